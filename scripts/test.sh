@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The project's one test command: installs what is missing, then
+#  1. builds everything and runs every test (build/),
+#  2. builds the core again with AddressSanitizer and UBSan and runs its tests (build-san/),
+#  3. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/).
+# FUZZ_SECONDS sets the time per fuzz target (default 30).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-30}
+
+scripts/install-deps.sh
+
+echo "== build and test =="
+cmake -S . -B build -G Ninja -DZEMTO_WERROR=ON > /dev/null
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== sanitizer build (ASan + UBSan) =="
+cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON > /dev/null
+cmake --build build-san -j "$jobs"
+(cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs" -L core)
+
+echo "== fuzz targets (${fuzz_seconds}s each) =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEMTO_FUZZ=ON -DZEMTO_TESTS=OFF \
+  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF > /dev/null
+cmake --build build-fuzz -j "$jobs"
+shopt -s nullglob
+for target in build-fuzz/fuzz/fuzz_*; do
+  name=$(basename "$target")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "tests/fuzz/seeds/$name" ] && seeds=("tests/fuzz/seeds/$name")
+  echo "-- $name"
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
+    > "build-fuzz/$name.log" 2>&1 || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
+  grep -E '^#[0-9]+ +DONE' "build-fuzz/$name.log" || tail -n 2 "build-fuzz/$name.log"
+done
+echo "== all tests passed =="
