@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libgmp-dev zlib1g-dev libcurl4-openssl-dev libjsoncpp-dev
-  libtinyxml2-dev libqrencode-dev libcpp-httplib-dev libsqlite3-dev sqlite3
+  libtinyxml2-dev libqrencode-dev libcpp-httplib-dev libpcre2-dev libsqlite3-dev sqlite3
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   xvfb xauth zbar-tools trayer python3 imagemagick
 )

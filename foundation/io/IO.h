@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// File-system helpers. Paths are byte strings handed to the system unchanged.
+// No function throws or logs for a file-system error; each reports as noted.
+namespace mivat::io {
+
+// True when anything exists at the path (access with F_OK).
+bool fileExists(const std::string& path);
+
+// Length in bytes of the file; -1 when it cannot be opened or is a folder.
+int64_t fileLength(const std::string& path);
+
+// File type of the path, symbolic links followed; false when it cannot be read.
+bool isDir(const std::string& path);
+bool isFile(const std::string& path);
+
+// Loose UTF-8 test: refuses stray continuation bytes, bad continuations and
+// four-byte sequences; a sequence cut short at the end of the data passes.
+bool isUtf8(const void* data, uint64_t length);
+
+// Full path of the running executable as the system reports it (links and
+// "." or ".." components unresolved); empty when the system cannot tell.
+std::string thisExePath();
+
+// Creates one folder with mode 0775 (less the umask): 0, or -1 on failure
+// (also when it exists or its parent is missing).
+int32_t createDirectory(const std::string& path);
+
+// Creates every missing folder along the path; "/" and "\" both end a folder
+// name. Stops at the first folder that cannot be made: 0, or -1 then.
+int32_t createDirectories(const std::string& path);
+
+// Removes the folder tree as far as it can; always 0. Entries whose names
+// begin with "." are left alone, and so is a folder that still holds them.
+// Symbolic links are removed as links, never followed.
+int32_t removeDirectory(const std::string& path);
+
+// Append (never clear) folder + "/" + name for each entry not starting with
+// ".", in listing order: getDirs the folders, getFiles everything else (a
+// symbolic link counts as a file). A folder that cannot be opened adds nothing.
+void getFiles(const std::string& folder, std::vector<std::string>& files);
+void getDirs(const std::string& folder, std::vector<std::string>& dirs);
+
+// Copies the bytes of `source` over `destination` (created, or truncated when
+// it exists). When the source cannot be opened for reading, the destination
+// is left exactly as it was. Copying a file onto itself leaves it unchanged.
+void copyFile(const std::string& source, const std::string& destination);
+
+// copyFile that tells whether every byte was copied: false when the source
+// could not be read or the destination could not be written.
+bool tryCopyFile(const std::string& source, const std::string& destination);
+
+// Copies the tree of non-hidden entries, creating the destination folder
+// (one level) when it is missing.
+void copyDirectory(const std::string& source, const std::string& destination);
+
+// first + "/" + second when neither side is empty and neither brings a
+// separator ("/" or "\") at the join; otherwise the plain concatenation.
+std::string buildPath(const std::string& first, const std::string& second);
+
+// POSIX basename and dirname, without touching the argument or any shared
+// buffer; only "/" separates components.
+std::string baseName(const std::string& path);
+std::string dirName(const std::string& path);
+
+} // namespace mivat::io

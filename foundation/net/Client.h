@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Socket.h"
+
+namespace mivat::net {
+
+// Exchanges whole packets of the client protocol with one server over a
+// blocking TCP connection. A packet on the wire is framed by its first six
+// bytes: a 16-bit protocol magic and a 32-bit body length, both big-endian.
+// The client connects lazily, sends finished packets and reads exactly one
+// packet per `receive`. Not safe for concurrent use.
+class Client {
+public:
+    // Largest body length `receive` accepts; a longer announced length is
+    // refused before anything is allocated for it.
+    static constexpr uint32_t kMaxBodyLength = 256u * 1024u * 1024u;
+
+    Client(uint16_t magic, bool keepAlive);
+    Client(const std::string& host, uint16_t port, uint16_t magic, bool keepAlive);
+    ~Client();
+
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Host name or numeric address and port of the next connect.
+    void setHost(const std::string& host, uint16_t port);
+    const std::string& getHost() const { return host_; }
+    uint16_t getPort() const { return port_; }
+
+    // The magic every received packet must start with.
+    void setMagic(uint16_t magic) { magic_ = magic; }
+    uint16_t getMagic() const { return magic_; }
+
+    // Kept for the caller, who closes a client without keep-alive after each
+    // exchange; the client itself never reads it.
+    void setKeepAlive(bool keepAlive) { keepAlive_ = keepAlive; }
+    bool isKeepAlive() const { return keepAlive_; }
+
+    // 0 when connected (at once if already connected), -1 on failure. The
+    // socket object is created on first use and kept for later attempts.
+    int connect();
+
+    // Sends the whole packet, connecting first when not connected. Returns the
+    // packet size, or -1 (could not connect), -2 (empty packet), -3 (not every
+    // byte went out).
+    int64_t send(const std::vector<uint8_t>& packet);
+
+    // Reads one packet into `packet` (six header bytes as received, then the
+    // body) and returns its size. `timeout` applies to each wait for data, in
+    // seconds: 0 means the socket's own time-out (30 s unless changed), -1
+    // waits without limit. The magic, the length and the body are three reads;
+    // with a limit each of them ends after twice the time-out at most. On failure `packet` is left untouched and the
+    // result is 0 (nothing of the magic or length arrived in time, or the
+    // peer closed), -1 (not connected), -2 (wrong magic; nothing further is
+    // read), -3 (length 0, negative as a signed 32-bit value, or above
+    // kMaxBodyLength) or -4 (header or body arrived only in part).
+    int64_t receive(std::vector<uint8_t>& packet, int timeout);
+
+    // Shuts the connection down when it is up, then closes and frees the
+    // socket; the next connect opens a new one.
+    void close();
+    // Frees the socket without a shutdown (its descriptor is closed).
+    void reset();
+
+    // Creates the stream socket object if the client has none yet.
+    void createSocket();
+    // Sets the socket's time-out (the default wait of receive and the send
+    // time-out applied at the next connect); does nothing without a socket.
+    void setReceiveTimeout(int seconds);
+
+private:
+    uint16_t magic_;
+    bool keepAlive_;
+    std::unique_ptr<Socket> socket_;
+    std::string host_;
+    uint16_t port_ = 0;
+};
+
+} // namespace mivat::net

@@ -1,0 +1,350 @@
+#include "net/Socket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace mivat::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A send that makes no progress for this many send time-outs in a row gives
+// up: the peer has stopped reading, and repeating forever would hang the caller.
+constexpr int kMaxSendTimeouts = 2;
+
+// A Send or Recv with a finite time-out starts no new wait once this many
+// time-outs have passed in total. Each wait gets the full time-out anew, so a
+// transfer whose pieces move slowly may run past one time-out, but a peer that
+// moves a byte now and then cannot hold the caller indefinitely.
+constexpr int kBudgetInTimeouts = 2;
+
+constexpr int kKeepAliveIdleSeconds = 30;
+constexpr int kListenBacklog = 1024;
+
+// Waits until `descriptor` is readable (or has an error or hang-up to report)
+// or `until` has passed; no `until` waits without limit. A signal does not
+// cut the wait short.
+bool waitReadable(int descriptor, std::optional<Clock::time_point> until)
+{
+    pollfd entry{};
+    entry.fd = descriptor;
+    entry.events = POLLIN;
+    for (;;) {
+        int milliseconds = -1;
+        if (until) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+            milliseconds = static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
+        }
+        const int ready = ::poll(&entry, 1, milliseconds);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// The caller's address length, kept within the IPv4 address structure it
+// points at so the system never reads or writes past it.
+socklen_t boundedAddressLength(const sockaddr_in* address, int length)
+{
+    if (address == nullptr) {
+        return 0;
+    }
+    return static_cast<socklen_t>(std::clamp<int>(length, 0, static_cast<int>(sizeof(sockaddr_in))));
+}
+
+} // namespace
+
+Socket::Socket(int type) : type_(type) {}
+
+Socket::~Socket()
+{
+    if (descriptor_ != -1) {
+        ::close(descriptor_);
+    }
+}
+
+bool Socket::Connect(const std::string& host, uint16_t port)
+{
+    // A descriptor left over from an earlier connection (after Shutdown) is
+    // closed here rather than leaked.
+    Close();
+
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, nullptr, &found) != 0 || found == nullptr) {
+        return false;
+    }
+    // Only the first result is used; the address is rebuilt with the port.
+    sockaddr_storage address{};
+    socklen_t addressLength = 0;
+    const int family = found->ai_family;
+    if (family == AF_INET) {
+        sockaddr_in resolved{};
+        std::memcpy(&resolved, found->ai_addr, sizeof resolved);
+        sockaddr_in v4{};
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        v4.sin_addr = resolved.sin_addr;
+        std::memcpy(&address, &v4, sizeof v4);
+        addressLength = sizeof v4;
+    } else if (family == AF_INET6) {
+        sockaddr_in6 resolved{};
+        std::memcpy(&resolved, found->ai_addr, sizeof resolved);
+        sockaddr_in6 v6{};
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(port);
+        v6.sin6_addr = resolved.sin6_addr;
+        std::memcpy(&address, &v6, sizeof v6);
+        addressLength = sizeof v6;
+    }
+    ::freeaddrinfo(found);
+    if (addressLength == 0) {
+        return false;
+    }
+
+    descriptor_ = ::socket(family, type_ | SOCK_CLOEXEC, 0);
+    if (descriptor_ == -1) {
+        return false;
+    }
+    try {
+        host_ = host;
+    } catch (...) {
+        Close();
+        return false;
+    }
+    port_ = port;
+    applyOptions();
+
+    if (type_ == kStream && ::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) {
+        Close();
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+void Socket::applyOptions()
+{
+    // Results are ignored: a datagram socket refuses no-delay, and the
+    // connection works with the system's defaults as well.
+    ::setsockopt(descriptor_, SOL_SOCKET, SO_SNDBUF, &sendBufferSize_, sizeof sendBufferSize_);
+    ::setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &receiveBufferSize_, sizeof receiveBufferSize_);
+    const int on = 1;
+    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    timeval sendTimeout{};
+    sendTimeout.tv_sec = timeout_;
+    if (::setsockopt(descriptor_, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout) == 0) {
+        sendTimeout_ = timeout_;
+    }
+    // The broken-pipe signal is suppressed per call (MSG_NOSIGNAL in Send).
+}
+
+bool Socket::IsConnected() const
+{
+    return descriptor_ != -1 && connected_;
+}
+
+int Socket::SocketType() const
+{
+    return type_;
+}
+
+bool Socket::Bind(uint16_t port)
+{
+    if (descriptor_ == -1) {
+        return false;
+    }
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(port);
+    if (::bind(descriptor_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        return false;
+    }
+    ::listen(descriptor_, kListenBacklog);
+    connected_ = true;
+    return true;
+}
+
+bool Socket::Accept(Socket& other)
+{
+    if (descriptor_ == -1) {
+        return false;
+    }
+    const int accepted = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+    other.Close();
+    other.descriptor_ = accepted;
+    other.connected_ = true;
+    return accepted != -1;
+}
+
+void Socket::Close()
+{
+    if (descriptor_ != -1) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    sendTimeout_ = 0;
+    connected_ = false;
+}
+
+void Socket::Shutdown()
+{
+    if (descriptor_ != -1) {
+        ::shutdown(descriptor_, SHUT_RDWR);
+    }
+    connected_ = false;
+}
+
+int64_t Socket::Send(const void* data, int64_t length)
+{
+    if (descriptor_ == -1) {
+        return -1;
+    }
+    if (length <= 0) {
+        return 0;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const bool limited = sendTimeout_ > 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(limited ? sendTimeout_ : 0) * kBudgetInTimeouts;
+    int64_t sent = 0;
+    int timeoutsInARow = 0;
+    for (;;) {
+        const ssize_t result = ::send(descriptor_, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        if (result > 0) {
+            sent += result;
+            timeoutsInARow = 0;
+        } else if (result == 0) {
+            break;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // With a send time-out set, EAGAIN means a whole time-out passed
+            // without a byte going out.
+            if (++timeoutsInARow >= kMaxSendTimeouts) {
+                break;
+            }
+        } else if (errno != EINTR) {
+            break;
+        }
+        if (sent == length || (limited && Clock::now() >= deadline)) {
+            break;
+        }
+    }
+    return sent;
+}
+
+int64_t Socket::Recv(void* buffer, int64_t length, int timeout)
+{
+    if (descriptor_ == -1) {
+        return -1;
+    }
+    const int seconds = timeout == 0 ? timeout_ : timeout;
+    if (length <= 0) {
+        return 0;
+    }
+    const bool limited = seconds >= 0;
+    const auto wait = std::chrono::seconds(limited ? seconds : 0);
+    const auto deadline = Clock::now() + wait * kBudgetInTimeouts;
+
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int64_t received = 0;
+    while (received < length) {
+        std::optional<Clock::time_point> until;
+        if (limited) {
+            until = std::min(Clock::now() + wait, deadline);
+        }
+        if (!waitReadable(descriptor_, until)) {
+            break;
+        }
+        const ssize_t result = ::recv(descriptor_, bytes + received, static_cast<size_t>(length - received), 0);
+        if (result > 0) {
+            received += result;
+        } else if (result == 0) {
+            break;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            break;
+        }
+    }
+    return received;
+}
+
+int64_t Socket::SendTo(const void* data, int length, const sockaddr_in* address, int addressLength)
+{
+    if (descriptor_ == -1) {
+        return -1;
+    }
+    if (length < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::sendto(descriptor_, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(address),
+                    boundedAddressLength(address, addressLength));
+}
+
+int64_t Socket::RecvFrom(void* buffer, int length, sockaddr_in* address, int* addressLength)
+{
+    if (descriptor_ == -1) {
+        return -1;
+    }
+    if (length < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    socklen_t size = boundedAddressLength(address, addressLength != nullptr ? *addressLength : 0);
+    const ssize_t result = ::recvfrom(descriptor_, buffer, static_cast<size_t>(length), 0,
+                                      reinterpret_cast<sockaddr*>(address), size > 0 ? &size : nullptr);
+    if (addressLength != nullptr && result >= 0) {
+        *addressLength = static_cast<int>(size);
+    }
+    return result;
+}
+
+bool Socket::GetPeerName(std::string& address, uint16_t& port) const
+{
+    if (descriptor_ == -1) {
+        return false;
+    }
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(descriptor_, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.ss_family != AF_INET) {
+        return false;
+    }
+    sockaddr_in v4{};
+    std::memcpy(&v4, &peer, sizeof v4);
+    const auto* octets = reinterpret_cast<const uint8_t*>(&v4.sin_addr);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", octets[0], octets[1], octets[2], octets[3]);
+    try {
+        address = text;
+    } catch (...) {
+        return false;
+    }
+    port = ntohs(v4.sin_port);
+    return true;
+}
+
+void Socket::SetKeepAlive()
+{
+    if (descriptor_ == -1) {
+        return;
+    }
+    const int on = 1;
+    ::setsockopt(descriptor_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+}
+
+} // namespace mivat::net

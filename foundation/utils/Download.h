@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace mivat::utils {
+
+// Fetches an http or https URL into the file at `path`, creating its folder
+// when missing. The body goes to `path` + ".tmp" first and is renamed over
+// the destination only after a complete transfer with a 2xx status, so a
+// failed download never damages an existing file. The whole transfer may
+// take at most 30 seconds; signals are not used, so any thread may call it.
+// True when the transfer completed: a complete empty body counts too, and
+// then leaves the destination as it was and the empty ".tmp" file in place.
+// False when the transfer could not start, failed, timed out, ended with an
+// HTTP status other than 2xx, or its file could not be put into place; the
+// ".tmp" file is removed then. Two calls for the same destination must not
+// run at once, as they share the temporary file.
+bool downloadFile(const std::string& url, const std::string& path);
+
+// Process-wide initialisation of libcurl with all its features. Optional:
+// libcurl initialises itself on first use.
+void initCurl();
+
+} // namespace mivat::utils
