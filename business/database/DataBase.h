@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+// Serialises every SQL text of the process, whatever connection it runs on.
+// It covers one execSql call, never a transaction.
+extern std::mutex g_dbLock;
+
+namespace zemto::DB {
+
+// SQL NULL as it travels in row maps.
+extern const char* nullStr;
+
+// True when a row value is the NULL marker.
+bool isNull(const std::string& value);
+
+// A value bound to a statement parameter: NULL, a 64-bit integer or a text.
+using SqlNull = std::monostate;
+using SqlValue = std::variant<SqlNull, int64_t, std::string>;
+using SqlParams = std::vector<SqlValue>;
+
+// One result row: column result name -> value as text (NULL as nullStr).
+using RowMap = std::map<std::string, std::string>;
+using RowList = std::vector<std::shared_ptr<RowMap>>;
+
+// One SQLite connection, opened by the constructor and closed by the
+// destructor. An object belongs to one thread at a time.
+//
+// A text run without parameters may hold several statements separated by
+// ";"; they run in order and the first failure ends the text (statements
+// before it stay applied). A text run with parameters must hold exactly one
+// statement, and the number of values must match its parameters, so that no
+// value ever becomes part of SQL text.
+class CDataBase {
+public:
+    explicit CDataBase(const char* path);
+    ~CDataBase();
+
+    CDataBase(const CDataBase&) = delete;
+    CDataBase& operator=(const CDataBase&) = delete;
+
+    int openDatabase(const char* path);
+    int closeDatbase();
+
+    // Empties `rows`, runs the text and appends one map per result row.
+    // SQLite's result code: 0 on success, 1 without a connection.
+    int execSql(const char* sql, RowList& rows, const SqlParams& params = SqlParams());
+    int execSql(const char* sql, const SqlParams& params = SqlParams());
+
+    // SQLite's message for the last failing text; diagnostics only.
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    int run(const char* sql, RowList* rows, const SqlParams& params);
+
+    sqlite3* db_ = nullptr;
+    std::string lastError_;
+};
+
+// Attaches `path` under `schemaName` on the connection (both bound); runs
+// without g_dbLock. SQLite's result code.
+int AttachDatabase(sqlite3* db, const std::string& path, const std::string& schemaName);
+
+// Opens `path` read-write (created when missing, full-mutex) into `db`, which
+// the caller closes; attaches `attachPath` as `schemaName` when it is not
+// empty. SQLite's result code.
+int CreateDBConnect(const std::string& path, sqlite3*& db, const std::string& attachPath,
+                    const std::string& schemaName);
+
+} // namespace zemto::DB
+
+namespace zemto::business {
+
+// Status of every local-database operation that SQLite failed.
+constexpr int DatabaseError = -200;
+
+// 0 stays 0; every SQLite failure code becomes DatabaseError.
+int MappingDatabaseReturnValue(int code);
+
+} // namespace zemto::business

@@ -1,0 +1,73 @@
+#include "getData/RowMode.h"
+
+#include "common/Globals.h"
+#include "getData/UpdateData.h"
+#include "message/EmployeeCleanup.h"
+#include "message/InterfaceHook.h"
+
+#include <iostream>
+
+namespace zemto::business {
+
+template <MirrorTable Table>
+int RowMode<Table>::updateToLocal(zemto::DB::CDataBase& db, const Json::Value& row,
+                                  const std::string& table, const std::string& versionKey,
+                                  bool noBump)
+{
+    if (table != layout().table) {
+        std::cout << "\nERROR a " << layout().table << " row cannot be applied to \"" << table
+                  << "\"" << std::endl;
+        return -1;
+    }
+    std::string error;
+    if (!init(row, error)) {
+        // Skipping keeps the rest of the table flowing; stopping here would
+        // leave the version before this row, and every later heartbeat would
+        // meet the same row again.
+        std::cout << "\nWARNING a bad " << table << " row was skipped: " << error << std::endl;
+        return -1;
+    }
+
+    if constexpr (Table == MirrorTable::Employee) {
+        const int64_t rowUserId = integer("user_id");
+        const int64_t self = static_cast<int64_t>(g_userState.userId);
+        // Before the row goes: the clean-up finds the company through it.
+        if (is_deleted() != 0 && rowUserId == self)
+            __DeleteCompanyDataByEmployeeId(db, id(), self);
+        const int result =
+            updateData(db, table, versionKey, updateStatement(), insertStatement(), *this, noBump);
+        __ClearConversation(db, rowUserId, is_deleted(), true);
+        return result;
+    } else {
+        const int result =
+            updateData(db, table, versionKey, updateStatement(), insertStatement(), *this, noBump);
+        if constexpr (Table == MirrorTable::Applications) {
+            if (result == 0)
+                __CallInterfaceOtherPlantform(3);
+        }
+        if constexpr (Table == MirrorTable::HeadImage) {
+            if (result == 0)
+                __CallInterfaceOtherPlantform(0);
+        }
+        return result;
+    }
+}
+
+template class RowMode<MirrorTable::Company>;
+template class RowMode<MirrorTable::CompanyDomain>;
+template class RowMode<MirrorTable::CompanyManager>;
+template class RowMode<MirrorTable::Department>;
+template class RowMode<MirrorTable::Employee>;
+template class RowMode<MirrorTable::ApplicationTypes>;
+template class RowMode<MirrorTable::Applications>;
+template class RowMode<MirrorTable::Instances>;
+template class RowMode<MirrorTable::InstanceAuth>;
+template class RowMode<MirrorTable::AppPrivateUserList>;
+template class RowMode<MirrorTable::HeadImage>;
+template class RowMode<MirrorTable::Users>;
+template class RowMode<MirrorTable::Areas>;
+template class RowMode<MirrorTable::Citys>;
+template class RowMode<MirrorTable::Provinces>;
+template class RowMode<MirrorTable::TradeTypes>;
+
+} // namespace zemto::business

@@ -1,0 +1,44 @@
+#include "getData/UpdateData.h"
+
+#include "getData/RowLayout.h"
+
+#include <iostream>
+
+namespace zemto::business {
+
+int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std::string& versionKey,
+                   const std::string& updateSql, const std::string& insertSql, int64_t id,
+                   bool deleted, int64_t dataVersion, const zemto::DB::SqlParams& updateValues,
+                   const zemto::DB::SqlParams& insertValues, bool noBump)
+{
+    // The table name becomes part of the SQL text, so only known names pass.
+    if (!isMirroredTable(table)) {
+        std::cout << "\nERROR rows cannot be applied to the unknown table \"" << table << "\""
+                  << std::endl;
+        return -1;
+    }
+    const std::string quotedTable = "\"" + table + "\"";
+
+    if (deleted) {
+        const std::string sql = "DELETE FROM " + quotedTable + " WHERE \"id\" = ?";
+        if (db.execSql(sql.c_str(), {id}) != 0)
+            return -1;
+    } else {
+        zemto::DB::RowList rows;
+        const std::string count = "SELECT count(*) count FROM " + quotedTable + " WHERE \"id\" = ?";
+        if (db.execSql(count.c_str(), rows, {id}) != 0)
+            return -1;
+        const bool exists = !rows.empty() && (*rows.front())["count"] == "1";
+        const int rc = exists ? db.execSql(updateSql.c_str(), updateValues)
+                              : db.execSql(insertSql.c_str(), insertValues);
+        if (rc != 0)
+            return -1;
+    }
+
+    if (!noBump)
+        db.execSql("UPDATE t_options SET value = ? WHERE key = ?",
+                   {std::to_string(dataVersion), versionKey});
+    return 0;
+}
+
+} // namespace zemto::business

@@ -1,0 +1,168 @@
+#include "database/DataBase.h"
+#include "database/Transaction.h"
+
+#include "../support/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+
+using zemto::DB::CDataBase;
+using zemto::DB::RowList;
+using zemto::DB::SqlNull;
+using zemto::DB::SqlParams;
+namespace t = zemto::test;
+
+namespace {
+
+class DataBaseTest : public ::testing::Test {
+protected:
+    t::TempFolder folder;
+    std::string file = folder / "test.db";
+};
+
+TEST_F(DataBaseTest, QueryWithoutRowsEmptiesAnEarlierRowList)
+{
+    CDataBase db(file.c_str());
+    RowList rows;
+    ASSERT_EQ(db.execSql("select 1 as a union all select 2", rows), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(db.execSql("create table t(x); select x from t", rows), 0);
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(DataBaseTest, NullBecomesTheMarkerAndEmptyTextStaysEmpty)
+{
+    CDataBase db(file.c_str());
+    RowList rows;
+    ASSERT_EQ(db.execSql("select NULL as n, '' as e, 42 as i, 1.5 as r", rows), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ((*rows[0])["n"], "001cb8ed56694183c520ca087b5940e2");
+    EXPECT_TRUE(zemto::DB::isNull((*rows[0])["n"]));
+    EXPECT_EQ((*rows[0])["e"], "");
+    EXPECT_EQ((*rows[0])["i"], "42");
+    EXPECT_EQ((*rows[0])["r"], "1.5");
+}
+
+TEST_F(DataBaseTest, RepeatedResultNameKeepsTheLeftmostColumn)
+{
+    CDataBase db(file.c_str());
+    RowList rows;
+    ASSERT_EQ(db.execSql("select 'left' as id, 'right' as id", rows), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->size(), 1u);
+    EXPECT_EQ((*rows[0])["id"], "left");
+}
+
+TEST_F(DataBaseTest, RowsOfEveryStatementOfATextAreCollectedInOrder)
+{
+    CDataBase db(file.c_str());
+    RowList rows;
+    ASSERT_EQ(db.execSql("select 'a' as v; select 'b' as v;", rows), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ((*rows[0])["v"], "a");
+    EXPECT_EQ((*rows[1])["v"], "b");
+}
+
+TEST_F(DataBaseTest, AFailingStatementEndsTheTextAndEarlierOnesStay)
+{
+    CDataBase db(file.c_str());
+    RowList rows;
+    const int rc = db.execSql("create table t(x); insert into t values(1); select 7 as seen;"
+                              "insert into missing values(2); insert into t values(3)",
+                              rows);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(t::query(file, "select x from t"), "1");
+    ASSERT_EQ(rows.size(), 1u); // rows before the failure stay
+    EXPECT_FALSE(db.lastError().empty());
+}
+
+TEST_F(DataBaseTest, AFileInAMissingFolderFailsWithoutThrowing)
+{
+    CDataBase db((folder / "missing/test.db").c_str());
+    RowList rows;
+    EXPECT_NE(db.execSql("select 1", rows), 0);
+    EXPECT_NE(db.execSql("create table t(x)"), 0);
+}
+
+TEST_F(DataBaseTest, BoundValuesRoundTripAndNeverBecomeSql)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(a, b, c)"), 0);
+    const std::string hostile = "x'); drop table t; --";
+    ASSERT_EQ(db.execSql("insert into t values(?, ?, ?)", SqlParams{hostile, int64_t{INT64_MIN}, SqlNull{}}), 0);
+    ASSERT_EQ(db.execSql("insert into t values(?, ?, ?)", SqlParams{std::string("中文"), int64_t{INT64_MAX}, std::string()}), 0);
+    EXPECT_EQ(t::query(file, "select a, b, typeof(b), c from t"),
+              hostile + "|-9223372036854775808|integer|NULL;中文|9223372036854775807|integer|");
+}
+
+TEST_F(DataBaseTest, ATextWithBoundValuesMustHoldOneStatementOfMatchingParameters)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(a)"), 0);
+    struct Case {
+        const char* sql;
+        SqlParams params;
+    };
+    const Case cases[] = {
+        {"insert into t values(?); drop table t", {int64_t{1}}},  // second statement
+        {"insert into t values(?); insert into t values(?)", {int64_t{1}}},
+        {"insert into t values(?, ?)", {int64_t{1}}},              // too few values
+        {"insert into t values(?)", {int64_t{1}, int64_t{2}}},     // too many values
+        {"insert into t values(?)", {}},                           // a parameter left unbound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_NE(db.execSql(c.sql, c.params), 0);
+    }
+    EXPECT_EQ(t::query(file, "select count(*) from t"), "0");
+    EXPECT_EQ(db.execSql("insert into t values(?);  ;", SqlParams{int64_t{5}}), 0); // empty tail is fine
+    EXPECT_EQ(t::query(file, "select a from t"), "5");
+}
+
+TEST(DataBaseStatus, SqliteCodesMapToTheDatabaseError)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {1, -200}, {5, -200}, {19, -200}, {-1, -200}};
+    for (const auto& [code, status] : cases)
+        EXPECT_EQ(zemto::business::MappingDatabaseReturnValue(code), status) << code;
+}
+
+TEST_F(DataBaseTest, AttachBindsTheFileAndTheSchemaName)
+{
+    const std::string other = folder / "other's.db";
+    t::sql(other, "create table p(v); insert into p values('attached')");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(zemto::DB::CreateDBConnect(file, db, other, "publicDb"), SQLITE_OK);
+    ASSERT_NE(db, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select v from publicDb.p", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "attached");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    sqlite3* missing = nullptr;
+    EXPECT_NE(zemto::DB::CreateDBConnect(folder / "no/such.db", missing, "", ""), SQLITE_OK);
+    EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(DataBaseTest, ATransactionRollsBackUnlessCommitted)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(x)"), 0);
+    {
+        zemto::DB::Transaction transaction(db);
+        ASSERT_EQ(transaction.beginResult(), 0);
+        ASSERT_EQ(db.execSql("insert into t values(1)"), 0);
+    }
+    EXPECT_EQ(t::query(file, "select count(*) from t"), "0");
+    {
+        zemto::DB::Transaction transaction(db);
+        ASSERT_EQ(db.execSql("insert into t values(2)"), 0);
+        EXPECT_EQ(transaction.commit(), 0);
+    }
+    EXPECT_EQ(t::query(file, "select x from t"), "2");
+}
+
+} // namespace
