@@ -2,6 +2,9 @@
 
 #include "common/Globals.h"
 #include "configuration/Configuration.h"
+#include "crypto/RSA.h"
+
+#include <stdexcept>
 
 namespace zemto {
 
@@ -11,6 +14,12 @@ void Config::load(const std::string& path)
 
     sysName = file.get<std::string>("sys.name");
     sysVersionNo = file.get<std::string>("sys.versionNo");
+    const mivat::crypto::RSAKeyInfo publicKey =
+        mivat::crypto::RSA::decodeKey(file.get<std::string>("sys.security.publicKey"));
+    if (!mivat::crypto::RSA::isUsable(publicKey)) {
+        throw std::invalid_argument("sys.security.publicKey does not hold a valid key text");
+    }
+    sysPublicKey = publicKey;
     protocolMagic = file.get<unsigned short>("sys.protocol.magic");
     protocolCrypt = file.get<bool>("sys.protocol.crypt");
     // The key is spelled "protocal" in every deployed file.

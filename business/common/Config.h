@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypto/RSAKeyInfo.h"
+
 #include <string>
 
 namespace zemto {
@@ -9,6 +11,7 @@ namespace zemto {
 struct Config {
     std::string sysName;                     // "sys.name"
     std::string sysVersionNo;                // "sys.versionNo"
+    mivat::crypto::RSAKeyInfo sysPublicKey;  // "sys.security.publicKey", decoded at load
     unsigned short protocolMagic = 0;        // "sys.protocol.magic"
     bool protocolCrypt = false;              // "sys.protocol.crypt"
     bool protocolKeepAlive = false;          // "sys.protocal.keepAlive"
@@ -30,8 +33,10 @@ struct Config {
 
     // Fills the record from the file at `path` (created empty when missing),
     // in the order above, and copies the platform id into g_clientPlatform.
-    // A missing key throws std::out_of_range("map::at:  key not found"); the
-    // fields read before it keep their new values, the rest their old ones.
+    // A missing key throws std::out_of_range("map::at:  key not found"), and a
+    // "sys.security.publicKey" that holds no usable RSA key text throws
+    // std::invalid_argument, whether or not encryption is on; the fields read
+    // before the failure keep their new values, the rest their old ones.
     void load(const std::string& path);
 };
 

@@ -1,5 +1,6 @@
 #include "common/Globals.h"
 
+#include "configuration/Configuration.h"
 #include "io/IO.h"
 
 #include <mutex>
@@ -18,6 +19,9 @@ std::vector<std::string> g_serverList_file;
 
 std::atomic<bool> g_isLogin{false};
 
+mivat::net::Client g_socket_heart(0, true);
+mivat::net::Client g_socket_im(0, true);
+
 namespace {
 
 std::mutex& configLock()
@@ -27,6 +31,13 @@ std::mutex& configLock()
 }
 
 const char* const kConfigFileName = "zemto.client.conf";
+
+// The file that the last load read; guarded by configLock().
+std::string& loadedPath()
+{
+    static std::string path;
+    return path;
+}
 
 } // namespace
 
@@ -38,6 +49,7 @@ void loadConfig(const std::string& folder)
         mivat::io::fileExists(besideExe) ? besideExe : mivat::io::buildPath(folder, kConfigFileName);
 
     std::lock_guard<std::mutex> lock(configLock());
+    loadedPath() = path;
     config.load(path);
 }
 
@@ -45,6 +57,30 @@ zemto::Config configSnapshot()
 {
     std::lock_guard<std::mutex> lock(configLock());
     return config;
+}
+
+std::string deploymentSetting(const std::string& key)
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(configLock());
+        path = loadedPath();
+    }
+    // Configuration would create a missing file; a vanished one just has no settings.
+    if (path.empty() || !mivat::io::fileExists(path)) {
+        return "";
+    }
+    const mivat::Configuration file(path);
+    try {
+        return file.get<std::string>(key);
+    } catch (const std::out_of_range&) {
+        return "";
+    }
+}
+
+std::string clientPrivateKey()
+{
+    return deploymentSetting("client.security.privateKey");
 }
 
 } // namespace zemto::business

@@ -3,7 +3,8 @@
 #include <json/writer.h>
 
 #include <memory>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 
 namespace zemto::business {
 
@@ -26,6 +27,30 @@ void appendRows(const zemto::DB::RowList& rows, Json::Value& target, bool nullAs
     for (const auto& row : rows)
         target.append(rowToJson(*row, nullAsEmpty));
 }
+
+// A stream buffer that appends straight to a text, so the writer's output
+// is not copied once more out of a string stream; answers with icons run to
+// megabytes.
+class TextSink : public std::streambuf {
+public:
+    explicit TextSink(std::string& text) : text_(text) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            text_.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override
+    {
+        text_.append(data, static_cast<size_t>(count));
+        return count;
+    }
+
+private:
+    std::string& text_;
+};
 
 } // namespace
 
@@ -64,10 +89,12 @@ std::string JsonValueToString(const Json::Value& value)
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-    std::ostringstream out;
+    std::string text;
+    TextSink sink(text);
+    std::ostream out(&sink);
     writer->write(value, &out);
-    out << '\n';
-    return out.str();
+    text.push_back('\n');
+    return text;
 }
 
 void RemoveSpecialChar(std::string& text)

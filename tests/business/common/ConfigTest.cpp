@@ -19,6 +19,7 @@ namespace {
 const std::vector<std::pair<std::string, std::string>> kKeys = {
     {"sys.name", "zemto"},
     {"sys.versionNo", "1.0.0"},
+    {"sys.security.publicKey", "AAAAgK3s6t3wdF653b6WDyWq2PasuNsXTByFDUcqM7AvRqSDGatW0/1aiLStlzorwoD/3ZRNj1nQ2sTfbBj4ie0+dv8vdinxsD7A/uJjtdQlZdXU8Ovz1uQMp/iIRm/njOCSI4VkqKhHmIe1atSnU9gc3DxooGApNmFjxOpg4+z2Rb3rAQAB"},
     {"sys.protocol.magic", "4660"},
     {"sys.protocol.crypt", "0"},
     {"sys.protocal.keepAlive", "true"},

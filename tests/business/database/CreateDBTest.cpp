@@ -142,7 +142,9 @@ TEST_F(CreateDBTest, TheStampLoadsTheConfigurationWhenItIsNotLoadedYet)
     zemto::business::config = zemto::Config();
     const t::TempFolder workingFolder;
     t::writeText(workingFolder / "zemto.client.conf",
-                 "sys.name=zemto\nsys.versionNo=1\nsys.protocol.magic=1\nsys.protocol.crypt=0\n"
+                 "sys.name=zemto\nsys.versionNo=1\n"
+                 "sys.security.publicKey=AAAAgK3s6t3wdF653b6WDyWq2PasuNsXTByFDUcqM7AvRqSDGatW0/1aiLStlzorwoD/3ZRNj1nQ2sTfbBj4ie0+dv8vdinxsD7A/uJjtdQlZdXU8Ovz1uQMp/iIRm/njOCSI4VkqKhHmIe1atSnU9gc3DxooGApNmFjxOpg4+z2Rb3rAQAB\n"
+                 "sys.protocol.magic=1\nsys.protocol.crypt=0\n"
                  "sys.protocal.keepAlive=1\nserver.host.authentication=127.0.0.1\n"
                  "server.port.authentication=1\nserver.port.cloud=2\nserver.port.im=3\n"
                  "server.port.file=4\nisv.gateway.url=http://127.0.0.1/\nclient.isnormal=1\n"

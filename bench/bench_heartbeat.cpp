@@ -1,0 +1,287 @@
+// Rows applied per second by a heartbeat pass, next to a plain SQLite bulk
+// insert of the same employee rows (one transaction, one prepared statement)
+// in the same run.
+//
+//   Pass_Full/N    heart_02 against the platform double: the double builds the
+//                  reply, the client decodes it, parses the table texts and
+//                  applies every row through the row model.
+//   Pass_Apply/N   the apply step alone, on a reply text built beforehand.
+//   Sqlite_Bulk/N  the same N rows through one prepared INSERT.
+
+#include "account/SignIn.h"
+#include "common/Globals.h"
+#include "common/Init.h"
+#include "common/Session.h"
+#include "database/CreateDB.h"
+#include "database/DataBase.h"
+#include "database/Transaction.h"
+#include "getData/RowMode.h"
+#include "getData/TableVersions.h"
+#include "heartbeat/Heartbeat.h"
+
+
+
+#include "ClientConfig.h"
+#include "PlatformDouble.h"
+#include "utils/Utils.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace zemto::business;
+
+namespace {
+
+const int kCompanyId = 1;
+
+// A folder below the system's temporary folder, removed at the end.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void exec(const std::string& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+std::string employeeRow(int id)
+{
+    const std::string n = std::to_string(id);
+    return "{\"id\":" + n + ",\"user_id\":" + std::to_string(1000000 + id) + ",\"user_name\":\"u" + n
+           + "\",\"company_id\":1,\"department_id\":" + std::to_string(1 + id % 20)
+           + ",\"name\":\"员工" + n + "\",\"job\":\"工程师\",\"mobile\":\"188" + n
+           + "\",\"email\":\"e" + n + "@example.com\",\"create_time\":\"2020-01-01 00:00:00\","
+             "\"data_version\":" + n + ",\"is_deleted\":0}";
+}
+
+std::string employeeTable(int count)
+{
+    std::string text = "{\"t_qv_employee\":[";
+    for (int id = 1; id <= count; ++id) {
+        if (id > 1)
+            text += ",";
+        text += employeeRow(id);
+    }
+    return text + "]}";
+}
+
+// One private database of user 1 below a scratch folder.
+struct Databases {
+    Databases()
+    {
+        zemto::business::config.clientPriDatabaseVersionNo = "2";
+        zemto::business::config.clientPubDatabaseVersionNo = "2";
+        zemto::business::config.appPriDatabaseVersionNo = "2";
+        zemto::business::config.appPubDatabaseVersionNo = "2";
+        if (CreateDB_01(scratch.path(), "1", 0, 0) != 0)
+            throw std::runtime_error("CreateDB_01 failed");
+        privatePath = g_privateDatabasePath;
+    }
+    void emptyEmployees() const
+    {
+        exec(privatePath, "delete from t_qv_employee; update t_options set value = '0'");
+    }
+
+    Scratch scratch;
+    std::string privatePath;
+};
+
+void Pass_Apply(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const Databases files;
+    const std::string json = employeeTable(count);
+    zemto::DB::CDataBase db(files.privatePath.c_str());
+    addTableVersion(db, "qv_employee_version", 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        files.emptyEmployees();
+        state.ResumeTiming();
+        zemto::DB::Transaction transaction(db);
+        synDataToLocal<EmployeeMode>(db, json, "t_qv_employee", "qv_employee_version", false);
+        if (transaction.commit() != 0)
+            state.SkipWithError("commit failed");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void Sqlite_Bulk(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const Databases files;
+    sqlite3* db = nullptr;
+    sqlite3_open(files.privatePath.c_str(), &db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db, "delete from t_qv_employee", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO t_qv_employee(id, user_id, user_name, company_id, department_id, "
+                           "name, job, mobile, email, create_time, data_version) "
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &insert, nullptr);
+        for (int id = 1; id <= count; ++id) {
+            const std::string n = std::to_string(id);
+            const std::string userName = "u" + n;
+            const std::string name = "员工" + n;
+            const std::string mobile = "188" + n;
+            const std::string email = "e" + n + "@example.com";
+            sqlite3_bind_int64(insert, 1, id);
+            sqlite3_bind_int64(insert, 2, 1000000 + id);
+            sqlite3_bind_text(insert, 3, userName.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 4, kCompanyId);
+            sqlite3_bind_int64(insert, 5, 1 + id % 20);
+            sqlite3_bind_text(insert, 6, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 7, "工程师", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 8, mobile.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 9, email.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 10, "2020-01-01 00:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(insert, 11, id);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+std::string demoPublicKey()
+{
+    std::ifstream in(std::string(ZEMTO_SOURCE_DIR) + "/tools/platform-double/demo/public.key");
+    std::string text;
+    std::getline(in, text);
+    return mivat::utils::trim(text);
+}
+
+// The double with `count` more employees, a client configured for it and
+// signed in, and the user's databases.
+struct SignedIn {
+    explicit SignedIn(int count) : platform(platform_double::PlatformDouble::Options())
+    {
+        if (!platform.start())
+            throw std::runtime_error("the platform double did not start");
+        platform.withState([count](platform_double::PlatformState& s) {
+            s.company.addEmployees(count);
+            return 0;
+        });
+        platform_double::ClientConfig conf;
+        conf.authPort = platform.authPort();
+        conf.cloudPort = platform.cloudPort();
+        conf.imPort = platform.imPort();
+        conf.publicKey = demoPublicKey();
+        std::ofstream(scratch.path() + "/zemto.client.conf") << platform_double::clientConfigText(conf);
+        init(scratch.path());
+        std::string json;
+        std::string message;
+        if (login_01("18800000001", "demo-Passw0rd", "", 0, json, message) != 0)
+            throw std::runtime_error("sign-in failed");
+        if (CreateDB_01(scratch.path() + "/data", "100001", 0, 0) != 0)
+            throw std::runtime_error("CreateDB_01 failed");
+    }
+    void emptyMirror() const
+    {
+        exec(g_privateDatabasePath, "delete from t_qv_employee; update t_options set value = '0'");
+    }
+
+    Scratch scratch;
+    platform_double::PlatformDouble platform;
+};
+
+void Pass_Full(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const SignedIn session(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.emptyMirror();
+        state.ResumeTiming();
+        if (heart_02(0, false) != 0)
+            state.SkipWithError("the pass failed");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(Pass_Full)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pass_Apply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_Bulk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Console output as usual, plus rows per second of every run for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                const auto rate = run.counters.find("items_per_second");
+                if (rate != run.counters.end())
+                    rates_[run.benchmark_name()] = rate->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "Pass_<kind>/<rows>" against "Sqlite_Bulk/<rows>".
+    void printRatios() const
+    {
+        std::printf("\n%-20s %16s %16s %8s\n", "pass", "rows/s", "bulk rows/s", "ratio");
+        for (const auto& [name, ours] : rates_) {
+            if (name.rfind("Pass_", 0) != 0)
+                continue;
+            const std::string rows = name.substr(name.find('/'));
+            const auto reference = rates_.find("Sqlite_Bulk" + rows);
+            if (reference == rates_.end())
+                continue;
+            std::printf("%-20s %16.0f %16.0f %8.3f\n", name.c_str(), ours, reference->second,
+                        ours / reference->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

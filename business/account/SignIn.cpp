@@ -1,0 +1,244 @@
+#include "account/SignIn.h"
+
+#include "account/SignInMessages.h"
+#include "common/BusinessCall.h"
+#include "common/Globals.h"
+#include "common/ResultCodes.h"
+#include "common/Session.h"
+#include "common/Wipe.h"
+#include "database/JsonRows.h"
+#include "im/ImLink.h"
+#include "utils/Utils.h"
+
+#include <json/value.h>
+
+#include <mutex>
+#include <type_traits>
+
+namespace zemto::business {
+
+namespace {
+
+// The platform id as the requests carry it: its low 16 bits.
+short platformId()
+{
+    return static_cast<short>(static_cast<uint16_t>(g_clientPlatform.load() & 0xFFFFu));
+}
+
+// Opens the session from a sign-in reply.
+void startSession(const SignInReply& reply, int16_t clientType, const std::string& authHost)
+{
+    {
+        std::lock_guard<std::mutex> lock(sessionLock());
+        g_userState.userId = reply.userId;
+        g_userState.token = reply.token;
+        g_userState.balance = reply.balance;
+        g_userState.loginCount = reply.loginCount;
+        g_userState.clientType = clientType;
+        // Never cleared: after n logins the list holds the host n times.
+        g_serverList_auth.push_back(authHost);
+        mivat::utils::splitString(reply.cloudServers, g_serverList_cloud, ",");
+        mivat::utils::splitString(reply.fileServers, g_serverList_file, ",");
+        mivat::utils::splitString(reply.imServers, g_serverList_im, ",");
+    }
+    g_isLogin = true;
+    _heartbeatStoping = false;
+}
+
+std::string loginJson(const SignInReply& reply, bool withHeadImage)
+{
+    Json::Value value(Json::objectValue);
+    value["userId"] = Json::UInt64(reply.userId);
+    value["token"] = reply.token;
+    value["name"] = reply.name;
+    value["mobile"] = reply.mobile;
+    value["key"] = reply.key;
+    if (withHeadImage) {
+        value["headImg"] = reply.headImg;
+    }
+    return JsonValueToString(value);
+}
+
+// Every login call: one exchange with the authentication server and, on the
+// success path, the session and the JSON text from the reply.
+template <typename Resp, typename Req>
+int16_t signIn(const char* command, Req& request, int16_t clientType, std::string& json,
+               std::string& message, CallCompleted done)
+{
+    BusinessCall call(command, message, done);
+    call.toAuthServer();
+    Resp reply;
+    const int16_t code = call.exchange(request, reply);
+    if (!takesSuccessPath(code)) {
+        return call.finish(code);
+    }
+    message = reply.description;
+    startSession(reply, clientType, call.settings().authHost);
+    json = loginJson(reply, !std::is_same_v<Resp, LoginResponse_01>);
+    return call.finish(code);
+}
+
+template <typename Req>
+Req passwordRequest(const std::string& account, const std::string& password,
+                    const std::string& extra, int16_t clientType)
+{
+    Req request;
+    request.account = account;
+    request.password = password;
+    request.clientType = clientType;
+    request.extra = extra;
+    return request;
+}
+
+} // namespace
+
+int16_t login_01(const std::string& account, const std::string& password, const std::string& extra,
+                 int16_t clientType, std::string& json, std::string& message, CallCompleted done)
+{
+    auto request = passwordRequest<LoginRequest_01>(account, password, extra, clientType);
+    const int16_t code = signIn<LoginResponse_01>("login_01", request, clientType, json, message, done);
+    wipe(request.password);
+    return code;
+}
+
+int16_t login_02(const std::string& account, const std::string& password, const std::string& extra,
+                 int16_t clientType, std::string& json, std::string& message, CallCompleted done)
+{
+    auto request = passwordRequest<LoginRequest_02>(account, password, extra, clientType);
+    const int16_t code = signIn<LoginResponse_02>("login_02", request, clientType, json, message, done);
+    wipe(request.password);
+    return code;
+}
+
+int16_t login_03(const std::string& account, const std::string& password, const std::string& extra,
+                 int16_t clientType, std::string& json, std::string& message, CallCompleted done)
+{
+    auto request = passwordRequest<LoginRequest_03>(account, password, extra, clientType);
+    request.platformId = platformId();
+    const int16_t code = signIn<LoginResponse_03>("login_03", request, clientType, json, message, done);
+    wipe(request.password);
+    return code;
+}
+
+int16_t shareLogin_01(const std::string& text, int16_t value, int16_t clientType, std::string& json,
+                      std::string& message, CallCompleted done)
+{
+    ShareLoginRequest_01 request;
+    request.text = text;
+    request.value = value;
+    request.clientType = clientType;
+    request.platformId = platformId();
+    return signIn<ShareLoginResponse_01>("shareLogin_01", request, clientType, json, message, done);
+}
+
+int16_t scanCodeLogin_01(const std::string& scanCode, int16_t clientType, std::string& json,
+                         std::string& message, CallCompleted done)
+{
+    ScanCodeLoginRequest_01 request;
+    request.scanCode = scanCode;
+    request.clientType = clientType;
+    request.platformId = platformId();
+    return signIn<ScanCodeLoginResponse_01>("scanCodeLogin_01", request, clientType, json, message,
+                                            done);
+}
+
+int16_t verifyShareLoginSMS_01(const std::string& text1, const std::string& text2,
+                               const std::string& text3, int16_t value, int16_t clientType,
+                               std::string& json, std::string& message, CallCompleted done)
+{
+    VerifyShareLoginSMSRequest_01 request;
+    request.text1 = text1;
+    request.text2 = text2;
+    request.text3 = text3;
+    request.value = value;
+    request.clientType = clientType;
+    return signIn<VerifyShareLoginSMSResponse_01>("verifyShareLoginSMS_01", request, clientType, json,
+                                                  message, done);
+}
+
+int16_t shareLoginCreateAccount_01(const std::string& text1, const std::string& text2,
+                                   const std::string& text3, const std::string& text4, int16_t value,
+                                   int16_t clientType, std::string& json, std::string& message,
+                                   CallCompleted done)
+{
+    ShareLoginCreateAccountRequest_01 request;
+    request.text1 = text1;
+    request.text2 = text2;
+    request.text3 = text3;
+    request.text4 = text4;
+    request.value = value;
+    request.clientType = clientType;
+    return signIn<ShareLoginCreateAccountResponse_01>("shareLoginCreateAccount_01", request,
+                                                      clientType, json, message, done);
+}
+
+int16_t getShareLoginVerifyCode_01(const std::string& text, std::string& message, CallCompleted done)
+{
+    BusinessCall call("getShareLoginVerifyCode_01", message, done);
+    call.toAuthServer();
+    GetShareLoginVerifyCodeRequest_01 request;
+    request.text = text;
+    GetShareLoginVerifyCodeResponse_01 reply;
+    const int16_t code = call.exchange(request, reply);
+    if (takesSuccessPath(code)) {
+        message = reply.description;
+    }
+    return call.finish(code);
+}
+
+int16_t updateScanCodeLoginUserId_01(const std::string& first, const std::string& second,
+                                     std::string& message, CallCompleted done)
+{
+    BusinessCall call("updateScanCodeLoginUserId_01", message, done);
+    const int16_t connected =
+        call.toServerList(serverListSnapshot(g_serverList_cloud), call.settings().cloudPort);
+    if (connected < 0) {
+        return call.finish(connected);
+    }
+    const UserState session = sessionSnapshot();
+    UpdateScanCodeLoginUserIdRequest_01 request;
+    request.userId = session.userId;
+    request.token = session.token;
+    request.first = first;
+    request.second = second;
+    UpdateScanCodeLoginUserIdResponse_01 reply;
+    const int16_t code = call.exchange(request, reply);
+    if (takesSuccessPath(code)) {
+        message = reply.description;
+    }
+    return call.finish(code);
+}
+
+int16_t logoffUser_01(std::string& message, CallCompleted done)
+{
+    BusinessCall call("logoffUser_01", message, done);
+    const int16_t connected =
+        call.toServerList(serverListSnapshot(g_serverList_cloud), call.settings().cloudPort);
+    if (connected < 0) {
+        return call.finish(connected);
+    }
+    const UserState session = sessionSnapshot();
+    LogoffUserRequest_01 request;
+    request.userId = session.userId;
+    request.token = session.token;
+    LogoffUserResponse_01 reply;
+    const int16_t code = call.exchange(request, reply);
+    if (!takesSuccessPath(code)) {
+        return call.finish(code);
+    }
+    call.close();
+    message = reply.description;
+    g_isLogin = false;
+    // The messaging disconnect's outcome shows only in the message text.
+    disConnectIM_01(0, message);
+    return 0;
+}
+
+int16_t logout_01(int reason, std::string& message, CallCompleted)
+{
+    g_isLogin = false;
+    disConnectIM_01(reason, message);
+    return 0;
+}
+
+} // namespace zemto::business

@@ -1,0 +1,99 @@
+#include "common/CInterface.h"
+
+#include "common/Init.h"
+#include "database/JsonRows.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace zemto::business {
+
+std::string g_strJsonData;
+
+bool textFromC(const char* data, unsigned int count, std::string& out)
+{
+    if (count == 0) {
+        out.clear();
+        return true;
+    }
+    if (data == nullptr) {
+        return false;
+    }
+    try {
+        out.assign(data, count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool textFromC(const char* data, int count, std::string& out)
+{
+    return count >= 0 && textFromC(data, static_cast<unsigned int>(count), out);
+}
+
+void storeJsonResult(const std::string& json, const std::string& description, int* length)
+{
+    Json::Value value;
+    if (!json.empty()) {
+        // The calls write these texts themselves; a text that does not parse
+        // leaves whatever the reader made of it.
+        Json::CharReaderBuilder builder;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string ignored;
+        reader->parse(json.data(), json.data() + json.size(), &value, &ignored);
+        if (!value.isObject()) {
+            value = Json::Value();
+        }
+    }
+    value["description"] = description;
+    g_strJsonData = JsonValueToString(value);
+    if (length != nullptr) {
+        *length = static_cast<int>(g_strJsonData.size());
+    }
+}
+
+void logInterfaceError(const char* function, const char* what)
+{
+    std::cout << "\nERROR " << function << ": " << what << std::endl;
+}
+
+} // namespace zemto::business
+
+using namespace zemto::business;
+
+ZEMTO_EXPORT void init(const char* folder, int count)
+{
+    guardExport("init", [&] {
+        std::string text;
+        if (!textFromC(folder, count, text)) {
+            logInterfaceError("init", "the folder argument is not a text");
+            return static_cast<int>(kArgumentRefused);
+        }
+        zemto::business::init(text);
+        return 0;
+    });
+}
+
+ZEMTO_EXPORT int _getJsonData(char* buffer, int size)
+{
+    // The length is compared as a signed 32-bit number, so a negative size
+    // is always too small.
+    const auto length = static_cast<int64_t>(g_strJsonData.size());
+    if (length > size || (buffer == nullptr && length > 0)) {
+        return kLocalError;
+    }
+    if (length > 0) {
+        std::memcpy(buffer, g_strJsonData.data(), static_cast<size_t>(length));
+    }
+    g_strJsonData.clear();
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "database/DbExports.h"
+
+#include "common/CInterface.h"
+#include "database/AppQueries.h"
+#include "database/DeptDrillDown.h"
+#include "database/OrgQueries.h"
+#include "database/RegionQueries.h"
+#include "database/TextHelpers.h"
+
+#include <climits>
+
+namespace zemto::business {
+
+bool setGlobalDataForAndroid(const std::string& text, int* length)
+{
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    if (length != nullptr)
+        *length = static_cast<int>(text.size());
+    g_strJsonData = text;
+    return true;
+}
+
+} // namespace zemto::business
+
+using namespace zemto::business;
+
+namespace {
+
+// Runs a query that fills `answer` and parks the answer on status 0.
+template <typename Query>
+int parkAnswer(const char* function, int* length, Query&& query)
+{
+    return guardExport(function, [&] {
+        std::string answer;
+        const int status = query(answer);
+        if (status != 0)
+            return status;
+        return setGlobalDataForAndroid(answer, length) ? 0 : static_cast<int>(DatabaseError);
+    });
+}
+
+bool allTexts(std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts) {
+        if (text == nullptr)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ZEMTO_EXPORT int _GetApplicationLists_01(const char* userId, int* length)
+{
+    if (!allTexts({userId}))
+        return kArgumentRefused;
+    return parkAnswer("_GetApplicationLists_01", length,
+                      [&](std::string& answer) { return GetApplicationLists_01(userId, answer); });
+}
+
+ZEMTO_EXPORT int _GetProvinces_01(int* length)
+{
+    return parkAnswer("_GetProvinces_01", length,
+                      [&](std::string& answer) { return GetProvinces_01(answer); });
+}
+
+ZEMTO_EXPORT int _GetCitys_01(int provinceId, int* length)
+{
+    return parkAnswer("_GetCitys_01", length, [&](std::string& answer) {
+        return GetCitys_01(std::to_string(provinceId), answer);
+    });
+}
+
+ZEMTO_EXPORT int _GetAreas_01(int cityId, int* length)
+{
+    return parkAnswer("_GetAreas_01", length, [&](std::string& answer) {
+        return GetAreas_01(std::to_string(cityId), answer);
+    });
+}
+
+ZEMTO_EXPORT int _GetTradeTypes_01(int parentId, int* length)
+{
+    return parkAnswer("_GetTradeTypes_01", length, [&](std::string& answer) {
+        return GetTradeTypes_01(std::to_string(parentId), answer);
+    });
+}
+
+ZEMTO_EXPORT int _GetCompanyAuthority_01(const char* userId, int* ownsCompany, int* isEmployee,
+                                         int* length)
+{
+    if (!allTexts({userId}))
+        return kArgumentRefused;
+    return parkAnswer("_GetCompanyAuthority_01", length, [&](std::string& answer) {
+        // A flag whose statement did not run keeps the caller's value.
+        int owns = ownsCompany != nullptr ? *ownsCompany : 0;
+        int employee = isEmployee != nullptr ? *isEmployee : 0;
+        const int status = GetCompanyAuthority_01(userId, owns, employee, answer);
+        if (ownsCompany != nullptr)
+            *ownsCompany = owns;
+        if (isEmployee != nullptr)
+            *isEmployee = employee;
+        return status;
+    });
+}
+
+ZEMTO_EXPORT int _GetOrganizaDepartments_01(const char* companyId, const char* departmentId,
+                                            const char* employeeId, int* length)
+{
+    if (!allTexts({companyId, departmentId, employeeId}))
+        return kArgumentRefused;
+    return parkAnswer("_GetOrganizaDepartments_01", length, [&](std::string& answer) {
+        return GetOrganizaDepartments_01(companyId, departmentId, employeeId, answer);
+    });
+}
+
+ZEMTO_EXPORT int _GetDepartmentsList_01(const char* companyId, const char* departmentId, int* length)
+{
+    if (!allTexts({companyId, departmentId}))
+        return kArgumentRefused;
+    return parkAnswer("_GetDepartmentsList_01", length, [&](std::string& answer) {
+        return GetDepartmentsList_01(companyId, departmentId, answer);
+    });
+}
+
+ZEMTO_EXPORT int _GetDirectlyDepartments_01(const char* companyId, const char* parentId,
+                                            const char* employeeId, int* length)
+{
+    if (!allTexts({companyId, parentId, employeeId}))
+        return kArgumentRefused;
+    return parkAnswer("_GetDirectlyDepartments_01", length, [&](std::string& answer) {
+        return GetDirectlyDepartments_01(companyId, parentId, employeeId, answer);
+    });
+}
+
+ZEMTO_EXPORT int _String2Lower(const char* text, int* length)
+{
+    if (!allTexts({text}))
+        return kArgumentRefused;
+    return parkAnswer("_String2Lower", length, [&](std::string& answer) {
+        answer = text;
+        return String2Lower(answer);
+    });
+}

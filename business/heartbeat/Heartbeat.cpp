@@ -1,0 +1,365 @@
+#include "heartbeat/Heartbeat.h"
+
+#include "common/ConnectServer.h"
+#include "common/Globals.h"
+#include "common/RequestServer.h"
+#include "common/ResultCodes.h"
+#include "common/Session.h"
+#include "database/CreateDB.h"
+#include "database/DataBase.h"
+#include "database/Transaction.h"
+#include "getData/RowMode.h"
+#include "heartbeat/HeartMessages.h"
+#include "heartbeat/HeartbeatThread.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace zemto::business {
+
+namespace {
+
+// The version keys a pass needs, with the row id each is offered.
+const char* const kPrivateKeys[] = {
+    "qv_company_version",     "qv_company_manager_version", "qv_department_version",
+    "qv_employee_version",    "qv_email_conf_version",      "qv_email_contacts_version",
+    "instances_version",      "instance_auth_version",      "app_private_user_id_list_version",
+    "qv_company_domain_version",
+};
+const char* const kPublicKeys[] = {
+    "application_types_version", "applications_version", "head_image_version", "users_version",
+};
+
+// Creates the missing version rows of one database in one transaction; the
+// first failure rolls them all back. A failure does not stop the pass: it
+// runs with the versions that exist.
+template <size_t N>
+void ensureVersionKeys(zemto::DB::CDataBase& db, const char* const (&keys)[N])
+{
+    zemto::DB::Transaction transaction(db);
+    int offeredId = 1;
+    for (const char* key : keys) {
+        if (addTableVersion(db, key, offeredId++) != 0)
+            return;
+    }
+    transaction.commit();
+}
+
+// One table of a reply: its text, the local table and its version key, and
+// the row model that applies it.
+struct TableText {
+    const std::string& json;
+    const char* table;
+    const char* versionKey;
+    int (*apply)(zemto::DB::CDataBase&, const std::string&, const std::string&, const std::string&,
+                 bool);
+};
+
+template <class Model>
+int applyWith(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
+              const std::string& versionKey, bool keepVersions)
+{
+    return synDataToLocal<Model>(db, json, table, versionKey, keepVersions);
+}
+
+// Applies the tables of one database inside one transaction. 0, or -200 when
+// the transaction cannot begin or commit (then nothing of it stays, and
+// neither do its version steps).
+int applyToDatabase(zemto::DB::CDataBase& db, const char* which, const TableText* tables,
+                    size_t count, bool keepVersions)
+{
+    zemto::DB::Transaction transaction(db);
+    if (transaction.beginResult() != 0) {
+        std::cout << "\nERROR heartbeat: no transaction on the " << which
+                  << " database: " << db.lastError() << std::endl;
+        return kLocalError;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        tables[i].apply(db, tables[i].json, tables[i].table, tables[i].versionKey, keepVersions);
+    }
+    if (transaction.commit() != 0) {
+        std::cout << "\nERROR heartbeat: the " << which
+                  << " database did not commit: " << db.lastError() << std::endl;
+        return kLocalError;
+    }
+    return 0;
+}
+
+std::optional<Json::Value> parseTableText(const std::string& json)
+{
+    Json::CharReaderBuilder builder;
+    // Comments are allowed but not kept: keeping them doubles the parse time
+    // of a large table.
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors))
+        return std::nullopt;
+    return root;
+}
+
+short platformField(uint64_t platform)
+{
+    return static_cast<short>(static_cast<uint16_t>(platform & 0xFFFFu));
+}
+
+template <class Request>
+void fillHead(Request& request, const UserState& session, uint64_t sequence, uint64_t platform)
+{
+    request.userId = session.userId;
+    request.token = session.token;
+    request.sequence = sequence;
+    request.loginCount = session.loginCount;
+    request.platform = platformField(platform);
+}
+
+// The application tables, in the order a pass applies them.
+template <class Reply>
+void publicApplicationTables(const Reply& reply, std::vector<TableText>& out)
+{
+    out.push_back({reply.applicationTypes, "t_application_types", "application_types_version",
+                   &applyWith<ApplicationTypesMode>});
+    out.push_back({reply.applications, "t_applications", "applications_version",
+                   &applyWith<ApplicationsMode>});
+}
+
+template <class Reply>
+void privateApplicationTables(const Reply& reply, std::vector<TableText>& out)
+{
+    out.push_back({reply.instances, "t_instances", "instances_version", &applyWith<InstancesMode>});
+    out.push_back({reply.instanceAuth, "t_instance_auth", "instance_auth_version",
+                   &applyWith<InstanceAuthMode>});
+    out.push_back({reply.appPrivateUserIdList, "t_app_private_user_id_list",
+                   "app_private_user_id_list_version", &applyWith<AppPrivateUserList>});
+}
+
+int applyReply(const HeartResponse_08& reply, zemto::DB::CDataBase& publicDb,
+               zemto::DB::CDataBase& privateDb, bool keepVersions)
+{
+    std::vector<TableText> publicTables;
+    publicApplicationTables(reply, publicTables);
+    publicTables.push_back(
+        {reply.headImage, "t_head_image", "head_image_version", &applyWith<HeadImageMode>});
+    publicTables.push_back({reply.users, "t_users", "users_version", &applyWith<UsersMode>});
+
+    std::vector<TableText> privateTables;
+    privateApplicationTables(reply, privateTables);
+    privateTables.push_back(
+        {reply.company, "t_qv_company", "qv_company_version", &applyWith<CompanyMode>});
+    privateTables.push_back({reply.companyDomain, "t_qv_company_domain",
+                             "qv_company_domain_version", &applyWith<CompanyDomainMode>});
+    privateTables.push_back({reply.companyManager, "t_qv_company_manager",
+                             "qv_company_manager_version", &applyWith<CompanyManagerMode>});
+    privateTables.push_back({reply.department, "t_qv_department", "qv_department_version",
+                             &applyWith<DepartmentMode>});
+    privateTables.push_back(
+        {reply.employee, "t_qv_employee", "qv_employee_version", &applyWith<EmployeeMode>});
+
+    const int publicResult = applyToDatabase(publicDb, "public", publicTables.data(),
+                                             publicTables.size(), keepVersions);
+    const int privateResult = applyToDatabase(privateDb, "private", privateTables.data(),
+                                              privateTables.size(), keepVersions);
+    return publicResult != 0 ? publicResult : privateResult;
+}
+
+int applyReply(const HeartResponse_09& reply, zemto::DB::CDataBase& publicDb,
+               zemto::DB::CDataBase& privateDb, bool keepVersions)
+{
+    std::vector<TableText> publicTables;
+    publicApplicationTables(reply, publicTables);
+    std::vector<TableText> privateTables;
+    privateApplicationTables(reply, privateTables);
+
+    const int publicResult = applyToDatabase(publicDb, "public", publicTables.data(),
+                                             publicTables.size(), keepVersions);
+    const int privateResult = applyToDatabase(privateDb, "private", privateTables.data(),
+                                              privateTables.size(), keepVersions);
+    return publicResult != 0 ? publicResult : privateResult;
+}
+
+void fillVersions(HeartRequest_08& request, const PubVersions& pub, const PriVersions& pri)
+{
+    request.applicationsVersion = pub.applications_version;
+    request.applicationTypesVersion = pub.application_types_version;
+    request.instancesVersion = pri.instances_version;
+    request.instanceAuthVersion = pri.instance_auth_version;
+    request.appPrivateUserIdListVersion = pri.app_private_user_id_list_version;
+    request.companyVersion = pri.qv_company_version;
+    request.companyDomainVersion = pri.qv_company_domain_version;
+    request.companyManagerVersion = pri.qv_company_manager_version;
+    request.departmentVersion = pri.qv_department_version;
+    request.employeeVersion = pri.qv_employee_version;
+    request.headImageVersion = pub.head_image_version;
+    request.usersVersion = pub.users_version;
+}
+
+void fillVersions(HeartRequest_09& request, const PubVersions& pub, const PriVersions& pri)
+{
+    request.applicationsVersion = pub.applications_version;
+    request.applicationTypesVersion = pub.application_types_version;
+    request.instancesVersion = pri.instances_version;
+    request.instanceAuthVersion = pri.instance_auth_version;
+    request.appPrivateUserIdListVersion = pri.app_private_user_id_list_version;
+}
+
+template <class Request, class Reply>
+int16_t exchangeAndApply(const char* callName, mivat::net::Client& client,
+                         const UserState& session, uint64_t sequence, bool keepVersions,
+                         zemto::DB::CDataBase& publicDb, zemto::DB::CDataBase& privateDb,
+                         const PubVersions& publicVersions, const PriVersions& privateVersions,
+                         uint64_t platform, std::string& message, CallCompleted done)
+{
+    message.clear();
+    const int16_t connected =
+        connectServer(serverListSnapshot(g_serverList_cloud), configSnapshot().cloudPort, client,
+                      message);
+    if (connected < 0) {
+        client.close();
+        notifyCompleted(done, callName, connected, message);
+        return connected;
+    }
+
+    Request request;
+    fillHead(request, session, sequence, platform);
+    fillVersions(request, publicVersions, privateVersions);
+    Reply reply;
+    int16_t result = _requestServer(request, reply, callName, client, message);
+    if (!takesSuccessPath(result)) {
+        client.close();
+        notifyCompleted(done, callName, result, message);
+        return result;
+    }
+
+    detail::forceLogoutFor(reply.loginInfo, session);
+    message = reply.description;
+    if (applyReply(reply, publicDb, privateDb, keepVersions) != 0)
+        result = kLocalError;
+    notifyCompleted(done, callName, result, message);
+    return result;
+}
+
+int16_t runOwnPass(uint64_t sequence, bool keepVersions, detail::HeartKind kind)
+{
+    std::lock_guard<std::timed_mutex> pass(heartbeatPassLock());
+
+    zemto::DB::CDataBase privateDb(g_privateDatabasePath.c_str());
+    ensureVersionKeys(privateDb, kPrivateKeys);
+    zemto::DB::CDataBase publicDb(g_publicDatabasePath.c_str());
+    ensureVersionKeys(publicDb, kPublicKeys);
+
+    PriVersions privateVersions;
+    PubVersions publicVersions;
+    getPriTablesVersion(privateDb, privateVersions);
+    getPubTablesVersion(publicDb, publicVersions);
+
+    mivat::net::Client client(0, false);
+    std::string message;
+    return detail::heartPass(kind, client, sessionSnapshot(), sequence, keepVersions, publicDb,
+                             privateDb, publicVersions, privateVersions, g_clientPlatform.load(),
+                             message, nullptr);
+}
+
+} // namespace
+
+std::timed_mutex& heartbeatPassLock()
+{
+    static std::timed_mutex lock;
+    return lock;
+}
+
+int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
+                   const std::string& versionKey, bool keepVersions, const RowApplier& apply)
+{
+    if (json.empty())
+        return 0;
+    const std::optional<Json::Value> root = parseTableText(json);
+    if (!root)
+        return -1;
+
+    bool complete = true;
+    // The version the table may move to: the data_version of the last row
+    // applied while no row had been skipped yet.
+    std::optional<int64_t> version;
+    try {
+        const Json::Value& rows = (*root)[table];
+        for (Json::ArrayIndex i = 0; i < rows.size(); ++i) {
+            const Json::Value& row = rows[i];
+            if (apply(db, row, table, versionKey) == 0) {
+                if (complete)
+                    version = row["data_version"].asInt64();
+            } else {
+                complete = false;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+        complete = false;
+    }
+
+    if (!keepVersions && version) {
+        if (updateDataVersion(db, versionKey, *version) != 0) {
+            std::cout << "\nERROR heartbeat: the version of " << table
+                      << " did not advance: " << db.lastError() << std::endl;
+            return -1;
+        }
+    }
+    return complete ? 0 : -1;
+}
+
+int16_t heart_02(uint64_t sequence, bool keepVersions)
+{
+    return runOwnPass(sequence, keepVersions, detail::HeartKind::Full);
+}
+
+int16_t heart_03(uint64_t sequence, bool keepVersions)
+{
+    return runOwnPass(sequence, keepVersions, detail::HeartKind::Light);
+}
+
+int16_t heart_08(mivat::net::Client& client, uint64_t sequence, bool keepVersions,
+                 zemto::DB::CDataBase& publicDb, zemto::DB::CDataBase& privateDb,
+                 const PubVersions& publicVersions, const PriVersions& privateVersions,
+                 uint64_t platform, std::string& message, CallCompleted done)
+{
+    return detail::heartPass(detail::HeartKind::Full, client, sessionSnapshot(), sequence,
+                             keepVersions, publicDb, privateDb, publicVersions, privateVersions,
+                             platform, message, done);
+}
+
+int16_t heart_09(mivat::net::Client& client, uint64_t sequence, bool keepVersions,
+                 zemto::DB::CDataBase& publicDb, zemto::DB::CDataBase& privateDb,
+                 const PubVersions& publicVersions, const PriVersions& privateVersions,
+                 uint64_t platform, std::string& message, CallCompleted done)
+{
+    return detail::heartPass(detail::HeartKind::Light, client, sessionSnapshot(), sequence,
+                             keepVersions, publicDb, privateDb, publicVersions, privateVersions,
+                             platform, message, done);
+}
+
+namespace detail {
+
+int16_t heartPass(HeartKind kind, mivat::net::Client& client, const UserState& session,
+                  uint64_t sequence, bool keepVersions, zemto::DB::CDataBase& publicDb,
+                  zemto::DB::CDataBase& privateDb, const PubVersions& publicVersions,
+                  const PriVersions& privateVersions, uint64_t platform, std::string& message,
+                  CallCompleted done)
+{
+    if (kind == HeartKind::Full) {
+        return exchangeAndApply<HeartRequest_08, HeartResponse_08>(
+            "heart_08", client, session, sequence, keepVersions, publicDb, privateDb,
+            publicVersions, privateVersions, platform, message, done);
+    }
+    return exchangeAndApply<HeartRequest_09, HeartResponse_09>(
+        "heart_09", client, session, sequence, keepVersions, publicDb, privateDb, publicVersions,
+        privateVersions, platform, message, done);
+}
+
+} // namespace detail
+
+} // namespace zemto::business

@@ -1,0 +1,281 @@
+#include "heartbeat/HeartbeatThread.h"
+
+#include "common/Globals.h"
+#include "common/Session.h"
+#include "database/CreateDB.h"
+#include "database/DataBase.h"
+#include "heartbeat/Heartbeat.h"
+#include "heartbeat/ThreadEventSink.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace zemto::business {
+
+std::atomic<bool> g_heartbeatRunning{false};
+
+namespace {
+
+using detail::HeartKind;
+
+constexpr std::chrono::milliseconds kTick(100);
+
+// Guards `generation` and pairs with `changed`, which is notified when a
+// thread ends and when a thread is asked to stop.
+std::mutex& threadLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::condition_variable& changed()
+{
+    static std::condition_variable condition;
+    return condition;
+}
+
+// Raised to retire the running thread; each thread keeps the value it was
+// started with and leaves when it differs.
+uint64_t generation = 0;
+
+thread_local bool onHeartbeatThread = false;
+
+void wakeThread()
+{
+    // Taking the lock orders the flag changes before a waiter's next check.
+    { std::lock_guard<std::mutex> lock(threadLock()); }
+    changed().notify_all();
+}
+
+void waitForThreadEnd(std::unique_lock<std::mutex>& lock)
+{
+    changed().wait(lock, [] { return !g_heartbeatRunning.load(); });
+}
+
+void waitForThreadEnd()
+{
+    if (onHeartbeatThread)
+        return;
+    std::unique_lock<std::mutex> lock(threadLock());
+    waitForThreadEnd(lock);
+}
+
+bool retired(uint64_t mine)
+{
+    std::lock_guard<std::mutex> lock(threadLock());
+    return generation != mine;
+}
+
+bool keepRunning(uint64_t mine, const UserState& session)
+{
+    return !_heartbeatStoping && g_isLogin && !retired(mine)
+           && detail::sameSession(sessionSnapshot(), session);
+}
+
+// Sleeps one tick, or less when the thread is asked to stop.
+void sleepTick(uint64_t mine)
+{
+    std::unique_lock<std::mutex> lock(threadLock());
+    changed().wait_for(lock, kTick,
+                       [mine] { return generation != mine || _heartbeatStoping || !g_isLogin; });
+}
+
+struct ThreadStart {
+    HeartKind kind;
+    uint64_t generation;
+    UserState session;
+    std::string privatePath;
+    std::string publicPath;
+};
+
+void runPasses(const ThreadStart& start)
+{
+    zemto::DB::CDataBase privateDb(start.privatePath.c_str());
+    zemto::DB::CDataBase publicDb(start.publicPath.c_str());
+    uint32_t sequence = 0;
+    uint64_t ticks = 0;
+
+    while (keepRunning(start.generation, start.session)) {
+        ++ticks;
+        if (ticks >= configSnapshot().syncInterval / 100) {
+            // Another pass may hold the lock for a while; keep noticing a
+            // stop request (a forced logout on that pass waits for us).
+            std::unique_lock<std::timed_mutex> pass(heartbeatPassLock(), std::defer_lock);
+            while (!pass.try_lock_for(kTick)) {
+                if (!keepRunning(start.generation, start.session))
+                    return;
+            }
+            if (!keepRunning(start.generation, start.session))
+                return;
+
+            PriVersions privateVersions;
+            PubVersions publicVersions;
+            getPriTablesVersion(privateDb, privateVersions);
+            getPubTablesVersion(publicDb, publicVersions);
+            sequence = nextHeartbeatSequence(sequence);
+            std::string message;
+            // A failed pass is followed by the next one; the keep-alive
+            // client reconnects after a failure closed it.
+            detail::heartPass(start.kind, g_socket_heart, start.session, sequence, false,
+                              publicDb, privateDb, publicVersions, privateVersions,
+                              g_clientPlatform.load(), message, nullptr);
+            ticks = 0;
+        }
+        sleepTick(start.generation);
+    }
+}
+
+void heartbeatThread(const ThreadStart& start)
+{
+    onHeartbeatThread = true;
+    try {
+        runPasses(start);
+    } catch (const std::exception& e) {
+        std::cout << "\nERROR heartbeat thread: " << e.what() << std::endl;
+    } catch (...) {
+        std::cout << "\nERROR heartbeat thread: unknown error" << std::endl;
+    }
+    // The database connections are closed by now; the link goes too, since
+    // the next thread may belong to another session and server list.
+    g_socket_heart.close();
+    {
+        std::lock_guard<std::mutex> lock(threadLock());
+        g_heartbeatRunning = false;
+    }
+    changed().notify_all();
+}
+
+// Retires the running thread and waits for its end; the caller holds `lock`.
+void retireRunning(std::unique_lock<std::mutex>& lock)
+{
+    ++generation;
+    changed().notify_all();
+    waitForThreadEnd(lock);
+}
+
+void startHeartbeat(HeartKind kind)
+{
+    if (onHeartbeatThread) {
+        std::cout << "\nERROR heartbeat: a heartbeat thread cannot start another" << std::endl;
+        return;
+    }
+    std::unique_lock<std::mutex> lock(threadLock());
+    retireRunning(lock);
+
+    auto start = std::make_shared<ThreadStart>(
+        ThreadStart{kind, generation, sessionSnapshot(), g_privateDatabasePath, g_publicDatabasePath});
+    g_heartbeatRunning = true;
+    try {
+        std::thread([start] { heartbeatThread(*start); }).detach();
+    } catch (const std::system_error& e) {
+        g_heartbeatRunning = false;
+        std::cout << "\nERROR heartbeat: the thread cannot start: " << e.what() << std::endl;
+    }
+}
+
+// The login count that the login information reports for this platform, or
+// nothing when the information is to be ignored.
+std::optional<uint64_t> reportedLoginCount(const std::string& loginInfo)
+{
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(loginInfo.data(), loginInfo.data() + loginInfo.size(), &root, &errors))
+        return uint64_t{0};
+    if (!root.isObject())
+        return std::nullopt;
+    const char* key = g_clientPlatform.load() == 2 ? "login_count_wexla" : "login_count";
+    const Json::Value& count = root[key];
+    if (count.isNull())
+        return uint64_t{0};
+    if (!count.isUInt64())
+        return std::nullopt;
+    return count.asUInt64();
+}
+
+} // namespace
+
+void synchrodata_03()
+{
+    startHeartbeat(HeartKind::Light);
+}
+
+void synchrodata_02()
+{
+    startHeartbeat(HeartKind::Full);
+}
+
+void shutdownHeartbeat()
+{
+    g_isLogin = false;
+    _heartbeatStoping = true;
+    wakeThread();
+    waitForThreadEnd();
+}
+
+void retireHeartbeat()
+{
+    if (onHeartbeatThread)
+        return;
+    std::unique_lock<std::mutex> lock(threadLock());
+    retireRunning(lock);
+}
+
+void forceLogout(const std::string& loginInfo)
+{
+    detail::forceLogoutFor(loginInfo, sessionSnapshot());
+}
+
+uint32_t nextHeartbeatSequence(uint32_t current)
+{
+    const uint32_t next = current + 1;
+    return next == std::numeric_limits<uint32_t>::max() ? 1 : next;
+}
+
+namespace detail {
+
+bool sameSession(const UserState& a, const UserState& b)
+{
+    return a.userId == b.userId && a.token == b.token && a.loginCount == b.loginCount
+           && a.clientType == b.clientType;
+}
+
+void forceLogoutFor(const std::string& loginInfo, const UserState& session)
+{
+    if (loginInfo.empty())
+        return;
+    const std::optional<uint64_t> count = reportedLoginCount(loginInfo);
+    if (!count)
+        return;
+    if (session.clientType != 0 && session.clientType != 4)
+        return;
+    if (*count == session.loginCount)
+        return;
+    // Passes run one at a time, so this check and the clearing below are not
+    // raced by another pass.
+    if (!g_isLogin || !sameSession(sessionSnapshot(), session))
+        return;
+
+    if (const auto sink = threadEventSink())
+        sink->post(EventWindow::Main, kEventOtherClientLogin, 0, "");
+    g_isLogin = false;
+    _heartbeatStoping = true;
+    wakeThread();
+    waitForThreadEnd();
+}
+
+} // namespace detail
+
+} // namespace zemto::business

@@ -1,0 +1,161 @@
+#include "common/Globals.h"
+#include "database/CreateDB.h"
+#include "database/DataBase.h"
+#include "getData/RowMode.h"
+#include "getData/TableVersions.h"
+#include "heartbeat/Heartbeat.h"
+
+#include "../support/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace t = zemto::test;
+using namespace zemto::business;
+using zemto::DB::CDataBase;
+
+namespace {
+
+std::string department(int id, const std::string& name, int version, int deleted = 0)
+{
+    return "{\"id\":" + std::to_string(id) + ",\"name\":\"" + name
+           + "\",\"company_id\":1,\"parent_id\":0,\"create_time\":\"2020-01-01 00:00:00\","
+             "\"data_version\":" + std::to_string(version) + ",\"is_deleted\":" + std::to_string(deleted) + "}";
+}
+
+std::string domain(int id, const std::string& name, int version)
+{
+    return "{\"id\":" + std::to_string(id) + ",\"company_id\":1,\"company_domain\":\"" + name
+           + "\",\"data_version\":" + std::to_string(version) + ",\"is_deleted\":0}";
+}
+
+std::string table(const std::string& name, const std::string& rows)
+{
+    return "{\"" + name + "\":[" + rows + "]}";
+}
+
+class TableApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& settings = zemto::business::config;
+        settings.clientPriDatabaseVersionNo = "2";
+        settings.clientPubDatabaseVersionNo = "2";
+        settings.appPriDatabaseVersionNo = "2";
+        settings.appPubDatabaseVersionNo = "2";
+        g_userState.userId = 1;
+        ASSERT_EQ(CreateDB_01(folder.path(), "1", 0, 0), 0);
+        db = std::make_unique<CDataBase>(g_privateDatabasePath.c_str());
+        ASSERT_EQ(addTableVersion(*db, "qv_department_version", 1), 0);
+        ASSERT_EQ(addTableVersion(*db, "qv_company_domain_version", 2), 0);
+    }
+
+    int departments(const std::string& json, bool keepVersions = false)
+    {
+        return synDataToLocal<DepartmentMode>(*db, json, "t_qv_department", "qv_department_version",
+                                              keepVersions);
+    }
+
+    int domains(const std::string& json)
+    {
+        return synDataToLocal<CompanyDomainMode>(*db, json, "t_qv_company_domain",
+                                                 "qv_company_domain_version", false);
+    }
+
+    std::string stored(const std::string& sql) { return t::query(g_privateDatabasePath, sql); }
+    std::string version(const std::string& key)
+    {
+        return stored("select value from t_options where key = '" + key + "'");
+    }
+
+    t::TempFolder folder;
+    std::unique_ptr<CDataBase> db;
+};
+
+} // namespace
+
+TEST_F(TableApplyTest, AppliesRowsAndMovesTheVersionToTheLastOne)
+{
+    EXPECT_EQ(departments(table("t_qv_department", department(1, "研发部", 11) + ","
+                                                       + department(2, "市场部", 12) + ","
+                                                       + department(3, "财务部", 13))),
+              0);
+    EXPECT_EQ(stored("select id, name from t_qv_department order by id"), "1|研发部;2|市场部;3|财务部");
+    EXPECT_EQ(version("qv_department_version"), "13");
+
+    // A later pass updates one row and removes another.
+    EXPECT_EQ(departments(table("t_qv_department",
+                                department(1, "研发中心", 14) + "," + department(2, "市场部", 15, 1))),
+              0);
+    EXPECT_EQ(stored("select id, name from t_qv_department order by id"), "1|研发中心;3|财务部");
+    EXPECT_EQ(version("qv_department_version"), "15");
+}
+
+TEST_F(TableApplyTest, KeptVersionsStayWhileRowsApply)
+{
+    EXPECT_EQ(departments(table("t_qv_department", department(1, "研发部", 11)), true), 0);
+    EXPECT_EQ(stored("select name from t_qv_department"), "研发部");
+    EXPECT_EQ(version("qv_department_version"), "0");
+}
+
+TEST_F(TableApplyTest, ARowThatFailsIsAskedForAgain)
+{
+    // Row 2 breaks the unique (company, domain) pair, so its insert fails;
+    // row 3 still applies, but the version must not pass row 2.
+    EXPECT_EQ(domains(table("t_qv_company_domain",
+                            domain(1, "a.example", 21) + "," + domain(2, "a.example", 22) + ","
+                                + domain(3, "c.example", 23))),
+              -1);
+    EXPECT_EQ(stored("select id from t_qv_company_domain order by id"), "1;3");
+    EXPECT_EQ(version("qv_company_domain_version"), "21");
+
+    // The server sends everything after 21 again, now with a good row 2.
+    EXPECT_EQ(domains(table("t_qv_company_domain",
+                            domain(2, "b.example", 22) + "," + domain(3, "c.example", 23))),
+              0);
+    EXPECT_EQ(stored("select id, company_domain from t_qv_company_domain order by id"),
+              "1|a.example;2|b.example;3|c.example");
+    EXPECT_EQ(version("qv_company_domain_version"), "23");
+}
+
+TEST_F(TableApplyTest, ABadFirstRowLeavesTheVersion)
+{
+    EXPECT_EQ(departments(table("t_qv_department", "{\"id\":\"one\"}," + department(2, "市场部", 12))), -1);
+    EXPECT_EQ(stored("select id from t_qv_department"), "2");
+    EXPECT_EQ(version("qv_department_version"), "0");
+}
+
+TEST_F(TableApplyTest, TextShapes)
+{
+    const std::string three =
+        department(1, "a", 11) + "," + department(2, "b", 12) + "," + department(3, "c", 13);
+    struct Case {
+        const char* what;
+        std::string json;
+        int result;
+        std::string rows;
+        std::string version;
+        bool logs;
+    };
+    const Case cases[] = {
+        {"empty text", "", 0, "", "0", false},
+        {"no member of the table", table("t_other", department(1, "a", 11)), 0, "", "0", false},
+        {"null member", "{\"t_qv_department\":null}", 0, "", "0", false},
+        {"member is an object", "{\"t_qv_department\":{\"a\":1}}", -1, "", "0", true},
+        {"top level is an array", "[" + department(1, "a", 11) + "]", -1, "", "0", true},
+        {"three rows and a number", table("t_qv_department", three + ",7"), -1, "1;2;3", "13", true},
+        {"not JSON", "{\"t_qv_department\":[" + department(1, "a", 11), -1, "", "0", false},
+    };
+    for (const Case& c : cases) {
+        t::sql(g_privateDatabasePath, "delete from t_qv_department; update t_options set value = '0'");
+        ::testing::internal::CaptureStdout();
+        const int result = departments(c.json);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(stored("select id from t_qv_department order by id"), c.rows) << c.what;
+        EXPECT_EQ(version("qv_department_version"), c.version) << c.what;
+        EXPECT_EQ(!output.empty(), c.logs) << c.what << ": " << output;
+    }
+}

@@ -1,0 +1,186 @@
+#include "database/DeptDrillDown.h"
+
+#include "QueryFixture.h"
+
+namespace t = zemto::test;
+using namespace zemto::business;
+
+namespace {
+
+class DeptDrillDown : public t::QueryDatabases {
+protected:
+    void SetUp() override
+    {
+        QueryDatabases::SetUp();
+        fillCompanies();
+    }
+};
+
+// A department item as the answers write it: members in key order,
+// "employee_count" and "belong_current" as numbers.
+std::string item(const std::string& id, const std::string& name, const char* hasChild, int count, int belong,
+                 const std::string& children = "[]")
+{
+    return R"({"belong_current":)" + std::to_string(belong) + R"(,"child_departments":)" + children +
+           R"(,"employee_count":)" + std::to_string(count) + R"(,"has_child":")" + hasChild + R"(","id":")" +
+           id + R"(","name":")" + name + R"("})";
+}
+
+std::string answer(std::initializer_list<std::string> items)
+{
+    std::string list;
+    for (const std::string& one : items)
+        list += (list.empty() ? "" : ",") + one;
+    return R"({"departments":[)" + list + "]}\n";
+}
+
+TEST_F(DeptDrillDown, AnswersOpenTheTopLevelOrWalkUpFromADeeperDepartment)
+{
+    struct Case {
+        const char* name;
+        const char* company;
+        const char* department;
+        const char* employee;
+        std::string text;
+    };
+    const Case cases[] = {
+        // 张三 (5001) sits in 111: 1 there, 2 in every department above it.
+        {"top level", "10", "-1", "5001",
+         answer({item("100", "研发部", "1", 2, 2,
+                      "[" + item("110", "前端组", "1", 2, 2) + "," + item("120", "后端组", "0", 0, 0) + "]"),
+                 item("200", "市场部", "0", 1, 0), item("300", "财务部", "0", 0, 0)})},
+        // A top-level department without children opens to null.
+        {"top-level department", "10", "200", "5001",
+         answer({item("100", "研发部", "1", 2, 2), item("200", "市场部", "0", 1, 0, "null"),
+                 item("300", "财务部", "0", 0, 0)})},
+        // The department with its stored name, then its ancestors named "...";
+        // here membership is 1 for the own department only.
+        {"three deep, own department", "10", "111", "5001",
+         answer({item("111", "移动组", "0", 1, 1, "null"), item("110", "...", "1", 2, 0),
+                 item("100", "...", "1", 2, 0)})},
+        {"three deep, parent's employee", "10", "111", "5002",
+         answer({item("111", "移动组", "0", 1, 0, "null"), item("110", "...", "1", 2, 1),
+                 item("100", "...", "1", 2, 0)})},
+        {"second level opened", "10", "110", "5001",
+         answer({item("110", "前端组", "1", 2, 0, "[" + item("111", "移动组", "0", 1, 1) + "]"),
+                 item("100", "...", "1", 2, 0)})},
+        // An employee at company level belongs nowhere.
+        {"company-level employee", "10", "-1", "5004",
+         answer({item("100", "研发部", "1", 2, 0,
+                      "[" + item("110", "前端组", "1", 2, 0) + "," + item("120", "后端组", "0", 0, 0) + "]"),
+                 item("200", "市场部", "0", 1, 0), item("300", "财务部", "0", 0, 0)})},
+        {"no departments", "99", "-1", "5001", "{\"departments\":[]}\n"},
+        // 5010's department lies in a cycle: its walk up fails, which counts as 0.
+        {"membership walk meets a cycle", "30", "-1", "5010",
+         answer({item("702", "顶层", "0", 0, 0, "null")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "previous";
+        ASSERT_EQ(GetOrganizaDepartments_01(c.company, c.department, c.employee, out), 0);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+TEST_F(DeptDrillDown, ABrokenPathUpEndsTheDrillDownWithAnError)
+{
+    struct Case {
+        const char* name;
+        const char* company;
+        const char* department;
+    };
+    const Case cases[] = {
+        {"not found", "10", "999"},
+        {"other company's department", "20", "111"},
+        {"cycle", "30", "700"},
+        {"missing parent", "30", "703"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "previous";
+        EXPECT_EQ(GetOrganizaDepartments_01(c.company, c.department, "5001", out), -200);
+        EXPECT_EQ(out, "previous");
+    }
+    t::sql(privateDb, "update t_qv_department set parent_id = NULL where id = 110");
+    std::string out = "previous";
+    EXPECT_EQ(GetOrganizaDepartments_01("10", "111", "5001", out), -200);
+    EXPECT_EQ(out, "previous");
+}
+
+TEST_F(DeptDrillDown, DirectChildrenComeAsItemsWithALineFeedOrEmpty)
+{
+    std::string out;
+    ASSERT_EQ(GetDirectlyDepartments_01("10", "100", "5001", out), 0);
+    EXPECT_EQ(out, "[" + item("110", "前端组", "1", 2, 2) + "," + item("120", "后端组", "0", 0, 0) + "]\n");
+    ASSERT_EQ(GetDirectlyDepartments_01("10", "111", "5001", out), 0);
+    EXPECT_EQ(out, "");
+    // Children inside a cycle still come back, the walks bounded.
+    ASSERT_EQ(GetDirectlyDepartments_01("30", "701", "5010", out), 0);
+    EXPECT_NE(out.find(R"("belong_current":1,)"), std::string::npos) << out;
+}
+
+TEST_F(DeptDrillDown, MembershipWalksUpAndStopsOnCyclesAndGaps)
+{
+    zemto::DB::CDataBase db(privateDb.c_str());
+    struct Case {
+        const char* department;
+        const char* target;
+        int result;
+    };
+    const Case walks[] = {
+        {"111", "110", 2}, {"111", "100", 2}, {"111", "200", 0}, {"100", "200", 0},
+        {"999", "100", 0}, // a department that is not there
+        {"700", "701", 2}, {"700", "702", -200}, {"703", "702", -200},
+    };
+    for (const Case& c : walks) {
+        SCOPED_TRACE(std::string(c.department) + " -> " + c.target);
+        EXPECT_EQ(IsInDepartmentRecursive(db, "", c.department, c.target), c.result);
+    }
+    struct Member {
+        const char* employee;
+        const char* department;
+        int result;
+    };
+    const Member members[] = {
+        {"5001", "111", 1}, {"5001", "100", 2}, {"5001", "200", 0}, {"5004", "100", 0},
+        {"9999", "100", 0}, {"5010", "702", -200},
+    };
+    for (const Member& m : members) {
+        SCOPED_TRACE(std::string(m.employee) + " in " + m.department);
+        EXPECT_EQ(EmployeeIsInDepartmentRecursive(db, "10", m.department, m.employee), m.result);
+    }
+    EXPECT_TRUE(EmployeeIsInDepartment(db, "10", "111", "5001"));
+    EXPECT_FALSE(EmployeeIsInDepartment(db, "10", "110", "5001"));
+    EXPECT_FALSE(EmployeeIsInDepartment(db, "20", "111", "5001"));
+}
+
+TEST_F(DeptDrillDown, HeadCountsCoverTheWholeSubtree)
+{
+    zemto::DB::CDataBase db(privateDb.c_str());
+    const std::pair<const char*, int64_t> counts[] = {
+        {"100", 2}, {"110", 2}, {"111", 1}, {"120", 0}, {"200", 1}, {"-1", 4}, {"999", 0},
+    };
+    for (const auto& [department, count] : counts) {
+        SCOPED_TRACE(department);
+        EXPECT_EQ(GetDepartmentEmployeeNum(db, "10", department), count);
+    }
+    EXPECT_EQ(GetDepartmentEmployeeNum(db, "20", "100"), 0);
+}
+
+TEST_F(DeptDrillDown, FailedCountsAndMembershipsDoNotFailTheAnswer)
+{
+    t::sql(privateDb, "drop table t_qv_employee");
+    std::string out;
+    ASSERT_EQ(GetOrganizaDepartments_01("10", "-1", "5001", out), 0);
+    EXPECT_EQ(out, answer({item("100", "研发部", "1", 0, 0,
+                                "[" + item("110", "前端组", "1", 0, 0) + "," + item("120", "后端组", "0", 0, 0) + "]"),
+                           item("200", "市场部", "0", 0, 0), item("300", "财务部", "0", 0, 0)}));
+
+    t::sql(privateDb, "drop table t_qv_department");
+    out = "previous";
+    EXPECT_EQ(GetOrganizaDepartments_01("10", "-1", "5001", out), -200);
+    EXPECT_EQ(GetDirectlyDepartments_01("10", "100", "5001", out), -200);
+    EXPECT_EQ(out, "previous");
+}
+
+} // namespace
