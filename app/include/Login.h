@@ -1,0 +1,160 @@
+#pragma once
+
+#include <json/value.h>
+#include <wx/arrstr.h>
+#include <wx/frame.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+class MainWindowApp;
+class wxAnimationCtrl;
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxStaticBitmap;
+class wxStaticLine;
+class wxStaticText;
+class wxTextCtrl;
+class wxThreadEvent;
+
+// Control ids of the login window.
+enum LoginControlId : int {
+    kAccountBoxId = 20000,
+    kPasswordBoxId = 20001,
+    kLoginButtonId = 20002,
+    kRegisterLinkId = 20006,
+    kResetLinkId = 20007,
+    kRememberBoxId = 20008,
+    kScanCodeTabId = 20010,
+    kPasswordTabId = 20011,
+};
+
+// The first window of the client: a fixed-size frame with the brand banner,
+// the scan-code and password pages, the account and password boxes, the
+// login button, the remember-account box, the account-page links and a red
+// error line. Building it also performs the client's data start-up: the data
+// folder, the public and saved-login databases, the business layer, the MAC
+// text, and the copy of the bundle's page templates and image folders into
+// the data folder. The window lives for the whole process; closing it ends
+// the process.
+//
+// Controls without an id carry a window name so that they can be found:
+// "banner", "scanCodeImage", "busySpinner", "errorLine", "rememberLabel".
+class Login : public wxFrame {
+public:
+    Login(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+          const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE,
+          const wxString& name = wxASCII_STR(wxFrameNameStr));
+    ~Login() override;
+
+    // The application object, handed on to the main window.
+    void setApplication(MainWindowApp* app);
+
+    void SeterrorLabel(const wxString& text);
+    // White background on the tabs, boxes, links, check box, form and frame.
+    void SetControlsColour();
+    // The password page: boxes, button, reset link and remember box shown,
+    // scan-code image hidden, password tab red.
+    void showPassword();
+    // The scan-code page: the password controls hidden, the current scan code
+    // shown as a QR image, scan-code tab red.
+    void showScanCode();
+    // Empties g_basePath + "/tmp".
+    void ClearTmp();
+    // Opens `address` in the default browser; a failure shows on the error line.
+    void DefaultBrowserJumpUrl(const std::string& address);
+
+    void moveTemplateToSandbox();
+    void moveImageToSandbox();
+    void moveResourcesToSandbox();
+    void cpyFilesToDir(const wxArrayString& files, const std::string& destination);
+    void setMenuBar();
+
+    // Back to idle: frame, button, boxes and check box enabled, spinner hidden.
+    void StarupControls();
+    // The input checks of a password login; -10001 when one failed.
+    short userLogin();
+
+    void setBasePathForDatabase(const std::string& folder);
+    void ForbiddenControls();
+    void LoginLayout();
+    wxFont SetFontForScale(wxWindow* control);
+    // Writes the bytes of a Base64 text to g_currentappPath + "tmp/hhh.jpg".
+    void GetUserHeadImage(const std::string& base64, const std::string& unused);
+
+private:
+    void createControls();
+    void layoutControls();
+    void bindControls();
+    // The remembered account and the password box's first text.
+    void RememberAccountAndPassword(std::string& account, std::string& passwordText);
+    void updateLoginButton();
+    void showSpinner();
+    void buildScanCode();
+    void loadScanCode(const std::string& code);
+    // Writes the bytes that the Base64 text encodes to `out`.
+    void Base64_Encode(std::ofstream& out, const std::string& base64);
+
+    void onOk(wxCommandEvent& event);
+    void OnRememberPwd(wxCommandEvent& event);
+    void OnAccountEdit(wxCommandEvent& event);
+    void OnAccountEditEnter(wxCommandEvent& event);
+    void OnPasswordEdit(wxCommandEvent& event);
+    void OnPasswordEditEnter(wxCommandEvent& event);
+    void OnLoginOver(wxThreadEvent& event);
+    void OnSanCodeLoginOver(wxThreadEvent& event);
+    void OnMyClose(wxCloseEvent& event);
+    void OnSizeEvent(wxSizeEvent& event);
+    void OnSignUp(wxMouseEvent& event);
+    void OnForgetPwd(wxMouseEvent& event);
+    void onPasswordLogin(wxMouseEvent& event);
+    void onScanCodeLogin(wxMouseEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void onMouseEnter(wxMouseEvent& event);
+    void onMouseLeave(wxMouseEvent& event);
+    void onScanCodedInvalidt(wxMouseEvent& event);
+
+    std::string m_dataFolder;
+    MainWindowApp* m_app = nullptr;
+    wxWindow* m_topPanel = nullptr;
+    wxWindow* m_formPanel = nullptr;
+    wxBoxSizer* m_formSizer = nullptr;
+    wxBoxSizer* m_column = nullptr;
+    wxStaticBitmap* m_banner = nullptr;
+    wxStaticBitmap* m_scanCodeImage = nullptr;
+    wxStaticLine* m_verticalRule = nullptr;
+    wxStaticLine* m_horizontalRule = nullptr;
+    wxTextCtrl* m_accountBox = nullptr;
+    wxTextCtrl* m_passwordBox = nullptr;
+    wxButton* m_loginButton = nullptr;
+    wxAnimationCtrl* m_spinner = nullptr;
+    wxStaticText* m_scanCodeTab = nullptr;
+    wxStaticText* m_passwordTab = nullptr;
+    wxStaticText* m_registerLink = nullptr;
+    wxStaticText* m_resetLink = nullptr;
+    wxCheckBox* m_rememberBox = nullptr;
+    wxStaticText* m_rememberLabel = nullptr;
+    wxStaticText* m_errorLine = nullptr;
+    std::string m_scanCode;
+    std::string m_mac;
+    uint64_t m_scanCodeTime = 0;
+    bool m_autoLogin = false;
+    std::string m_savedRowId;
+    wxString m_iconPath;
+    std::string m_passwordPlaceholder;
+    std::string m_rememberedPassword;
+    int m_scanCodeImageSize = 150;
+    bool m_passSizeEvents = true;
+    bool m_busy = false;
+    bool m_remember = true;
+    short m_loginResult = -1;
+    std::string m_serverMessage;
+    int m_firstSyncResult = 0;
+    Json::Value m_loginReply;
+    wxSize m_windowSize{364, 395};
+    wxSize m_bannerSize{364, 140};
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,719 @@
+#include "Login.h"
+
+#include "AppLog.h"
+#include "DeploymentSettings.h"
+#include "LoginForm.h"
+#include "MainWindowApp.h"
+#include "QRCodeGenerator.h"
+#include "ThreadEvents.h"
+
+#include "common/BundlePaths.h"
+#include "common/Globals.h"
+#include "common/Init.h"
+#include "database/CreateDB.h"
+#include "encode/Base64.h"
+#include "io/IO.h"
+
+#include <wx/animate.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dir.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/valtext.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+using zemto::app::logError;
+using zemto::app::logInfo;
+using zemto::app::logWarning;
+
+namespace {
+
+const wxColour kWhite(255, 255, 255);
+const wxColour kIdleGrey(204, 204, 204);
+const wxColour kActiveRed(218, 36, 48);
+const wxColour kHoverRed(220, 48, 60);
+const wxColour kTabDark(51, 51, 51);
+const wxColour kTabRed(222, 36, 49);
+const wxColour kLinkBlue(0, 0, 255);
+const wxColour kErrorRed(255, 0, 0);
+
+const wxSize kBoxSize(250, 30);
+const wxSize kTabSize(70, 30);
+const wxPoint kScanCodeImagePosition(50, 25);
+// Where the busy spinner sits over the login button.
+const wxPoint kSpinnerOffset(55, 5);
+constexpr uint64_t kScanCodeLifetimeMs = 300000;
+
+wxString utf8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+wxString utf8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// A missing or broken picture leaves the control empty; nothing is reported.
+wxImage loadImageQuietly(const wxString& path, wxBitmapType type)
+{
+    wxLogNull quiet;
+    wxImage image;
+    if (!path.empty())
+        image.LoadFile(path, type);
+    return image;
+}
+
+wxBitmap scaledBitmap(const wxImage& image, const wxSize& size)
+{
+    return image.IsOk() ? wxBitmap(image.Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH)) : wxBitmap();
+}
+
+// A check box stands on the white form. wxGTK styles a background colour
+// over the whole widget, the box's check mark included, so on GTK the box
+// keeps its theme and shows the white of the form behind it.
+void setCheckBoxBackground(wxCheckBox* box)
+{
+#ifdef __WXGTK__
+    (void)box;
+#else
+    box->SetBackgroundColour(kWhite);
+#endif
+}
+
+wxFont elevenPointFont()
+{
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(11);
+    return font;
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(Login, wxFrame)
+    EVT_BUTTON(kLoginButtonId, Login::onOk)
+    EVT_CHECKBOX(kRememberBoxId, Login::OnRememberPwd)
+    EVT_TEXT(kAccountBoxId, Login::OnAccountEdit)
+    EVT_TEXT_ENTER(kAccountBoxId, Login::OnAccountEditEnter)
+    EVT_TEXT(kPasswordBoxId, Login::OnPasswordEdit)
+    EVT_TEXT_ENTER(kPasswordBoxId, Login::OnPasswordEditEnter)
+    EVT_THREAD(kThreadEventLoginOver, Login::OnLoginOver)
+    EVT_THREAD(kThreadEventScanCodeLogin, Login::OnSanCodeLoginOver)
+    EVT_CLOSE(Login::OnMyClose)
+    EVT_SIZE(Login::OnSizeEvent)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+Login::Login(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+             long style, const wxString& name)
+    : wxFrame(parent, id, title, pos, size, style, name),
+      m_iconPath(g_currentappPath + "image/App.ico"),
+      m_passwordPlaceholder(zemto::app::PasswordPlaceholder)
+{
+    m_dataFolder = GetSandboxPath() + "/database";
+    logInfo("documentPah -> " + m_dataFolder);
+
+    // Sets g_basePath and the database paths; a failure shows up later, when
+    // a database is used.
+    zemto::business::CreateDB_01(m_dataFolder, "", 0, 1);
+
+    // A configuration that cannot be loaded throws out of the constructor:
+    // the client cannot run without it, and the application object stops.
+    zemto::business::init(zemto::app::kConfigFolder);
+
+    char mac[13] = {};
+    GetMacAddress(mac);
+    m_mac = mac;
+
+    createControls();
+    layoutControls();
+    bindControls();
+
+    mivat::io::createDirectories(g_basePath + "/tmp");
+    moveTemplateToSandbox();
+    moveImageToSandbox();
+    setMenuBar();
+}
+
+Login::~Login() = default;
+
+void Login::setApplication(MainWindowApp* app)
+{
+    m_app = app;
+}
+
+void Login::createControls()
+{
+    SetBackgroundColour(kWhite);
+    m_topPanel = new wxWindow(this, wxID_ANY);
+    m_topPanel->SetBackgroundColour(kWhite);
+    m_formPanel = new wxWindow(this, wxID_ANY);
+    m_formPanel->SetBackgroundColour(kWhite);
+
+    const std::string bannerFile = zemto::app::bannerImageFile(g_clientPlatform);
+    const wxImage bannerSource =
+        loadImageQuietly(bannerFile.empty() ? wxString() : g_currentappPath + utf8(bannerFile), wxBITMAP_TYPE_ANY);
+    m_banner = new wxStaticBitmap(m_topPanel, wxID_ANY, scaledBitmap(bannerSource, m_bannerSize), wxDefaultPosition,
+                                  m_bannerSize, 0, "banner");
+
+    const wxSize scanCodeSize(m_scanCodeImageSize, m_scanCodeImageSize);
+    m_scanCodeImage = new wxStaticBitmap(m_formPanel, wxID_ANY, scaledBitmap(bannerSource, scanCodeSize),
+                                         kScanCodeImagePosition, scanCodeSize, 0, "scanCodeImage");
+    m_scanCodeImage->Hide();
+
+    m_scanCodeTab = new wxStaticText(m_formPanel, kScanCodeTabId, utf8("扫码登录"), wxDefaultPosition, kTabSize);
+    m_scanCodeTab->SetForegroundColour(kTabDark);
+    m_passwordTab = new wxStaticText(m_formPanel, kPasswordTabId, utf8("密码登录"), wxDefaultPosition, kTabSize);
+    m_passwordTab->SetForegroundColour(kTabRed);
+
+    std::string account;
+    std::string passwordText;
+    RememberAccountAndPassword(account, passwordText);
+
+    m_accountBox = new wxTextCtrl(m_formPanel, kAccountBoxId, utf8(account), wxDefaultPosition, kBoxSize,
+                                  wxTE_PROCESS_ENTER | wxTE_CENTRE, wxTextValidator(wxFILTER_NUMERIC));
+    const std::string hint = zemto::app::accountHint(g_clientPlatform);
+    if (!hint.empty())
+        m_accountBox->SetHint(utf8(hint));
+    m_passwordBox = new wxTextCtrl(m_formPanel, kPasswordBoxId, utf8(passwordText), wxDefaultPosition, kBoxSize,
+                                   wxTE_PASSWORD | wxTE_CENTRE | wxTE_DONTWRAP);
+    m_passwordBox->SetHint(utf8("登录密码"));
+
+    m_loginButton = new wxButton(m_formPanel, kLoginButtonId, utf8("登  录"), wxDefaultPosition, kBoxSize,
+                                 wxBORDER_NONE);
+    m_loginButton->SetForegroundColour(kWhite);
+
+    // A GTK button cannot hold child windows, so the spinner is a sibling
+    // created after the button (and so drawn over it), placed when shown.
+    m_spinner = new wxAnimationCtrl(m_formPanel, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize,
+                                    wxAC_DEFAULT_STYLE | wxBORDER_NONE, "busySpinner");
+    {
+        wxLogNull quiet;
+        m_spinner->LoadFile(g_currentappPath + "image/loading.gif", wxANIMATION_TYPE_GIF);
+    }
+    m_spinner->SetBackgroundColour(kIdleGrey);
+    m_spinner->Play();
+    m_spinner->Hide();
+
+    const wxFont smallFont = elevenPointFont();
+    m_registerLink = new wxStaticText(m_formPanel, kRegisterLinkId, utf8("用户注册"));
+    m_registerLink->SetForegroundColour(kLinkBlue);
+    m_registerLink->SetFont(smallFont);
+    m_resetLink = new wxStaticText(m_formPanel, kResetLinkId, utf8("忘记密码"));
+    m_resetLink->SetForegroundColour(kLinkBlue);
+    m_resetLink->SetFont(smallFont);
+
+    m_rememberBox = new wxCheckBox(m_formPanel, kRememberBoxId, "", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    setCheckBoxBackground(m_rememberBox);
+    m_rememberBox->SetValue(m_remember);
+    m_rememberLabel = new wxStaticText(m_formPanel, wxID_ANY, utf8("记住账号"), wxDefaultPosition, wxDefaultSize, 0,
+                                       "rememberLabel");
+    m_rememberLabel->SetFont(smallFont);
+
+    m_errorLine = new wxStaticText(m_formPanel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                   wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_MIDDLE, "errorLine");
+    m_errorLine->SetMinSize(wxSize(40, 15));
+    m_errorLine->SetForegroundColour(kErrorRed);
+
+    m_horizontalRule = new wxStaticLine(m_formPanel, wxID_ANY, wxDefaultPosition, wxSize(247, 1), wxLI_HORIZONTAL);
+    m_verticalRule = new wxStaticLine(m_formPanel, wxID_ANY, wxDefaultPosition, wxSize(1, 15), wxLI_VERTICAL);
+
+    updateLoginButton();
+}
+
+void Login::layoutControls()
+{
+    // wx ignores alignment along a box sizer's own direction, so items that
+    // are centred "both ways" in a row are centred vertically only.
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(m_topPanel, 0, wxEXPAND);
+    frameSizer->AddStretchSpacer(1);
+    auto* formRow = new wxBoxSizer(wxHORIZONTAL);
+    formRow->AddStretchSpacer(30);
+    formRow->Add(m_formPanel, 1, wxEXPAND);
+    formRow->AddStretchSpacer(30);
+    frameSizer->Add(formRow, 1, wxEXPAND);
+    frameSizer->AddStretchSpacer(1);
+
+    auto* topSizer = new wxBoxSizer(wxVERTICAL);
+    auto* topBox = new wxBoxSizer(wxVERTICAL);
+    topBox->Add(m_banner, 0, wxEXPAND);
+    auto* filler = new wxPanel(m_topPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    topBox->Add(filler, 1, wxEXPAND);
+    topSizer->Add(topBox, 1, wxEXPAND);
+    m_topPanel->SetSizer(topSizer);
+
+    m_formSizer = new wxBoxSizer(wxVERTICAL);
+    auto* tabRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* tabs = new wxBoxSizer(wxHORIZONTAL);
+    tabs->Add(m_scanCodeTab, 0);
+    tabs->AddSpacer(30);
+    tabs->Add(m_passwordTab, 0);
+    tabRow->Add(tabs, 1, wxEXPAND);
+    tabRow->AddSpacer(50);
+    m_formSizer->Add(tabRow, 0, wxEXPAND);
+
+    m_column = new wxBoxSizer(wxVERTICAL);
+    m_column->Add(m_horizontalRule, 1);
+    m_column->AddSpacer(5);
+    auto* errorRow = new wxBoxSizer(wxHORIZONTAL);
+    errorRow->AddSpacer(30);
+    errorRow->Add(m_errorLine, 1);
+    errorRow->AddSpacer(20);
+    m_column->Add(errorRow, 0, wxEXPAND);
+    m_column->AddSpacer(5);
+    m_column->Add(m_accountBox, 0, wxEXPAND);
+    m_column->AddSpacer(10);
+    m_column->Add(m_passwordBox, 0, wxEXPAND);
+    m_column->AddSpacer(15);
+    m_column->Add(m_loginButton, 0, wxEXPAND);
+    m_formSizer->Add(m_column, 1, wxEXPAND);
+    m_formSizer->AddSpacer(10);
+
+    auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
+    bottomRow->Add(m_registerLink, 0, wxALIGN_CENTRE_VERTICAL);
+    bottomRow->AddSpacer(20);
+    bottomRow->Add(m_verticalRule, 0, wxALIGN_CENTRE_VERTICAL);
+    bottomRow->Add(m_resetLink, 0, wxALIGN_CENTRE_VERTICAL);
+    bottomRow->AddSpacer(20);
+    bottomRow->Add(m_rememberBox, 0, wxALIGN_CENTRE_VERTICAL);
+    bottomRow->Add(m_rememberLabel, 0, wxALIGN_CENTRE_VERTICAL);
+    m_formSizer->Add(bottomRow, 0);
+    m_formPanel->SetSizer(m_formSizer);
+
+    SetSizer(frameSizer);
+    SetSize(m_windowSize);
+    Layout();
+}
+
+void Login::bindControls()
+{
+    m_registerLink->Bind(wxEVT_LEFT_DOWN, &Login::OnSignUp, this);
+    m_resetLink->Bind(wxEVT_LEFT_DOWN, &Login::OnForgetPwd, this);
+    m_passwordTab->Bind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
+    m_scanCodeTab->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
+    m_accountBox->Bind(wxEVT_CHAR, &Login::OnChar, this);
+    for (wxWindow* link : {static_cast<wxWindow*>(m_registerLink), static_cast<wxWindow*>(m_resetLink),
+                           static_cast<wxWindow*>(m_passwordTab), static_cast<wxWindow*>(m_scanCodeTab)})
+        link->Bind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
+    m_scanCodeImage->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodedInvalidt, this);
+}
+
+void Login::RememberAccountAndPassword(std::string& account, std::string& passwordText)
+{
+    // No remembered account is read yet: both boxes start empty and the
+    // remember box ticked.
+    account.clear();
+    passwordText.clear();
+}
+
+void Login::SeterrorLabel(const wxString& text)
+{
+    m_errorLine->SetLabel(text);
+    // Setting a label resizes the control to its text; laying out its own row
+    // again puts it back into its slot, where the text is centred. The rest of
+    // the form keeps its place, also on the scan-code page.
+    if (wxSizer* row = m_errorLine->GetContainingSizer())
+        row->Layout();
+}
+
+void Login::SetControlsColour()
+{
+    for (wxWindow* window : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox,
+                                                   m_registerLink, m_resetLink, m_formPanel, this})
+        window->SetBackgroundColour(kWhite);
+    setCheckBoxBackground(m_rememberBox);
+}
+
+void Login::updateLoginButton()
+{
+    const bool ready = !m_accountBox->GetValue().empty() && !m_passwordBox->GetValue().empty();
+    m_loginButton->SetBackgroundColour(ready ? kActiveRed : kIdleGrey);
+    m_loginButton->Enable(ready);
+}
+
+void Login::showSpinner()
+{
+    m_spinner->Move(m_loginButton->GetPosition() + kSpinnerOffset);
+    m_spinner->Show();
+    m_spinner->Raise();
+}
+
+void Login::showPassword()
+{
+    SeterrorLabel("");
+    m_scanCodeTab->SetForegroundColour(kTabDark);
+    m_passwordTab->SetForegroundColour(kTabRed);
+    for (wxWindow* window : std::vector<wxWindow*>{m_accountBox, m_passwordBox, m_loginButton, m_verticalRule,
+                                                   m_resetLink, m_rememberBox, m_rememberLabel})
+        window->Show();
+    m_scanCodeImage->Hide();
+    m_scanCodeTab->Refresh();
+    m_passwordTab->Refresh();
+}
+
+void Login::showScanCode()
+{
+    m_passSizeEvents = false;
+    SeterrorLabel("");
+    m_scanCodeTab->SetForegroundColour(kTabRed);
+    m_passwordTab->SetForegroundColour(kTabDark);
+    for (wxWindow* window : std::vector<wxWindow*>{m_accountBox, m_passwordBox, m_loginButton, m_verticalRule,
+                                                   m_resetLink, m_rememberBox, m_rememberLabel})
+        window->Hide();
+    m_spinner->Hide();
+    m_scanCodeImage->Show();
+    m_scanCodeTab->Refresh();
+    m_passwordTab->Refresh();
+    buildScanCode();
+}
+
+void Login::buildScanCode()
+{
+    const uint64_t now = GetTimeTickFrom1970();
+    if (now < m_scanCodeTime + kScanCodeLifetimeMs)
+        return;
+    m_scanCodeTime = now;
+    m_scanCode = zemto::app::scanCodeOf(m_mac, now);
+    loadScanCode(m_scanCode);
+
+    const std::string file = g_basePath + "/tmp/scancode.jpg";
+    if (!mivat::io::fileExists(file)) {
+        logInfo("未找到二维码图片");
+        m_scanCodeImage->Hide();
+        return;
+    }
+    const wxSize side(m_scanCodeImageSize, m_scanCodeImageSize);
+    m_scanCodeImage->SetBitmap(scaledBitmap(loadImageQuietly(utf8(file), wxBITMAP_TYPE_ANY), side));
+    m_scanCodeImage->SetSize(side);
+    logInfo("begin scancode...");
+    // The code is shown; the poll that waits for the phone to confirm it is
+    // part of the scan-code sign-in, which this window does not run yet.
+}
+
+void Login::loadScanCode(const std::string& code)
+{
+    const std::string loginUrl = zemto::business::deploymentSetting(zemto::app::kScanCodeLoginUrlKey);
+    saveScancodeImage(zemto::app::scanCodeAddress(loginUrl, code), g_basePath + "/tmp/scancode.jpg");
+}
+
+void Login::ClearTmp()
+{
+    const std::string tmp = g_basePath + "/tmp";
+    mivat::io::removeDirectory(tmp);
+    mivat::io::createDirectory(tmp);
+}
+
+void Login::DefaultBrowserJumpUrl(const std::string& address)
+{
+    bool opened = false;
+    if (!address.empty()) {
+        wxLogNull quiet;
+        opened = wxLaunchDefaultBrowser(utf8(address));
+    }
+    if (!opened) {
+        logError("open Browser fail");
+        SeterrorLabel(utf8("启动默认浏览器失败"));
+    }
+}
+
+void Login::moveTemplateToSandbox()
+{
+    wxArrayString files;
+    {
+        wxLogNull quiet;
+        wxDir::GetAllFiles(g_currentappPath + "template", &files, wxEmptyString,
+                           wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    }
+    cpyFilesToDir(files, g_basePath + "/template");
+}
+
+void Login::moveImageToSandbox()
+{
+    for (const char* folder : {"image/applicationIcons", "image/subInterFace/mailPreviewImage"}) {
+        wxArrayString files;
+        {
+            wxLogNull quiet;
+            wxDir::GetAllFiles(g_currentappPath + folder, &files, wxEmptyString,
+                               wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        }
+        cpyFilesToDir(files, g_basePath + "/" + folder);
+    }
+}
+
+void Login::moveResourcesToSandbox()
+{
+    moveTemplateToSandbox();
+    moveImageToSandbox();
+}
+
+void Login::cpyFilesToDir(const wxArrayString& files, const std::string& destination)
+{
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const wxString& file : files)
+        paths.push_back(file.utf8_string());
+    zemto::app::copyFilesFlat(paths, destination);
+}
+
+void Login::setMenuBar()
+{
+#ifdef __WXGTK__
+    // GTK draws a frame's menu bar inside the frame, where it would take the
+    // top of the fixed-size window; its items have no handlers of their own,
+    // so the GTK build goes without it.
+#else
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(wxID_EXIT, "E&xit\tAlt-X", "Quit this program");
+    fileMenu->Append(wxID_CUT, wxEmptyString);
+    fileMenu->Append(wxID_COPY, wxEmptyString);
+    fileMenu->Append(wxID_PASTE, wxEmptyString);
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(wxID_ABOUT, "&About\tF1", "Show about dialog");
+    helpMenu->Append(wxID_PRINT, wxEmptyString);
+    auto* bar = new wxMenuBar;
+    bar->Append(fileMenu, "&File");
+    bar->Append(helpMenu, "&Help");
+    SetMenuBar(bar);
+#endif
+}
+
+void Login::StarupControls()
+{
+    Enable();
+    m_busy = false;
+    m_spinner->Hide();
+    m_loginButton->Enable();
+    m_loginButton->SetLabel(utf8("登  录"));
+    m_loginButton->SetBackgroundColour(kActiveRed);
+    m_rememberBox->Enable();
+    m_accountBox->Enable();
+    m_passwordBox->Enable();
+    m_registerLink->Refresh();
+    m_resetLink->Refresh();
+    m_scanCodeTab->Refresh();
+    m_passwordTab->Refresh();
+}
+
+short Login::userLogin()
+{
+    const std::string account = m_accountBox->GetValue().utf8_string();
+    std::string password = m_passwordBox->GetValue().utf8_string();
+
+    m_busy = true;
+    SeterrorLabel("");
+    showSpinner();
+    m_loginButton->SetLabel(utf8("正在登录中"));
+    m_loginButton->SetBackgroundColour(kIdleGrey);
+
+    if (password == m_passwordPlaceholder)
+        password = m_rememberedPassword;
+
+    const std::string error = zemto::app::loginInputError(account, password);
+    if (!error.empty()) {
+        SeterrorLabel(utf8(error));
+        m_spinner->Hide();
+        m_loginButton->SetLabel(utf8("登  录"));
+        SetControlsColour();
+        return -10001;
+    }
+
+    const short before = m_loginResult;
+    // Signing in (the worker that calls the business layer and reports back
+    // with thread event 0) is not part of this window yet, so the window goes
+    // straight back to idle.
+    logWarning("password login is not available in this build");
+    StarupControls();
+    return before;
+}
+
+void Login::setBasePathForDatabase(const std::string& folder)
+{
+    m_dataFolder = folder;
+}
+
+void Login::ForbiddenControls()
+{
+    Disable();
+    m_loginButton->Disable();
+    m_rememberBox->Disable();
+}
+
+void Login::LoginLayout()
+{
+    m_loginButton->Enable();
+    m_column->Show(m_accountBox);
+    m_column->Show(m_passwordBox);
+    m_column->Layout();
+}
+
+wxFont Login::SetFontForScale(wxWindow* control)
+{
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const wxString label = control->GetLabel();
+    const wxSize box = control->GetSize();
+    const int size = zemto::app::fittingPointSize(11, box.x, box.y, [&](int pointSize) {
+        font.SetPointSize(pointSize);
+        wxCoord width = 0;
+        wxCoord height = 0;
+        control->GetTextExtent(label, &width, &height, nullptr, nullptr, &font);
+        return std::make_pair(static_cast<int>(width), static_cast<int>(height));
+    });
+    font.SetPointSize(size);
+    return font;
+}
+
+void Login::Base64_Encode(std::ofstream& out, const std::string& base64)
+{
+    std::vector<char> bytes(base64.size());
+    const uint64_t length = mivat::encode::Base64::decode(base64, bytes.data());
+    out.write(bytes.data(), static_cast<std::streamsize>(length));
+}
+
+void Login::GetUserHeadImage(const std::string& base64, const std::string&)
+{
+    const std::string path = (g_currentappPath + "tmp/hhh.jpg").utf8_string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        logWarning("file open error! " + path);
+        return;
+    }
+    Base64_Encode(out, base64);
+}
+
+void Login::onOk(wxCommandEvent&)
+{
+    const short result = userLogin();
+    ClearTmp();
+    if (result == 0)
+        SeterrorLabel("");
+}
+
+void Login::OnRememberPwd(wxCommandEvent& event)
+{
+    m_remember = event.IsChecked();
+}
+
+void Login::OnAccountEdit(wxCommandEvent&)
+{
+    SeterrorLabel("");
+    updateLoginButton();
+}
+
+void Login::OnAccountEditEnter(wxCommandEvent& event)
+{
+    if (!m_accountBox->GetValue().empty())
+        onOk(event);
+}
+
+void Login::OnPasswordEdit(wxCommandEvent&)
+{
+    SeterrorLabel("");
+    updateLoginButton();
+}
+
+void Login::OnPasswordEditEnter(wxCommandEvent& event)
+{
+    if (m_passwordBox->GetValue().empty())
+        return;
+    m_loginButton->SetFocus();
+    onOk(event);
+}
+
+void Login::OnLoginOver(wxThreadEvent& event)
+{
+    m_serverMessage = event.GetString().utf8_string();
+}
+
+void Login::OnSanCodeLoginOver(wxThreadEvent&)
+{
+    // Thread event 3 comes from the poll of a confirmed scan code; the
+    // session start that follows it is not part of this window yet.
+}
+
+void Login::OnMyClose(wxCloseEvent&)
+{
+    // Closing the login window ends the client at once, whatever runs.
+    Destroy();
+    std::exit(0);
+}
+
+void Login::OnSizeEvent(wxSizeEvent& event)
+{
+    if (GetSize() != m_windowSize)
+        SetSize(m_windowSize);
+    if (m_passSizeEvents)
+        event.Skip();
+}
+
+void Login::OnSignUp(wxMouseEvent&)
+{
+    if (m_busy)
+        return;
+    DefaultBrowserJumpUrl(zemto::app::accountPageAddress(
+        g_clientPlatform, zemto::app::AccountPage::Register,
+        zemto::business::deploymentSetting(zemto::app::kAccountCenterHostKey),
+        zemto::business::deploymentSetting(zemto::app::kSecondBrandHostKey)));
+}
+
+void Login::OnForgetPwd(wxMouseEvent&)
+{
+    if (m_busy)
+        return;
+    DefaultBrowserJumpUrl(zemto::app::accountPageAddress(
+        g_clientPlatform, zemto::app::AccountPage::ResetPassword,
+        zemto::business::deploymentSetting(zemto::app::kAccountCenterHostKey),
+        zemto::business::deploymentSetting(zemto::app::kSecondBrandHostKey)));
+}
+
+void Login::onPasswordLogin(wxMouseEvent&)
+{
+    showPassword();
+}
+
+void Login::onScanCodeLogin(wxMouseEvent&)
+{
+    showScanCode();
+}
+
+void Login::OnChar(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_TAB) {
+        m_passwordBox->SetFocus();
+        return;
+    }
+    event.Skip();
+}
+
+void Login::onMouseEnter(wxMouseEvent& event)
+{
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        window->SetCursor(wxCursor(wxCURSOR_HAND));
+}
+
+void Login::onMouseLeave(wxMouseEvent& event)
+{
+    if (event.GetId() == kLoginButtonId)
+        m_loginButton->SetBackgroundColour(kHoverRed);
+}
+
+void Login::onScanCodedInvalidt(wxMouseEvent&)
+{
+    logInfo("二维码失效，重新获取");
+    m_scanCodeTime = 0;
+    buildScanCode();
+}

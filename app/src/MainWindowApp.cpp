@@ -1,0 +1,78 @@
+#include "MainWindowApp.h"
+
+#include "AppLog.h"
+#include "Login.h"
+#include "ResourceRoot.h"
+#include "ThreadEvents.h"
+#include "WindowPlacement.h"
+
+#include "io/IO.h"
+
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <iostream>
+
+wxString g_currentappPath;
+std::atomic<Login*> loginFrame{nullptr};
+
+wxBEGIN_EVENT_TABLE(MainWindowApp, wxApp)
+    EVT_THREAD(kThreadEventOtherClientLogin, MainWindowApp::MultipleLogin)
+    EVT_END_SESSION(MainWindowApp::OnLoginOver)
+wxEND_EVENT_TABLE()
+
+long loginFrameStyle()
+{
+#ifdef __WXGTK__
+    return wxDEFAULT_FRAME_STYLE;
+#else
+    return wxDEFAULT_FRAME_STYLE | wxBORDER_NONE;
+#endif
+}
+
+MainWindowApp::~MainWindowApp() = default;
+
+bool MainWindowApp::OnInit()
+{
+    // The command line is not parsed: the client reads no argument.
+    g_currentappPath = wxString::FromUTF8(zemto::app::resourceRootOf(mivat::io::thisExePath()));
+    curl_global_init(CURL_GLOBAL_ALL);
+    wxInitAllImageHandlers();
+
+    try {
+        m_login = new Login(nullptr, wxID_ANY, wxString::FromUTF8("用户登录"), wxDefaultPosition, wxSize(364, 400),
+                            loginFrameStyle());
+    } catch (const std::exception& e) {
+        // The login window starts the business layer; without a usable
+        // configuration the client cannot run, and no window is shown.
+        zemto::app::logError(e.what());
+        std::cout << std::endl;
+        return false;
+    }
+    SetPositon(m_login);
+    {
+        // A missing icon leaves the window without one; nothing is reported.
+        wxLogNull quiet;
+        m_login->SetIcon(wxIcon(g_currentappPath + m_iconFile, wxBITMAP_TYPE_ICO));
+    }
+    m_login->setApplication(this);
+    m_login->Show();
+    loginFrame = m_login;
+    return true;
+}
+
+void MainWindowApp::MultipleLogin(wxThreadEvent&)
+{
+    m_login->Show();
+    m_login->SeterrorLabel(wxString::FromUTF8("检测到该账号在另一终端登录！"));
+    m_login->StarupControls();
+}
+
+void MainWindowApp::OnLoginOver(wxCloseEvent&)
+{
+    std::cout << "hello login" << std::endl;
+}

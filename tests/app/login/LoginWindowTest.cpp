@@ -1,0 +1,536 @@
+// The login window on a virtual display: its frame, texts, colours and page
+// switch, the login button's rule, the data start-up it performs, and the
+// thread events that workers send to windows. Screenshots of both pages are
+// saved under <build>/screenshots for review.
+#include "Login.h"
+#include "MainWindowApp.h"
+#include "ThreadEvents.h"
+#include "WindowPlacement.h"
+#include "myThread.h"
+
+#include "../support/AppTestSupport.h"
+
+#include "common/Globals.h"
+#include "database/CreateDB.h"
+#include "io/IO.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/animate.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace t = zemto::test;
+
+const wxColour kIdleGrey(204, 204, 204);
+const wxColour kActiveRed(218, 36, 48);
+
+// Runs the toolkit's queued and pending work until `done` holds, for at most
+// a few seconds; returns whether it came to hold.
+template <class Predicate>
+bool pumpUntil(Predicate done)
+{
+    for (int round = 0; round < 500; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+void pump()
+{
+    for (int round = 0; round < 20; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+std::string exeFolder()
+{
+    return mivat::io::dirName(mivat::io::thisExePath());
+}
+
+std::string demoConfig()
+{
+    return t::readText(std::string(ZEMTO_SOURCE_DIR) + "/resources/zemto.client.conf");
+}
+
+// The configuration beside this test program is the one the window loads.
+void useConfig(const std::string& text)
+{
+    t::writeText(exeFolder() + "/zemto.client.conf", text);
+}
+
+// The demo configuration with the line that starts with `key` + "=" replaced
+// by `line` (dropped when `line` is empty).
+std::string demoConfigWith(const std::string& key, const std::string& line)
+{
+    std::string text = demoConfig();
+    const size_t start = text.find("\n" + key + "=") + 1;
+    const size_t end = text.find('\n', start) + 1;
+    return text.replace(start, end - start, line.empty() ? "" : line + "\n");
+}
+
+std::string withPlatform(const std::string& platform)
+{
+    return demoConfigWith("client.platformId", "client.platformId=" + platform);
+}
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string zbarText(const std::string& path)
+{
+    int status = 0;
+    std::string text = t::runCommand("zbarimg -q --raw '" + path + "' 2>/dev/null", status);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// Saves what the screen shows of `window` as a PNG file below the build and
+// returns it. The X server's own picture of the screen is taken (ImageMagick's
+// import), because a toolkit screen DC on GTK 3 may hand back stale pixels.
+wxImage saveScreenshot(wxWindow* window, const std::string& name)
+{
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    pump();
+    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string root = folder + "/root-" + name;
+    int status = 0;
+    t::runCommand("import -window root '" + root + "'", status);
+    wxImage screen;
+    if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
+        return wxImage();
+    std::filesystem::remove(root);
+    const wxImage shot = screen.GetSubImage(window->GetScreenRect());
+    shot.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
+    return shot;
+}
+
+class LoginWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new t::TempFolder;
+        ::setenv("XDG_DATA_HOME", home_->path().c_str(), 1);
+        g_currentappPath = wxString::FromUTF8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
+    }
+    static void TearDownTestSuite()
+    {
+        useConfig(demoConfig());
+        delete home_;
+        home_ = nullptr;
+    }
+
+    void SetUp() override { open(demoConfig()); }
+    void TearDown() override { close(); }
+
+    void open(const std::string& config)
+    {
+        useConfig(config);
+        login_ = new Login(nullptr, wxID_ANY, wxString::FromUTF8("用户登录"), wxDefaultPosition, wxSize(364, 400),
+                           loginFrameStyle());
+        SetPositon(login_);
+        login_->Show();
+        pump();
+    }
+
+    void close()
+    {
+        if (!login_)
+            return;
+        login_->Destroy();
+        login_ = nullptr;
+        pumpUntil([] { return wxTopLevelWindows.empty(); });
+    }
+
+    template <class T>
+    T* byId(int id) const
+    {
+        return dynamic_cast<T*>(wxWindow::FindWindowById(id, login_));
+    }
+
+    template <class T>
+    T* byName(const char* name) const
+    {
+        return dynamic_cast<T*>(wxWindow::FindWindowByName(name, login_));
+    }
+
+    wxTextCtrl* account() const { return byId<wxTextCtrl>(kAccountBoxId); }
+    wxTextCtrl* password() const { return byId<wxTextCtrl>(kPasswordBoxId); }
+    wxButton* button() const { return byId<wxButton>(kLoginButtonId); }
+    wxString errorText() const { return byName<wxStaticText>("errorLine")->GetLabel(); }
+
+    void click(wxWindow* window) const
+    {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetEventObject(window);
+        event.SetId(window->GetId());
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void pressLogin() const
+    {
+        wxCommandEvent event(wxEVT_BUTTON, kLoginButtonId);
+        event.SetEventObject(button());
+        button()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void pressEnter(wxTextCtrl* box) const
+    {
+        wxCommandEvent event(wxEVT_TEXT_ENTER, box->GetId());
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static std::string dataFolder() { return home_->path() + "/zemto/database"; }
+
+    Login* login_ = nullptr;
+    static t::TempFolder* home_;
+};
+
+t::TempFolder* LoginWindow::home_ = nullptr;
+
+TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
+{
+    EXPECT_EQ(login_->GetSize(), wxSize(364, 395));
+    EXPECT_EQ(login_->GetTitle(), wxString::FromUTF8("用户登录"));
+    EXPECT_EQ(login_->GetBackgroundColour(), *wxWHITE);
+    EXPECT_FALSE(login_->GetMenuBar());
+
+    auto* banner = byName<wxStaticBitmap>("banner");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->GetBitmap().IsOk());
+    EXPECT_EQ(banner->GetSize(), wxSize(364, 140));
+    EXPECT_EQ(banner->GetScreenPosition(), login_->GetClientAreaOrigin() + login_->GetScreenPosition());
+
+    struct Text {
+        int id;
+        const char* label;
+        wxColour colour;
+    };
+    const Text texts[] = {
+        {kScanCodeTabId, "扫码登录", wxColour(51, 51, 51)},
+        {kPasswordTabId, "密码登录", wxColour(222, 36, 49)},
+        {kRegisterLinkId, "用户注册", wxColour(0, 0, 255)},
+        {kResetLinkId, "忘记密码", wxColour(0, 0, 255)},
+    };
+    for (const Text& text : texts) {
+        auto* label = byId<wxStaticText>(text.id);
+        ASSERT_TRUE(label) << text.id;
+        EXPECT_EQ(label->GetLabel(), wxString::FromUTF8(text.label)) << text.id;
+        EXPECT_EQ(label->GetForegroundColour(), text.colour) << text.id;
+        EXPECT_TRUE(label->IsShown()) << text.id;
+    }
+    EXPECT_EQ(byId<wxStaticText>(kScanCodeTabId)->GetSize(), wxSize(70, 30));
+    EXPECT_EQ(byId<wxStaticText>(kRegisterLinkId)->GetFont().GetPointSize(), 11);
+    EXPECT_EQ(byName<wxStaticText>("rememberLabel")->GetLabel(), wxString::FromUTF8("记住账号"));
+    EXPECT_EQ(byName<wxStaticText>("rememberLabel")->GetFont().GetPointSize(), 11);
+
+    EXPECT_EQ(account()->GetHint(), wxString::FromUTF8("Zemto账号/手机号"));
+    EXPECT_EQ(password()->GetHint(), wxString::FromUTF8("登录密码"));
+    EXPECT_TRUE(account()->GetValue().empty());
+    EXPECT_TRUE(password()->GetValue().empty());
+    EXPECT_EQ(account()->GetSize(), wxSize(250, 30));
+
+    EXPECT_EQ(button()->GetLabel(), wxString::FromUTF8("登  录"));
+    EXPECT_EQ(button()->GetForegroundColour(), *wxWHITE);
+    EXPECT_EQ(button()->GetSize(), wxSize(250, 30));
+    // The form is centred: (364 - 250) / 2 on either side.
+    EXPECT_EQ(button()->GetScreenPosition().x - login_->GetScreenPosition().x, 57);
+
+    EXPECT_TRUE(byId<wxCheckBox>(kRememberBoxId)->IsChecked());
+    EXPECT_TRUE(errorText().empty());
+    EXPECT_EQ(byName<wxStaticText>("errorLine")->GetForegroundColour(), wxColour(255, 0, 0));
+
+    auto* scanCode = byName<wxStaticBitmap>("scanCodeImage");
+    ASSERT_TRUE(scanCode);
+    EXPECT_FALSE(scanCode->IsShown());
+    EXPECT_EQ(scanCode->GetPosition(), wxPoint(50, 25));
+    EXPECT_EQ(scanCode->GetSize(), wxSize(150, 150));
+    auto* spinner = byName<wxAnimationCtrl>("busySpinner");
+    ASSERT_TRUE(spinner);
+    EXPECT_FALSE(spinner->IsShown());
+    EXPECT_TRUE(spinner->GetAnimation().IsOk());
+
+    const wxImage shot = saveScreenshot(login_, "login.png");
+    ASSERT_TRUE(shot.IsOk());
+    // The banner is red, the form white: the capture shows the window.
+    EXPECT_GT(shot.GetRed(182, 10), 150);
+    EXPECT_LT(shot.GetGreen(182, 10), 80);
+    EXPECT_EQ(shot.GetRed(20, 300), 255);
+    EXPECT_EQ(shot.GetGreen(20, 300), 255);
+}
+
+TEST_F(LoginWindow, LoginButtonIsRedAndEnabledOnlyWithBothBoxesFilled)
+{
+    struct Case {
+        const char* account;
+        const char* password;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"", "", false}, {"10001", "", false}, {"", "secret", false},
+        {"10001", "secret", true}, {"1", "x", true}, {"", "x", false},
+    };
+    for (const Case& c : cases) {
+        login_->SeterrorLabel("previous error");
+        account()->SetValue(c.account);
+        password()->SetValue(c.password);
+        EXPECT_EQ(button()->IsEnabled(), c.ready) << c.account << "/" << c.password;
+        EXPECT_EQ(button()->GetBackgroundColour(), c.ready ? kActiveRed : kIdleGrey) << c.account << "/"
+                                                                                     << c.password;
+        EXPECT_TRUE(errorText().empty()) << "each change empties the error line";
+    }
+}
+
+TEST_F(LoginWindow, InputErrorsShowOnTheErrorLineAndLeaveTheFormUsable)
+{
+    struct Case {
+        const char* account;
+        const char* password;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"12a4", "secret", "账号格式错误!"},
+        {"", "secret", "账号为空!"},
+        {"10001", "", "密码为空!"},
+    };
+    for (const Case& c : cases) {
+        account()->SetValue(c.account);
+        password()->SetValue(c.password);
+        pressLogin();
+        EXPECT_EQ(errorText(), wxString::FromUTF8(c.error)) << c.account << "/" << c.password;
+        EXPECT_EQ(button()->GetLabel(), wxString::FromUTF8("登  录"));
+        EXPECT_FALSE(byName<wxAnimationCtrl>("busySpinner")->IsShown());
+        EXPECT_TRUE(login_->IsEnabled());
+        EXPECT_TRUE(account()->IsEnabled());
+    }
+}
+
+TEST_F(LoginWindow, EnterRunsTheLoginOnlyFromABoxWithText)
+{
+    account()->SetValue("");
+    password()->SetValue("");
+    pressEnter(account());
+    pressEnter(password());
+    EXPECT_TRUE(errorText().empty());
+
+    account()->SetValue("12a4");
+    pressEnter(account());
+    EXPECT_EQ(errorText(), wxString::FromUTF8("密码为空!"));
+
+    account()->SetValue("");
+    password()->SetValue("secret");
+    pressEnter(password());
+    EXPECT_EQ(errorText(), wxString::FromUTF8("账号为空!"));
+}
+
+TEST_F(LoginWindow, ResizingSnapsBackToTheFixedSize)
+{
+    login_->SetSize(wxSize(500, 520));
+    EXPECT_TRUE(pumpUntil([&] { return login_->GetSize() == wxSize(364, 395); })) << login_->GetSize().x << "x"
+                                                                                 << login_->GetSize().y;
+}
+
+TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
+{
+    click(byId<wxStaticText>(kScanCodeTabId));
+
+    EXPECT_FALSE(account()->IsShown());
+    EXPECT_FALSE(password()->IsShown());
+    EXPECT_FALSE(button()->IsShown());
+    EXPECT_FALSE(byId<wxStaticText>(kResetLinkId)->IsShown());
+    EXPECT_FALSE(byId<wxCheckBox>(kRememberBoxId)->IsShown());
+    EXPECT_TRUE(byId<wxStaticText>(kRegisterLinkId)->IsShown());
+    EXPECT_EQ(byId<wxStaticText>(kScanCodeTabId)->GetForegroundColour(), wxColour(222, 36, 49));
+    EXPECT_EQ(byId<wxStaticText>(kPasswordTabId)->GetForegroundColour(), wxColour(51, 51, 51));
+
+    auto* image = byName<wxStaticBitmap>("scanCodeImage");
+    EXPECT_TRUE(image->IsShown());
+    EXPECT_EQ(image->GetSize(), wxSize(150, 150));
+    EXPECT_TRUE(image->GetBitmap().IsOk());
+
+    const std::string file = dataFolder() + "/tmp/scancode.jpg";
+    char mac[13];
+    GetMacAddress(mac);
+    const std::string first = zbarText(file);
+    const std::string prefix = "http://127.0.0.1:18080/login?code=" + std::string(mac) + "-";
+    ASSERT_EQ(first.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(first.size(), prefix.size() + 13) << first;
+    EXPECT_TRUE(allDigits(first.substr(prefix.size()))) << first;
+
+    // What the screen shows is the code itself.
+    t::TempFolder shots;
+    const wxImage shot = saveScreenshot(login_, "login-scancode.png");
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(wxString::FromUTF8(shots / "page.png"), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(zbarText(shots / "page.png"), first);
+
+    // Opening the page again within five minutes keeps the code.
+    click(byId<wxStaticText>(kPasswordTabId));
+    EXPECT_TRUE(account()->IsShown());
+    EXPECT_FALSE(image->IsShown());
+    click(byId<wxStaticText>(kScanCodeTabId));
+    EXPECT_EQ(zbarText(file), first);
+
+    // A click on the picture always makes a new code.
+    const uint64_t shown = GetTimeTickFrom1970();
+    while (GetTimeTickFrom1970() == shown)
+        wxMilliSleep(1);
+    click(image);
+    const std::string second = zbarText(file);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.substr(0, second.rfind('-')), first.substr(0, first.rfind('-')));
+}
+
+TEST_F(LoginWindow, StartUpPreparesTheDataFolder)
+{
+    EXPECT_EQ(g_basePath, dataFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder() + "/tmp"));
+    EXPECT_TRUE(t::exists(g_publicDatabasePath));
+    for (const char* file : {"template/base.css", "template/style.css", "template/common.js",
+                             "template/jquery-1.8.3.js", "image/applicationIcons/author.png",
+                             "image/subInterFace/mailPreviewImage/envelope.png"})
+        EXPECT_TRUE(t::exists(dataFolder() + "/" + file)) << file;
+    // The page functions the application centre calls exist in the copied script.
+    const std::string script = t::readText(dataFolder() + "/template/common.js");
+    EXPECT_NE(script.find("global.jumpUrl = function"), std::string::npos);
+    EXPECT_NE(script.find("global.errorMessage = function"), std::string::npos);
+
+    // The temporary folder is emptied by a login attempt.
+    t::writeText(dataFolder() + "/tmp/left-over", "x");
+    pressLogin();
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder() + "/tmp"));
+    EXPECT_FALSE(t::exists(dataFolder() + "/tmp/left-over"));
+}
+
+TEST_F(LoginWindow, PlatformDecidesBannerHintAndLinks)
+{
+    close();
+    open(withPlatform("2"));
+    EXPECT_EQ(account()->GetHint(), wxString::FromUTF8("Wexla账号/手机号"));
+    EXPECT_TRUE(byName<wxStaticBitmap>("banner")->GetBitmap().IsOk());
+
+    close();
+    open(withPlatform("0"));
+    EXPECT_TRUE(account()->GetHint().empty());
+    EXPECT_FALSE(byName<wxStaticBitmap>("banner")->GetBitmap().IsOk());
+    // An unknown platform has no account pages: the links open nothing.
+    click(byId<wxStaticText>(kRegisterLinkId));
+    EXPECT_EQ(errorText(), wxString::FromUTF8("启动默认浏览器失败"));
+    login_->SeterrorLabel("");
+    click(byId<wxStaticText>(kResetLinkId));
+    EXPECT_EQ(errorText(), wxString::FromUTF8("启动默认浏览器失败"));
+}
+
+TEST_F(LoginWindow, MissingConfigurationKeyStopsTheConstruction)
+{
+    close();
+    useConfig(demoConfigWith("server.port.cloud", ""));
+    const size_t windows = wxTopLevelWindows.size();
+    try {
+        new Login(nullptr, wxID_ANY, "x", wxDefaultPosition, wxSize(364, 400), loginFrameStyle());
+        ADD_FAILURE() << "the window was built without its configuration";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "map::at:  key not found");
+    }
+    pump();
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+}
+
+TEST(AppThreadEvents, WorkerEventsArriveOnTheGuiThreadInOrder)
+{
+    struct Received {
+        int id;
+        int number;
+        std::string text;
+        bool onGuiThread;
+    };
+    std::vector<Received> received;
+    auto* target = new wxFrame(nullptr, wxID_ANY, "target");
+    target->Bind(wxEVT_THREAD, [&](wxThreadEvent& event) {
+        received.push_back({event.GetId(), event.GetInt(), event.GetString().utf8_string(), wxIsMainThread()});
+    });
+
+    std::thread worker([target] {
+        SentThreadEvent(nullptr, 3, 1, "dropped");
+        SentThreadEvent(target, 0, -1, "服务器消息");
+        otherClientLogin(target);
+        scanCodeLogin(target, 0, "");
+        myThread sender(target, wxTHREAD_DETACHED, kThreadWorkLogin);
+        sender.SentThreadEvent(0, -1, wxString::FromUTF8("账号或密码错误"));
+    });
+    worker.join();
+
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 4; }));
+    pump();
+    ASSERT_EQ(received.size(), 4u);
+    const Received expected[] = {
+        {0, -1, "服务器消息", true},
+        {1, 0, "", true},
+        {3, 0, "", true},
+        {0, -1, "账号或密码错误", true},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(received[i].id, expected[i].id) << i;
+        EXPECT_EQ(received[i].number, expected[i].number) << i;
+        EXPECT_EQ(received[i].text, expected[i].text) << i;
+        EXPECT_TRUE(received[i].onGuiThread) << i;
+    }
+    target->Destroy();
+    pumpUntil([] { return wxTopLevelWindows.empty(); });
+}
+
+TEST(AppThreadEvents, SetCodingNeedsBothTexts)
+{
+    myThread sender(nullptr, wxTHREAD_DETACHED, kThreadWorkLogin);
+    EXPECT_FALSE(sender.SetCoding("", "utf-8"));
+    EXPECT_FALSE(sender.SetCoding("gbk", ""));
+    EXPECT_TRUE(sender.SetCoding("gbk", "utf-8"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppApplication, EndOfSessionOnlyWritesHelloLogin)
+{
+    // A second application object must not stay the toolkit's instance.
+    wxAppConsole* const running = wxApp::GetInstance();
+    {
+        MainWindowApp app;
+        wxApp::SetInstance(running);
+        wxCloseEvent event(wxEVT_END_SESSION);
+        ::testing::internal::CaptureStdout();
+        const bool handled = app.ProcessEvent(event);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "hello login\n");
+        EXPECT_TRUE(handled);
+    }
+    wxApp::SetInstance(running);
+    EXPECT_EQ(wxApp::GetInstance(), running);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#include "QRCodeGenerator.h"
+
+#include "../support/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace t = zemto::test;
+
+class AppQrImage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        initializer_ = new wxInitializer;
+        wxImage::AddHandler(new wxJPEGHandler);
+    }
+    static void TearDownTestSuite()
+    {
+        delete initializer_;
+        initializer_ = nullptr;
+    }
+
+    // The text zbarimg reads from a picture file; "" when it finds no code.
+    static std::string decoded(const std::string& path)
+    {
+        int status = 0;
+        std::string text = t::runCommand("zbarimg -q --raw '" + path + "' 2>/dev/null", status);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+    static size_t entriesIn(const std::string& folder)
+    {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    }
+
+    t::TempFolder folder_;
+
+private:
+    static wxInitializer* initializer_;
+};
+
+wxInitializer* AppQrImage::initializer_ = nullptr;
+
+TEST_F(AppQrImage, WrittenJpegDecodesToTheText)
+{
+    const std::string texts[] = {
+        "http://127.0.0.1:18080/login?code=a483e7112233-1700000000123",
+        "?code=-1700000000123", // no login address, no MAC
+        std::string(300, 'z'),  // a larger symbol
+    };
+    for (const std::string& text : texts) {
+        const std::string path = folder_ / "scancode.jpg";
+        saveScancodeImage(text, path);
+        ASSERT_TRUE(t::exists(path)) << text;
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_JPEG));
+        EXPECT_EQ(image.GetWidth(), 300);
+        EXPECT_EQ(image.GetHeight(), 300);
+        EXPECT_EQ(decoded(path), text);
+        // Only the picture is left behind, no temporary file.
+        EXPECT_EQ(entriesIn(folder_.path()), 1u);
+    }
+}
+
+TEST_F(AppQrImage, NothingIsWrittenWithoutAPicture)
+{
+    const std::string path = folder_ / "scancode.jpg";
+    saveScancodeImage("", path);
+    EXPECT_FALSE(t::exists(path));
+
+    // A text too long for any symbol.
+    saveScancodeImage(std::string(8000, 'x'), path);
+    EXPECT_FALSE(t::exists(path));
+    EXPECT_EQ(entriesIn(folder_.path()), 0u);
+
+    // A folder that does not exist: no file, no crash.
+    saveScancodeImage("abc", folder_ / "missing/scancode.jpg");
+    EXPECT_FALSE(t::exists(folder_ / "missing"));
+}
+
+TEST_F(AppQrImage, NewPictureReplacesTheOldOne)
+{
+    const std::string path = folder_ / "scancode.jpg";
+    saveScancodeImage("first code", path);
+    saveScancodeImage("second code", path);
+    EXPECT_EQ(decoded(path), "second code");
+}
+
+// Module (r, c) of a symbol of width w covers the pixels from (c + 3) * z to
+// (c + 4) * z with z = side / (w + 6): a quiet band of three modules all
+// round, row 0 at the top.
+TEST_F(AppQrImage, ModulesSitInsideAQuietZoneOfThreeModules)
+{
+    const std::string text = "a483e7112233-1700000000123"; // 26 bytes: version 2
+    std::unique_ptr<QRcode, void (*)(QRcode*)> symbol(
+        QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), QRcode_free);
+    ASSERT_TRUE(symbol);
+    const int width = symbol->width;
+    ASSERT_EQ(width, 25); // version 2: modules are 300 / 31 pixels, edges between pixels
+
+    const int side = 300;
+    const wxImage image = QRCodeGenerator::qrImageForString(text, side);
+    ASSERT_TRUE(image.IsOk());
+    const double zoom = static_cast<double>(side) / (width + 6);
+
+    const auto dark = [&](int x, int y) { return image.GetRed(x, y) < 128; };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool inQuietZone = x < 3 * zoom - 0.5 || y < 3 * zoom - 0.5 || x >= (width + 3) * zoom + 0.5
+                || y >= (width + 3) * zoom + 0.5;
+            if (inQuietZone) {
+                ASSERT_FALSE(dark(x, y)) << x << "," << y;
+            }
+        }
+    }
+    for (int r = 0; r < width; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const int x = static_cast<int>((c + 3.5) * zoom);
+            const int y = static_cast<int>((r + 3.5) * zoom);
+            EXPECT_EQ(dark(x, y), (symbol->data[r * width + c] & 1) != 0) << "module " << r << "," << c;
+        }
+    }
+    // The top-left finder pattern: its corner module is dark and starts at 3 * zoom.
+    EXPECT_TRUE(dark(static_cast<int>(std::ceil(3 * zoom)), static_cast<int>(std::ceil(3 * zoom))));
+    EXPECT_FALSE(dark(static_cast<int>(std::floor(3 * zoom)) - 1, static_cast<int>(std::ceil(3 * zoom))));
+}
+
+TEST_F(AppQrImage, EmptyTextGivesNoImage)
+{
+    EXPECT_FALSE(QRCodeGenerator::qrImageForString("", 300).IsOk());
+}
+
+} // namespace
