@@ -66,6 +66,8 @@ function(zemto_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the client against the platform double on loopback, with demo data.
+#  - installs missing Debian packages and builds (build/);
+#  - starts the platform double on free loopback ports and writes the bundle's
+#    zemto.client.conf so the client talks to it;
+#  - starts the client: on your display when DISPLAY is set, otherwise under
+#    Xvfb for a few seconds, saving a screenshot to build/screenshots/run-client.png.
+# Demo account: 18800000001, password demo-Passw0rd. The client's data for this
+# run live in build/run/data (XDG_DATA_HOME).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja > /dev/null
+cmake --build build --target Zemto platform-double -j "$(nproc)"
+
+bundle="$root/build/Zemto.app"
+run="$root/build/run"
+mkdir -p "$run/data" "$root/build/screenshots"
+
+"$root/build/tools/platform-double/platform-double" \
+  --port-file "$run/ports" \
+  --client-conf "$bundle/Contents/MacOS/zemto.client.conf" \
+  --public-key "$root/tools/platform-double/demo/public.key" > "$run/platform-double.log" 2>&1 &
+double_pid=$!
+trap 'kill "$double_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$run/ports" ] && break
+  sleep 0.1
+done
+[ -s "$run/ports" ] || { echo "the platform double did not start:"; cat "$run/platform-double.log"; exit 1; }
+echo "platform double on loopback: $(tr '\n' ' ' < "$run/ports")"
+
+export XDG_DATA_HOME="$run/data"
+client="$bundle/Contents/MacOS/Zemto"
+if [ -n "${DISPLAY:-}" ]; then
+  echo "starting the client; sign in with 18800000001 / demo-Passw0rd"
+  "$client"
+else
+  echo "no display: running the client under Xvfb and saving a screenshot"
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$1" & pid=$!
+    sleep 6
+    import -window root "$2" || true
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' _ "$client" "$root/build/screenshots/run-client.png"
+  echo "screenshot: build/screenshots/run-client.png"
+fi
