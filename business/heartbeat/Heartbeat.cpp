@@ -246,7 +246,7 @@ int16_t exchangeAndApply(const char* callName, mivat::net::Client& client,
 
 int16_t runOwnPass(uint64_t sequence, bool keepVersions, detail::HeartKind kind)
 {
-    std::lock_guard<std::timed_mutex> pass(heartbeatPassLock());
+    std::lock_guard<PassLock> pass(heartbeatPassLock());
 
     zemto::DB::CDataBase privateDb(g_privateDatabasePath.c_str());
     ensureVersionKeys(privateDb, kPrivateKeys);
@@ -267,10 +267,12 @@ int16_t runOwnPass(uint64_t sequence, bool keepVersions, detail::HeartKind kind)
 
 } // namespace
 
-std::timed_mutex& heartbeatPassLock()
+PassLock& heartbeatPassLock()
 {
-    static std::timed_mutex lock;
-    return lock;
+    // Never destroyed: a detached heartbeat thread may still hold it while
+    // the process exits.
+    static PassLock* const lock = new PassLock;
+    return *lock;
 }
 
 int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,

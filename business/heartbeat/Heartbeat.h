@@ -19,11 +19,11 @@
 #include "common/CallCompleted.h"
 #include "common/UserState.h"
 #include "getData/TableVersions.h"
+#include "heartbeat/PassLock.h"
 #include "net/Client.h"
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace Json {
@@ -61,7 +61,7 @@ int16_t heart_09(mivat::net::Client& client, uint64_t sequence, bool keepVersion
                  uint64_t platform, std::string& message, CallCompleted done);
 
 // Serialises heartbeat passes across threads (see above).
-std::timed_mutex& heartbeatPassLock();
+PassLock& heartbeatPassLock();
 
 // Applies one row of a table's reply text; 0, or -1 when the row was skipped.
 using RowApplier = std::function<int(zemto::DB::CDataBase&, const Json::Value& row,

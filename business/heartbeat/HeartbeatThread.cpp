@@ -32,17 +32,18 @@ using detail::HeartKind;
 constexpr std::chrono::milliseconds kTick(100);
 
 // Guards `generation` and pairs with `changed`, which is notified when a
-// thread ends and when a thread is asked to stop.
+// thread ends and when a thread is asked to stop. Neither is ever destroyed:
+// a detached thread may still use them while the process exits.
 std::mutex& threadLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
 }
 
 std::condition_variable& changed()
 {
-    static std::condition_variable condition;
-    return condition;
+    static std::condition_variable* const condition = new std::condition_variable;
+    return *condition;
 }
 
 // Raised to retire the running thread; each thread keeps the value it was
@@ -53,8 +54,9 @@ thread_local bool onHeartbeatThread = false;
 
 void wakeThread()
 {
-    // Taking the lock orders the flag changes before a waiter's next check.
-    { std::lock_guard<std::mutex> lock(threadLock()); }
+    // Under the lock: the flag changes are then ordered before a waiter's
+    // next check.
+    std::lock_guard<std::mutex> lock(threadLock());
     changed().notify_all();
 }
 
@@ -111,7 +113,7 @@ void runPasses(const ThreadStart& start)
         if (ticks >= configSnapshot().syncInterval / 100) {
             // Another pass may hold the lock for a while; keep noticing a
             // stop request (a forced logout on that pass waits for us).
-            std::unique_lock<std::timed_mutex> pass(heartbeatPassLock(), std::defer_lock);
+            std::unique_lock<PassLock> pass(heartbeatPassLock(), std::defer_lock);
             while (!pass.try_lock_for(kTick)) {
                 if (!keepRunning(start.generation, start.session))
                     return;
@@ -149,10 +151,8 @@ void heartbeatThread(const ThreadStart& start)
     // The database connections are closed by now; the link goes too, since
     // the next thread may belong to another session and server list.
     g_socket_heart.close();
-    {
-        std::lock_guard<std::mutex> lock(threadLock());
-        g_heartbeatRunning = false;
-    }
+    std::lock_guard<std::mutex> lock(threadLock());
+    g_heartbeatRunning = false;
     changed().notify_all();
 }
 

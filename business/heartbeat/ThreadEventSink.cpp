@@ -7,16 +7,18 @@ namespace zemto::business {
 
 namespace {
 
+// Neither is ever destroyed: a detached thread may still post while the
+// process exits.
 std::mutex& sinkLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
 }
 
 std::shared_ptr<ThreadEventSink>& installedSink()
 {
-    static std::shared_ptr<ThreadEventSink> sink;
-    return sink;
+    static auto* const sink = new std::shared_ptr<ThreadEventSink>;
+    return *sink;
 }
 
 } // namespace

@@ -23,6 +23,7 @@ PlatformDouble::PlatformDouble(Options options)
     registerMessagingHandlers(handlers_);
     registerHeartbeatHandlers(handlers_);
     registerApplicationHandlers(handlers_);
+    registerAccountHandlers(handlers_);
 }
 
 PlatformDouble::~PlatformDouble()

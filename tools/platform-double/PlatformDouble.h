@@ -24,6 +24,7 @@ void registerSignInHandlers(HandlerTable& table);
 void registerMessagingHandlers(HandlerTable& table);
 void registerHeartbeatHandlers(HandlerTable& table);
 void registerApplicationHandlers(HandlerTable& table);
+void registerAccountHandlers(HandlerTable& table);
 
 // The platform on loopback: an authentication, a cloud and a messaging
 // server that answer the client's calls from a seeded state, and that tests

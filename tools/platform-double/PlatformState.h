@@ -26,6 +26,8 @@ struct SeedUser {
     std::string shareText = "share-100001";
     // The code that getShareLoginVerifyCode_01 "sends" by text message.
     std::string verifyCode = "246810";
+    std::string email = "zhangsan@example.com";
+    std::string introduction = "你好";
 };
 
 // Everything the handlers read and change. Handlers hold `mutex` while they
@@ -42,6 +44,8 @@ struct PlatformState {
     // Verify codes sent, by the text they were asked for.
     std::map<std::string, std::string> sentVerifyCodes;
     bool accountRemoved = false;
+    // The id that the next account registered by createAccount gets.
+    unsigned long long nextUserId = 100002;
     // The company and catalogue that the heartbeats mirror.
     Company company;
 };

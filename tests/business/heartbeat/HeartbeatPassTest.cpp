@@ -43,7 +43,7 @@ protected:
     // A pass through heart_08 on connections of the test, for its message.
     int16_t fullPass(std::string& message)
     {
-        std::lock_guard<std::timed_mutex> pass(zb::heartbeatPassLock());
+        std::lock_guard<zb::PassLock> pass(zb::heartbeatPassLock());
         zemto::DB::CDataBase publicDb(g_publicDatabasePath.c_str());
         zemto::DB::CDataBase privateDb(g_privateDatabasePath.c_str());
         zb::PubVersions pub;
@@ -220,7 +220,7 @@ TEST_F(HeartbeatPassTest, KeptVersionsLeaveTheRowsForTheNextPass)
 TEST_F(HeartbeatPassTest, APassWaitsForThePassInProgress)
 {
     signIn();
-    std::unique_lock<std::timed_mutex> inProgress(zb::heartbeatPassLock());
+    std::unique_lock<zb::PassLock> inProgress(zb::heartbeatPassLock());
     std::atomic<int> result{1};
     std::thread second([&] { result = zb::heart_02(0, false); });
     // Nothing of the second pass may happen while the first holds the lock:

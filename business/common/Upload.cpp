@@ -1,0 +1,208 @@
+#include "common/Upload.h"
+
+#include "common/Globals.h"
+#include "common/Wipe.h"
+#include "compress/UniqueFd.h"
+#include "hash/MD5.h"
+#include "utils/Utils.h"
+
+#include <httplib.h>
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace zemto::business {
+
+namespace {
+
+constexpr int kPostFailed = -1;
+constexpr uint16_t kDefaultPort = 80;
+constexpr time_t kConnectTimeoutSeconds = 300;
+
+// Where uploads go, and the secret that signs them.
+struct UploadTarget {
+    std::string host;
+    uint16_t port = kDefaultPort;
+    std::string secret;
+
+    ~UploadTarget() { wipe(secret); }
+};
+
+// The settings of the upload server; none when one is missing or unusable.
+std::optional<UploadTarget> uploadTarget()
+{
+    UploadTarget server;
+    server.host = deploymentSetting("upload.server.host");
+    server.secret = deploymentSetting("upload.sign.secret");
+    const std::string port = deploymentSetting("upload.server.port");
+    if (!port.empty()) {
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        const unsigned long value = std::stoul(port);
+        if (value == 0 || value > 65535) {
+            return std::nullopt;
+        }
+        server.port = static_cast<uint16_t>(value);
+    }
+    if (server.host.empty() || server.secret.empty()) {
+        return std::nullopt;
+    }
+    return server;
+}
+
+long long secondsSince1970()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Reads the reply body into code, message and address as far as the values
+// have the expected kinds; -1 at the first that does not.
+int readReply(const std::string& body, std::string& address, std::string& message)
+{
+    if (body.empty()) {
+        return kPostFailed;
+    }
+    Json::Value reply;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(body.data(), body.data() + body.size(), &reply, &errors) || !reply.isObject()) {
+        return kPostFailed;
+    }
+    int code = 0;
+    if (reply.isMember("code")) {
+        const Json::Value& value = reply["code"];
+        if (!value.isInt()) {
+            return kPostFailed;
+        }
+        code = value.asInt();
+    }
+    for (const auto& [key, target] : {std::pair<const char*, std::string*>{"msg", &message}, {"url", &address}}) {
+        const Json::Value value = reply.get(key, Json::Value());
+        if (value.isObject() || value.isArray()) {
+            return kPostFailed;
+        }
+        *target = value.isNull() ? std::string() : value.asString();
+    }
+    return code;
+}
+
+int post(const std::string& data, const std::string& extName, std::string& address, std::string& message)
+{
+    if (data.size() < 4) {
+        message = "data is invalid.";
+        address.clear();
+        return kPostFailed;
+    }
+    if (!isValidExtName(extName)) {
+        message = "extname is invalid.";
+        address.clear();
+        return kPostFailed;
+    }
+    const std::optional<UploadTarget> server = uploadTarget();
+    if (!server) {
+        return kPostFailed;
+    }
+
+    httplib::Client client(server->host, server->port);
+    client.set_connection_timeout(kConnectTimeoutSeconds, 0);
+    // The reply is read as it comes; an encoded one is refused below.
+    client.set_decompress(false);
+    const httplib::Headers headers = {
+        {"Authorization", uploadAuthorization(data, secondsSince1970(), server->secret, extName)},
+        {"Accept-Encoding", "gzip, deflate"},
+    };
+    const httplib::Result reply = client.Post("/upload", headers, data, "multipart/form-data");
+    if (!reply) {
+        return kPostFailed;
+    }
+    const std::string encoding = reply->get_header_value("Content-Encoding");
+    if (!encoding.empty() && encoding != "identity") {
+        return kPostFailed;
+    }
+    return readReply(reply->body, address, message);
+}
+
+} // namespace
+
+bool isValidExtName(const std::string& extName)
+{
+    for (const char c : extName) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string uploadAuthorization(const std::string& data, long long timestamp, const std::string& secret,
+                                const std::string& extName)
+{
+    const std::string time = mivat::utils::toString(timestamp);
+    const size_t n = data.size();
+    std::string material = time + secret;
+    material += data[0];
+    material += data[1];
+    material += data[n - 2];
+    material += data[n - 1];
+    const std::string sign = mivat::hash::MD5Utils.GenerateMD5(material.data(), material.size());
+    wipe(material);
+
+    // The value is formed in 128 bytes: a long extension name is cut.
+    char value[128];
+    std::snprintf(value, sizeof value, "timestamp=%s&sign=%s&extname=%s", time.c_str(), sign.c_str(),
+                  extName.c_str());
+    return value;
+}
+
+int httpPostData(const char* data, int length, const std::string& extName, std::string& address,
+                 std::string& message)
+{
+    if (length < 0 || (data == nullptr && length > 0)) {
+        message = "data is invalid.";
+        address.clear();
+        return kPostFailed;
+    }
+    const std::string bytes = length == 0 ? std::string() : std::string(data, static_cast<size_t>(length));
+    return post(bytes, extName, address, message);
+}
+
+int httpPost(const std::string& path, const std::string& extName, std::string& address,
+             std::string& message)
+{
+    const mivat::compress::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    // Only a regular file has a length to size the buffer from.
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return kPostFailed;
+    }
+    std::string bytes(static_cast<size_t>(status.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            // Shrunk or unreadable while being read: not the file that was sized.
+            return kPostFailed;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return post(bytes, extName, address, message);
+}
+
+} // namespace zemto::business

@@ -1,0 +1,219 @@
+#include "../account/AccountFixture.h"
+#include "../account/OpenSslOracle.h"
+
+#include "common/Upload.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
+
+namespace t = zemto::test;
+namespace zb = zemto::business;
+namespace oracle = zemto::test::oracle;
+using platform_double::UploadReply;
+using ::testing::MatchesRegex;
+
+namespace {
+
+class UploadTest : public t::AccountFixture {
+protected:
+    void SetUp() override
+    {
+        startPlatform();
+        startUploadServer();
+    }
+
+    int postData(const std::string& data, const std::string& ext = "png")
+    {
+        return zb::httpPostData(data.data(), static_cast<int>(data.size()), ext, address, message);
+    }
+
+    std::string address = "old address";
+    std::string message = "old message";
+};
+
+TEST_F(UploadTest, ASignedPostCarriesTheBytesAndTheHeadersTheServerChecks)
+{
+    const std::string data = std::string("\x89PNG\0\x01", 6) + "payload" + std::string("\xfe\xff", 2);
+    const long long before = std::time(nullptr);
+    EXPECT_EQ(postData(data), 0);
+    const long long after = std::time(nullptr);
+
+    EXPECT_EQ(message, "上传成功");
+    EXPECT_EQ(address, "http://127.0.0.1:" + std::to_string(upload->port()) + "/files/" + oracle::md5Hex(data) +
+                           ".png");
+    const std::vector<platform_double::Upload> uploads = upload->uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    const platform_double::Upload& seen = uploads[0];
+    EXPECT_EQ(seen.path, "/upload");
+    EXPECT_EQ(seen.body, data);
+    EXPECT_EQ(seen.header("Content-Type"), "multipart/form-data");
+    EXPECT_EQ(seen.header("Accept-Encoding"), "gzip, deflate");
+    EXPECT_EQ(seen.header("Content-Length"), std::to_string(data.size()));
+    EXPECT_THAT(seen.header("Authorization"), MatchesRegex("timestamp=[1-9][0-9]*&sign=[0-9a-f]{32}&extname=png"));
+    EXPECT_TRUE(seen.signatureValid);
+
+    // The signature again, with OpenSSL: timestamp, secret, bytes 0, 1, n-2, n-1.
+    const long long timestamp = std::stoll(seen.timestamp);
+    EXPECT_GE(timestamp, before);
+    EXPECT_LE(timestamp, after);
+    const std::string sample = std::string("\x89P", 2) + std::string("\xfe\xff", 2);
+    EXPECT_EQ(seen.sign, oracle::md5Hex(seen.timestamp + t::kUploadSecret + sample));
+}
+
+TEST_F(UploadTest, TheSignatureSamplesFourBytesAndFollowsTheTimestamp)
+{
+    struct Case {
+        std::string data;
+        std::string sample;
+    };
+    for (const Case& c : {Case{"\x01\x02\x03\x04", "\x01\x02\x03\x04"}, Case{"\x01\x02\x03\x04\x05", "\x01\x02\x04\x05"},
+                          Case{std::string("ab\0\0cd", 6), "abcd"}}) {
+        const std::string value = zb::uploadAuthorization(c.data, 1700000000, "s3cret", "jpg");
+        EXPECT_EQ(value, "timestamp=1700000000&sign=" + oracle::md5Hex("1700000000s3cret" + c.sample) + "&extname=jpg");
+        // Same data in the same second: the same signature; the next second: another.
+        EXPECT_EQ(zb::uploadAuthorization(c.data, 1700000000, "s3cret", "jpg"), value);
+        EXPECT_NE(zb::uploadAuthorization(c.data, 1700000001, "s3cret", "jpg"), value);
+    }
+}
+
+TEST_F(UploadTest, ALongExtensionNameIsCutToFitTheHeader)
+{
+    const std::string ext(70, 'x');
+    const std::string value = zb::uploadAuthorization("abcd", 1700000000, "s3cret", ext);
+    EXPECT_EQ(value.size(), 127u);
+    EXPECT_EQ(value.substr(value.size() - 68), "extname=" + std::string(60, 'x'));
+
+    EXPECT_EQ(postData("abcdef", ext), 0);
+    EXPECT_EQ(upload->uploads().at(0).extName, std::string(60, 'x'));
+}
+
+TEST_F(UploadTest, TheJsonBodyDecidesWhateverTheStatus)
+{
+    struct Case {
+        const char* name;
+        UploadReply reply;
+        int code;
+        std::string address;
+        std::string message;
+    };
+    const std::string unchangedAddress = "old address";
+    const std::string unchangedMessage = "old message";
+    const std::vector<Case> cases = {
+        {"status 500, JSON success", {500, R"({"code":0,"msg":"ok","url":"http://f/1.png"})"}, 0, "http://f/1.png", "ok"},
+        {"server code", {200, R"({"code":7,"msg":"太大","url":""})"}, 7, "", "太大"},
+        {"no members", {200, "{}"}, 0, "", ""},
+        {"number message", {200, R"({"code":0,"msg":12,"url":"u"})"}, 0, "u", "12"},
+        {"html page", {200, "<html><body>502</body></html>", "text/html"}, -1, unchangedAddress, unchangedMessage},
+        {"empty body", {200, ""}, -1, unchangedAddress, unchangedMessage},
+        {"gzip body", {200, R"({"code":0,"msg":"ok","url":"http://f/1.png"})", "application/json", true}, -1,
+         unchangedAddress, unchangedMessage},
+        {"top-level array", {200, R"([{"code":0}])"}, -1, unchangedAddress, unchangedMessage},
+        {"code as text", {200, R"({"code":"0","msg":"ok","url":"u"})"}, -1, unchangedAddress, unchangedMessage},
+        {"fractional code", {200, R"({"code":0.5,"msg":"ok","url":"u"})"}, -1, unchangedAddress, unchangedMessage},
+        {"message object", {200, R"({"code":0,"msg":{},"url":"u"})"}, -1, unchangedAddress, unchangedMessage},
+        {"address array", {200, R"({"code":0,"msg":"ok","url":[]})"}, -1, unchangedAddress, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        upload->script(c.reply);
+        address = unchangedAddress;
+        message = unchangedMessage;
+        EXPECT_EQ(postData("image-bytes"), c.code);
+        EXPECT_EQ(address, c.address);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+TEST_F(UploadTest, AWrongSecretIsRefusedByTheServer)
+{
+    addSetting("upload.sign.secret", "anotherSecret0000021");
+    EXPECT_EQ(postData("image-bytes"), -3);
+    EXPECT_EQ(message, "签名错误");
+    EXPECT_EQ(address, "");
+    EXPECT_FALSE(upload->uploads().at(0).signatureValid);
+}
+
+TEST_F(UploadTest, InputsThatCannotBeSentAreRefusedWithoutAConnection)
+{
+    struct Case {
+        const char* name;
+        std::function<int(std::string&, std::string&)> run;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"three bytes", [](auto& a, auto& m) { return zb::httpPostData("abc", 3, "png", a, m); }, "data is invalid."},
+        {"negative length", [](auto& a, auto& m) { return zb::httpPostData("abcdef", -6, "png", a, m); },
+         "data is invalid."},
+        {"null data", [](auto& a, auto& m) { return zb::httpPostData(nullptr, 8, "png", a, m); }, "data is invalid."},
+        {"dot in extension", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "p.g", a, m); },
+         "extname is invalid."},
+        {"header injection", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "png\r\nX-Evil: 1", a, m); },
+         "extname is invalid."},
+        {"parameter injection", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "png&sign=0", a, m); },
+         "extname is invalid."},
+        {"non-ASCII", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "图片", a, m); },
+         "extname is invalid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        address = "old";
+        EXPECT_EQ(c.run(address, message), -1);
+        EXPECT_EQ(address, "");
+        EXPECT_EQ(message, c.message);
+    }
+    EXPECT_TRUE(upload->uploads().empty());
+}
+
+TEST_F(UploadTest, MissingSettingsOrAnUnreachableServerLeaveTheOutputsAlone)
+{
+    const t::RefusingPort refusing;
+    struct Case {
+        const char* key;
+        std::string value;
+    };
+    for (const Case& c : {Case{"upload.sign.secret", ""}, Case{"upload.server.host", ""},
+                          Case{"upload.server.port", "70000"}, Case{"upload.server.port", "80a"},
+                          Case{"upload.server.port", std::to_string(refusing.port())}}) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        startPlatform();
+        startUploadServer();
+        addSetting(c.key, c.value);
+        EXPECT_EQ(postData("image-bytes"), -1);
+        EXPECT_EQ(address, "old address");
+        EXPECT_EQ(message, "old message");
+        EXPECT_TRUE(upload->uploads().empty());
+        upload->stop();
+    }
+}
+
+TEST_F(UploadTest, FilesAreReadWholeAndOnlyRegularFilesAreSent)
+{
+    const std::string image = std::string(70000, '\x7f') + std::string("\0end", 4);
+    t::writeText(folder / "image.bin", image);
+    t::writeText(folder / "tiny.bin", "ab");
+    ::mkdir((folder / "sub").c_str(), 0700);
+
+    EXPECT_EQ(zb::httpPost(folder / "image.bin", "bin", address, message), 0);
+    ASSERT_EQ(upload->uploads().size(), 1u);
+    EXPECT_EQ(upload->uploads()[0].body, image);
+    EXPECT_TRUE(upload->uploads()[0].signatureValid);
+
+    for (const std::string& path : {folder / "missing.bin", folder / "sub"}) {
+        SCOPED_TRACE(path);
+        address = "old";
+        message = "old";
+        EXPECT_EQ(zb::httpPost(path, "bin", address, message), -1);
+        EXPECT_EQ(address, "old");
+        EXPECT_EQ(message, "old");
+    }
+    EXPECT_EQ(zb::httpPost(folder / "tiny.bin", "bin", address, message), -1);
+    EXPECT_EQ(message, "data is invalid.");
+    EXPECT_EQ(upload->uploads().size(), 1u);
+}
+
+} // namespace
