@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the client against the platform double on loopback, with demo data.
 #  - installs missing Debian packages and builds (build/);
-#  - starts the platform double on free loopback ports and writes the bundle's
-#    zemto.client.conf so the client talks to it;
+#  - starts the platform double on free loopback ports and points the bundle's
+#    zemto.client.conf (the demo configuration of resources/) at them;
 #  - starts the client: on your display when DISPLAY is set, otherwise under
 #    Xvfb for a few seconds, saving a screenshot to build/screenshots/run-client.png.
 # Demo account: 18800000001, password demo-Passw0rd. The client's data for this
@@ -20,9 +20,7 @@ run="$root/build/run"
 mkdir -p "$run/data" "$root/build/screenshots"
 
 "$root/build/tools/platform-double/platform-double" \
-  --port-file "$run/ports" \
-  --client-conf "$bundle/Contents/MacOS/zemto.client.conf" \
-  --public-key "$root/tools/platform-double/demo/public.key" > "$run/platform-double.log" 2>&1 &
+  --port-file "$run/ports" > "$run/platform-double.log" 2>&1 &
 double_pid=$!
 trap 'kill "$double_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -31,6 +29,14 @@ for _ in $(seq 1 100); do
 done
 [ -s "$run/ports" ] || { echo "the platform double did not start:"; cat "$run/platform-double.log"; exit 1; }
 echo "platform double on loopback: $(tr '\n' ' ' < "$run/ports")"
+
+# The shipped demo configuration (same public key as the double's demo key),
+# with the server ports the double chose.
+port() { sed -n "s/^$1=//p" "$run/ports"; }
+sed -e "s/^server.port.authentication=.*/server.port.authentication=$(port auth)/" \
+    -e "s/^server.port.cloud=.*/server.port.cloud=$(port cloud)/" \
+    -e "s/^server.port.im=.*/server.port.im=$(port im)/" \
+    "$root/resources/zemto.client.conf" > "$bundle/Contents/MacOS/zemto.client.conf"
 
 export XDG_DATA_HOME="$run/data"
 client="$bundle/Contents/MacOS/Zemto"

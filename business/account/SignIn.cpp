@@ -7,6 +7,7 @@
 #include "common/Session.h"
 #include "common/Wipe.h"
 #include "database/JsonRows.h"
+#include "heartbeat/HeartbeatThread.h"
 #include "im/ImLink.h"
 #include "utils/Utils.h"
 
@@ -73,6 +74,10 @@ int16_t signIn(const char* command, Req& request, int16_t clientType, std::strin
         return call.finish(code);
     }
     message = reply.description;
+    // A heartbeat thread still running belongs to the session being
+    // replaced: it ends before the new session opens, so that it never runs
+    // on into the new one.
+    retireHeartbeat();
     startSession(reply, clientType, call.settings().authHost);
     json = loginJson(reply, !std::is_same_v<Resp, LoginResponse_01>);
     return call.finish(code);

@@ -19,7 +19,10 @@ inline void wipe(std::string& secret)
 
 inline void wipe(std::vector<uint8_t>& secret)
 {
-    explicit_bzero(secret.data(), secret.size());
+    // An empty vector may have no storage at all (data() is null).
+    if (!secret.empty()) {
+        explicit_bzero(secret.data(), secret.size());
+    }
     secret.clear();
 }
 

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
+#include <list>
+#include <string_view>
+#include <unordered_map>
 
 std::mutex g_dbLock;
 
@@ -27,9 +29,34 @@ public:
 
     sqlite3_stmt** out() { return &stmt_; }
     sqlite3_stmt* get() const { return stmt_; }
+    // Hands the statement over; this object no longer finalises it.
+    sqlite3_stmt* release()
+    {
+        sqlite3_stmt* stmt = stmt_;
+        stmt_ = nullptr;
+        return stmt;
+    }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Puts a kept statement back in its resting state on every path out: reset
+// (which ends a read and releases its lock, so that a later commit is not
+// kept waiting) and with no values bound (they point into the caller's list).
+class Rewind {
+public:
+    explicit Rewind(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Rewind()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Rewind(const Rewind&) = delete;
+    Rewind& operator=(const Rewind&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
 };
 
 // True when the rest of a text holds no further statement (only blanks,
@@ -46,6 +73,8 @@ bool nothingLeft(sqlite3* db, const char* tail)
     return true;
 }
 
+// Binds without copying: every caller keeps `params` alive until the
+// statement is finalised or its bindings are cleared.
 int bindAll(sqlite3_stmt* stmt, const SqlParams& params)
 {
     if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size()))
@@ -57,7 +86,7 @@ int bindAll(sqlite3_stmt* stmt, const SqlParams& params)
         if (const auto* number = std::get_if<int64_t>(&value))
             rc = sqlite3_bind_int64(stmt, index, *number);
         else if (const auto* text = std::get_if<std::string>(&value))
-            rc = sqlite3_bind_text64(stmt, index, text->data(), text->size(), SQLITE_TRANSIENT,
+            rc = sqlite3_bind_text64(stmt, index, text->data(), text->size(), SQLITE_STATIC,
                                      SQLITE_UTF8);
         else
             rc = sqlite3_bind_null(stmt, index);
@@ -88,7 +117,68 @@ std::shared_ptr<RowMap> readRow(sqlite3_stmt* stmt)
 
 } // namespace
 
-CDataBase::CDataBase(const char* path)
+// The prepared statements of one connection, by text, most recently used
+// first. Bounded, so that a connection that meets many different texts does
+// not hold them all; the least recently used goes first.
+class CDataBase::StatementCache {
+public:
+    StatementCache() = default;
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The statement kept for `sql`, or null.
+    sqlite3_stmt* find(const char* sql)
+    {
+        const auto found = index_.find(std::string_view(sql));
+        if (found == index_.end())
+            return nullptr;
+        entries_.splice(entries_.begin(), entries_, found->second);
+        return found->second->stmt;
+    }
+
+    // Takes ownership of `stmt`, prepared from the whole of `sql`, unless
+    // this throws: then the caller still owns it.
+    void keep(const char* sql, sqlite3_stmt* stmt)
+    {
+        if (entries_.size() >= kLimit) {
+            index_.erase(entries_.back().sql);
+            sqlite3_finalize(entries_.back().stmt);
+            entries_.pop_back();
+        }
+        entries_.push_front(Entry{sql, stmt});
+        try {
+            // The key views the entry's own copy of the text, which a list
+            // node keeps in place for as long as the entry exists.
+            index_.emplace(entries_.front().sql, entries_.begin());
+        } catch (...) {
+            entries_.pop_front();
+            throw;
+        }
+    }
+
+    // Finalises every kept statement; the connection can then close.
+    void clear()
+    {
+        index_.clear();
+        for (const Entry& entry : entries_)
+            sqlite3_finalize(entry.stmt);
+        entries_.clear();
+    }
+
+private:
+    static constexpr size_t kLimit = 64;
+
+    struct Entry {
+        std::string sql;
+        sqlite3_stmt* stmt;
+    };
+
+    std::list<Entry> entries_;
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+};
+
+CDataBase::CDataBase(const char* path) : statements_(std::make_unique<StatementCache>())
 {
     openDatabase(path);
 }
@@ -114,6 +204,8 @@ int CDataBase::openDatabase(const char* path)
 
 int CDataBase::closeDatbase()
 {
+    // A connection with statements left open would not close.
+    statements_->clear();
     const int rc = sqlite3_close(db_);
     if (rc == SQLITE_OK)
         db_ = nullptr;
@@ -139,36 +231,58 @@ int CDataBase::run(const char* sql, RowList* rows, const SqlParams& params)
     if (!sql)
         return SQLITE_MISUSE;
 
-    auto fail = [this](int rc) {
-        lastError_ = sqlite3_errmsg(db_);
-        return rc;
-    };
+    if (sqlite3_stmt* kept = statements_->find(sql)) {
+        const Rewind rewind(kept);
+        return runStatement(kept, rows, params);
+    }
 
+    bool ranOne = false;
     const char* tail = sql;
     while (*tail) {
         Statement stmt;
         const char* next = nullptr;
         int rc = sqlite3_prepare_v2(db_, tail, -1, stmt.out(), &next);
-        if (rc != SQLITE_OK)
-            return fail(rc);
+        if (rc != SQLITE_OK) {
+            lastError_ = sqlite3_errmsg(db_);
+            return rc;
+        }
         tail = next ? next : "";
         if (!stmt.get())
             continue;
-        if (!params.empty() && !nothingLeft(db_, tail)) {
+        // Only the first statement of a text can be the whole of it.
+        const bool whole = (!ranOne || !params.empty()) && nothingLeft(db_, tail);
+        if (!params.empty() && !whole) {
             lastError_ = "a text with bound values must hold one statement";
             return SQLITE_MISUSE;
         }
-        rc = bindAll(stmt.get(), params);
-        if (rc != SQLITE_OK) {
-            lastError_ = "bound values do not match the statement's parameters";
+        if (whole && !ranOne) {
+            statements_->keep(sql, stmt.get());
+            sqlite3_stmt* kept = stmt.release();
+            const Rewind rewind(kept);
+            return runStatement(kept, rows, params);
+        }
+        rc = runStatement(stmt.get(), rows, params);
+        if (rc != SQLITE_OK)
             return rc;
-        }
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            if (rows)
-                rows->push_back(readRow(stmt.get()));
-        }
-        if (rc != SQLITE_DONE)
-            return fail(rc);
+        ranOne = true;
+    }
+    return SQLITE_OK;
+}
+
+int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const SqlParams& params)
+{
+    int rc = bindAll(stmt, params);
+    if (rc != SQLITE_OK) {
+        lastError_ = "bound values do not match the statement's parameters";
+        return rc;
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (rows)
+            rows->push_back(readRow(stmt));
+    }
+    if (rc != SQLITE_DONE) {
+        lastError_ = sqlite3_errmsg(db_);
+        return rc;
     }
     return SQLITE_OK;
 }
@@ -181,7 +295,8 @@ int AttachDatabase(sqlite3* db, const std::string& path, const std::string& sche
     int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS ?", -1, stmt.out(), nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    rc = bindAll(stmt.get(), {path, schemaName});
+    const SqlParams names = {path, schemaName};
+    rc = bindAll(stmt.get(), names);
     if (rc != SQLITE_OK)
         return rc;
     rc = sqlite3_step(stmt.get());

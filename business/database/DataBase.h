@@ -9,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Serialises every SQL text of the process, whatever connection it runs on.
 // It covers one execSql call, never a transaction.
@@ -39,6 +40,13 @@ using RowList = std::vector<std::shared_ptr<RowMap>>;
 // before it stay applied). A text run with parameters must hold exactly one
 // statement, and the number of values must match its parameters, so that no
 // value ever becomes part of SQL text.
+//
+// A text that holds one statement is prepared once per connection and kept,
+// keyed by its text, for the next execSql with the same text: the heartbeat
+// runs the same few statements for every row. A kept statement is reset and
+// its values unbound after every use, so it holds no lock and no pointer into
+// the caller's values between calls; all of them are finalised before the
+// connection closes.
 class CDataBase {
 public:
     explicit CDataBase(const char* path);
@@ -59,10 +67,16 @@ public:
     const std::string& lastError() const { return lastError_; }
 
 private:
+    class StatementCache;
+
     int run(const char* sql, RowList* rows, const SqlParams& params);
+    // Binds, steps to the end and collects rows; the caller resets or
+    // finalises the statement.
+    int runStatement(sqlite3_stmt* stmt, RowList* rows, const SqlParams& params);
 
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    std::unique_ptr<StatementCache> statements_;
 };
 
 // Attaches `path` under `schemaName` on the connection (both bound); runs

@@ -1,6 +1,7 @@
 #include "getData/RowLayout.h"
 
 #include <map>
+#include <utility>
 
 namespace zemto::business {
 
@@ -11,9 +12,38 @@ constexpr FieldKind l = FieldKind::Int64;
 constexpr FieldKind i = FieldKind::Int32;
 constexpr FieldKind s = FieldKind::Text;
 
-const std::map<MirrorTable, TableLayout>& layouts()
+std::string quoted(const char* identifier)
 {
-    static const std::map<MirrorTable, TableLayout> all = {
+    return std::string("\"") + identifier + "\"";
+}
+
+RowStatements statementsFor(const char* table, const std::vector<RowField>& columns)
+{
+    const std::string name = quoted(table);
+    RowStatements statements;
+    statements.deleteById = "DELETE FROM " + name + " WHERE \"id\" = ?1";
+    statements.countById = "SELECT count(*) count FROM " + name + " WHERE \"id\" = ?1";
+
+    std::string sets;
+    std::string names;
+    std::string marks;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const std::string column = quoted(columns[c].column);
+        const std::string mark = "?" + std::to_string(c + 1);
+        const char* separator = c > 0 ? ", " : "";
+        names += separator + column;
+        marks += separator + mark;
+        if (c > 0)
+            sets += (c > 1 ? ", " : "") + column + " = " + mark;
+    }
+    statements.update = "UPDATE " + name + " SET " + sets + " WHERE \"id\" = ?1";
+    statements.insert = "INSERT INTO " + name + "(" + names + ") VALUES(" + marks + ")";
+    return statements;
+}
+
+std::map<MirrorTable, TableLayout> buildLayouts()
+{
+    std::map<MirrorTable, TableLayout> all = {
         {MirrorTable::Company,
          {"t_qv_company",
           {{"id", u}, {"user_id", l}, {"tax_number", s}, {"review_status", i},
@@ -88,20 +118,37 @@ const std::map<MirrorTable, TableLayout>& layouts()
     return all;
 }
 
+const std::map<MirrorTable, TableLayout>& layouts()
+{
+    static const std::map<MirrorTable, TableLayout> all = buildLayouts();
+    return all;
+}
+
 } // namespace
+
+TableLayout::TableLayout(const char* name, std::vector<RowField> fields, bool deletions)
+    : table(name), columns(std::move(fields)), readsDeleted(deletions),
+      statements(statementsFor(name, columns))
+{
+}
 
 const TableLayout& layoutOf(MirrorTable table)
 {
     return layouts().at(table);
 }
 
-bool isMirroredTable(const std::string& table)
+const TableLayout* findLayout(const std::string& table)
 {
     for (const auto& entry : layouts()) {
         if (table == entry.second.table)
-            return true;
+            return &entry.second;
     }
-    return false;
+    return nullptr;
+}
+
+bool isMirroredTable(const std::string& table)
+{
+    return findLayout(table) != nullptr;
 }
 
 } // namespace zemto::business

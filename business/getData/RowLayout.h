@@ -38,13 +38,30 @@ struct RowField {
     FieldKind kind;
 };
 
+// The statements that apply a row, built once per table. Values bind in
+// column order to every one of them: the update numbers its parameters so
+// that the id, first in column order, is its last term.
+struct RowStatements {
+    std::string deleteById; // "DELETE FROM <table> WHERE id = ?1"
+    std::string countById;  // "SELECT count(*) count FROM <table> WHERE id = ?1"
+    std::string update;     // "UPDATE <table> SET <every column but id> = ?2, ... WHERE id = ?1"
+    std::string insert;     // "INSERT INTO <table>(<all columns>) VALUES(?1, ...)"
+};
+
 struct TableLayout {
+    TableLayout(const char* name, std::vector<RowField> fields, bool deletions);
+
     const char* table;
     std::vector<RowField> columns; // "id" first, "data_version" last
     bool readsDeleted;             // false: the row is never a deletion
+    RowStatements statements;
 };
 
 const TableLayout& layoutOf(MirrorTable table);
+
+// The layout of the table named `table`, or null when rows are not applied
+// to a table of that name.
+const TableLayout* findLayout(const std::string& table);
 
 // True for the name of a table that rows are applied to.
 bool isMirroredTable(const std::string& table);

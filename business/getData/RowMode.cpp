@@ -1,6 +1,6 @@
 #include "getData/RowMode.h"
 
-#include "common/Globals.h"
+#include "common/Session.h"
 #include "getData/UpdateData.h"
 #include "message/EmployeeCleanup.h"
 #include "message/InterfaceHook.h"
@@ -13,6 +13,22 @@ template <MirrorTable Table>
 int RowMode<Table>::updateToLocal(zemto::DB::CDataBase& db, const Json::Value& row,
                                   const std::string& table, const std::string& versionKey,
                                   bool noBump)
+{
+    return apply(db, row, table, versionKey, noBump);
+}
+
+template <MirrorTable Table>
+int RowMode<Table>::updateToLocal(zemto::DB::CDataBase& db, const RowMembers& row,
+                                  const std::string& table, const std::string& versionKey,
+                                  bool noBump)
+{
+    return apply(db, row, table, versionKey, noBump);
+}
+
+template <MirrorTable Table>
+template <class Row>
+int RowMode<Table>::apply(zemto::DB::CDataBase& db, const Row& row, const std::string& table,
+                          const std::string& versionKey, bool noBump)
 {
     if (table != layout().table) {
         std::cout << "\nERROR a " << layout().table << " row cannot be applied to \"" << table
@@ -30,10 +46,13 @@ int RowMode<Table>::updateToLocal(zemto::DB::CDataBase& db, const Json::Value& r
 
     if constexpr (Table == MirrorTable::Employee) {
         const int64_t rowUserId = integer("user_id");
-        const int64_t self = static_cast<int64_t>(g_userState.userId);
-        // Before the row goes: the clean-up finds the company through it.
-        if (is_deleted() != 0 && rowUserId == self)
-            __DeleteCompanyDataByEmployeeId(db, id(), self);
+        if (is_deleted() != 0) {
+            // The session may change on another thread: read it under its lock.
+            const int64_t self = static_cast<int64_t>(sessionSnapshot().userId);
+            // Before the row goes: the clean-up finds the company through it.
+            if (rowUserId == self)
+                __DeleteCompanyDataByEmployeeId(db, id(), self);
+        }
         const int result =
             updateData(db, table, versionKey, updateStatement(), insertStatement(), *this, noBump);
         __ClearConversation(db, rowUserId, is_deleted(), true);

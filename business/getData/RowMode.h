@@ -1,6 +1,7 @@
 #pragma once
 
 #include "getData/RowLayout.h"
+#include "getData/RowMembers.h"
 #include "getData/ServerRow.h"
 
 #include <json/value.h>
@@ -26,6 +27,14 @@ public:
     // application and head-image rows notify the host. 0, or -1.
     int updateToLocal(zemto::DB::CDataBase& db, const Json::Value& row, const std::string& table,
                       const std::string& versionKey, bool noBump);
+    // The same for a row read without a document (see RowMembers).
+    int updateToLocal(zemto::DB::CDataBase& db, const RowMembers& row, const std::string& table,
+                      const std::string& versionKey, bool noBump);
+
+private:
+    template <class Row>
+    int apply(zemto::DB::CDataBase& db, const Row& row, const std::string& table,
+              const std::string& versionKey, bool noBump);
 };
 
 using CompanyMode = RowMode<MirrorTable::Company>;

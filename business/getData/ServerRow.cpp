@@ -9,34 +9,34 @@ namespace {
 
 // A number member: null or absent gives 0, a boolean 0 or 1, an integral
 // number within [low, high] itself; anything else is refused.
-bool readInteger(const Json::Value& member, int64_t low, int64_t high, int64_t& out)
+bool readInteger(const MemberValue& member, int64_t low, int64_t high, int64_t& out)
 {
-    if (member.isNull()) {
+    switch (member.kind) {
+    case MemberValue::Kind::Null:
         out = 0;
         return true;
-    }
-    if (member.isBool()) {
-        out = member.asBool() ? 1 : 0;
+    case MemberValue::Kind::Bool:
+        out = member.number;
         return true;
+    case MemberValue::Kind::Integer:
+        if (member.number < low || member.number > high)
+            return false;
+        out = member.number;
+        return true;
+    default:
+        return false;
     }
-    if (!member.isInt64())
-        return false;
-    const int64_t value = member.asInt64();
-    if (value < low || value > high)
-        return false;
-    out = value;
-    return true;
 }
 
-bool readField(const Json::Value& member, FieldKind kind, zemto::DB::SqlValue& out)
+bool readField(const MemberValue& member, FieldKind kind, zemto::DB::SqlValue& out)
 {
     int64_t number = 0;
     switch (kind) {
     case FieldKind::Id:
         // The key of the row: a number that is there and fits SQLite's integer.
-        if (!member.isInt64() || member.asInt64() < 0)
+        if (member.kind != MemberValue::Kind::Integer || member.number < 0)
             return false;
-        out = member.asInt64();
+        out = member.number;
         return true;
     case FieldKind::Int64:
         if (!readInteger(member, std::numeric_limits<int64_t>::min(),
@@ -51,9 +51,14 @@ bool readField(const Json::Value& member, FieldKind kind, zemto::DB::SqlValue& o
         out = number;
         return true;
     case FieldKind::Text:
-        if (!member.isString())
+        if (member.kind != MemberValue::Kind::Text)
             return false;
-        out = member.asString();
+        // Into the text already there: a row's texts take the place of the
+        // previous row's, mostly without a new allocation.
+        if (auto* text = std::get_if<std::string>(&out))
+            text->assign(member.text);
+        else
+            out.emplace<std::string>(member.text);
         return true;
     }
     return false;
@@ -74,11 +79,6 @@ const char* kindName(FieldKind kind)
     return "?";
 }
 
-std::string quoted(const char* identifier)
-{
-    return std::string("\"") + identifier + "\"";
-}
-
 int64_t asInteger(const zemto::DB::SqlValue& value)
 {
     const auto* number = std::get_if<int64_t>(&value);
@@ -88,7 +88,8 @@ int64_t asInteger(const zemto::DB::SqlValue& value)
 } // namespace
 
 ServerRow::ServerRow(const TableLayout& layout)
-    : layout_(layout), values_(layout.columns.size(), zemto::DB::SqlValue(int64_t{0}))
+    : layout_(layout), values_(layout.columns.size(), zemto::DB::SqlValue(int64_t{0})),
+      reading_(values_)
 {
 }
 
@@ -98,20 +99,30 @@ bool ServerRow::init(const Json::Value& row, std::string& error)
         error = "the row is not an object";
         return false;
     }
-    zemto::DB::SqlParams values(layout_.columns.size());
+    return readColumns([&row](const char* name) { return MemberValue::of(row[name]); }, error);
+}
+
+bool ServerRow::init(const RowMembers& row, std::string& error)
+{
+    return readColumns([&row](const char* name) { return row.find(name); }, error);
+}
+
+template <class Lookup>
+bool ServerRow::readColumns(const Lookup& member, std::string& error)
+{
     for (size_t c = 0; c < layout_.columns.size(); ++c) {
         const RowField& field = layout_.columns[c];
-        if (!readField(row[field.column], field.kind, values[c])) {
+        if (!readField(member(field.column), field.kind, reading_[c])) {
             error = std::string("\"") + field.column + "\" is not " + kindName(field.kind);
             return false;
         }
     }
     zemto::DB::SqlValue deleted(int64_t{0});
-    if (layout_.readsDeleted && !readField(row["is_deleted"], FieldKind::Int32, deleted)) {
+    if (layout_.readsDeleted && !readField(member("is_deleted"), FieldKind::Int32, deleted)) {
         error = "\"is_deleted\" is not a 32-bit integer";
         return false;
     }
-    values_ = std::move(values);
+    values_.swap(reading_);
     isDeleted_ = static_cast<int>(asInteger(deleted));
     return true;
 }
@@ -135,42 +146,14 @@ int64_t ServerRow::integer(const std::string& column) const
     return 0;
 }
 
-std::string ServerRow::updateStatement() const
+const std::string& ServerRow::updateStatement() const
 {
-    std::string sql = "UPDATE " + quoted(layout_.table) + " SET ";
-    for (size_t c = 1; c < layout_.columns.size(); ++c) {
-        if (c > 1)
-            sql += ", ";
-        sql += quoted(layout_.columns[c].column) + " = ?";
-    }
-    return sql + " WHERE \"id\" = ?";
+    return layout_.statements.update;
 }
 
-std::string ServerRow::insertStatement() const
+const std::string& ServerRow::insertStatement() const
 {
-    std::string columns;
-    std::string marks;
-    for (size_t c = 0; c < layout_.columns.size(); ++c) {
-        if (c > 0) {
-            columns += ", ";
-            marks += ", ";
-        }
-        columns += quoted(layout_.columns[c].column);
-        marks += "?";
-    }
-    return "INSERT INTO " + quoted(layout_.table) + "(" + columns + ") VALUES(" + marks + ")";
-}
-
-zemto::DB::SqlParams ServerRow::updateValues() const
-{
-    zemto::DB::SqlParams params(values_.begin() + 1, values_.end());
-    params.push_back(values_.front());
-    return params;
-}
-
-zemto::DB::SqlParams ServerRow::insertValues() const
-{
-    return values_;
+    return layout_.statements.insert;
 }
 
 } // namespace zemto::business

@@ -2,6 +2,7 @@
 
 #include "database/DataBase.h"
 #include "getData/RowLayout.h"
+#include "getData/RowMembers.h"
 
 #include <json/value.h>
 
@@ -21,6 +22,9 @@ public:
     // fractional or out of range, a missing id), is a bad row: false, with
     // the reason in `error`, and the members stay as they were.
     bool init(const Json::Value& row, std::string& error);
+    // The same for a row read from its text without a document; the same
+    // members give the same values and the same errors.
+    bool init(const RowMembers& row, std::string& error);
 
     const TableLayout& layout() const { return layout_; }
 
@@ -30,16 +34,23 @@ public:
     // An integer member by column name; 0 for an unknown name.
     int64_t integer(const std::string& column) const;
 
-    // "UPDATE <table> SET <every column but id> = ? ... WHERE id = ?"
-    std::string updateStatement() const;
-    // "INSERT INTO <table>(<all columns>) VALUES(?, ...)"
-    std::string insertStatement() const;
-    zemto::DB::SqlParams updateValues() const;
-    zemto::DB::SqlParams insertValues() const;
+    // The table's statements (built once per table, see RowStatements):
+    // "UPDATE <table> SET <every column but id> = ?2, ... WHERE id = ?1"
+    const std::string& updateStatement() const;
+    // "INSERT INTO <table>(<all columns>) VALUES(?1, ...)"
+    const std::string& insertStatement() const;
+    // The values for either statement: both take them in column order.
+    const zemto::DB::SqlParams& updateValues() const { return values_; }
+    const zemto::DB::SqlParams& insertValues() const { return values_; }
 
 private:
+    // Reads every column through `member` (column name -> MemberValue).
+    template <class Lookup>
+    bool readColumns(const Lookup& member, std::string& error);
+
     const TableLayout& layout_;
-    zemto::DB::SqlParams values_; // one per column, in column order
+    zemto::DB::SqlParams values_;  // one per column, in column order
+    zemto::DB::SqlParams reading_; // the row being read; becomes values_ when good
     int isDeleted_ = 0;
 };
 

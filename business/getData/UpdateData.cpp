@@ -11,22 +11,22 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
                    bool deleted, int64_t dataVersion, const zemto::DB::SqlParams& updateValues,
                    const zemto::DB::SqlParams& insertValues, bool noBump)
 {
-    // The table name becomes part of the SQL text, so only known names pass.
-    if (!isMirroredTable(table)) {
+    // The table name becomes part of the SQL text, so only known names pass;
+    // their statements are built once.
+    const TableLayout* layout = findLayout(table);
+    if (!layout) {
         std::cout << "\nERROR rows cannot be applied to the unknown table \"" << table << "\""
                   << std::endl;
         return -1;
     }
-    const std::string quotedTable = "\"" + table + "\"";
+    const zemto::DB::SqlParams key{id};
 
     if (deleted) {
-        const std::string sql = "DELETE FROM " + quotedTable + " WHERE \"id\" = ?";
-        if (db.execSql(sql.c_str(), {id}) != 0)
+        if (db.execSql(layout->statements.deleteById.c_str(), key) != 0)
             return -1;
     } else {
         zemto::DB::RowList rows;
-        const std::string count = "SELECT count(*) count FROM " + quotedTable + " WHERE \"id\" = ?";
-        if (db.execSql(count.c_str(), rows, {id}) != 0)
+        if (db.execSql(layout->statements.countById.c_str(), rows, key) != 0)
             return -1;
         const bool exists = !rows.empty() && (*rows.front())["count"] == "1";
         const int rc = exists ? db.execSql(updateSql.c_str(), updateValues)

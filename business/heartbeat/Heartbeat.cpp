@@ -11,6 +11,7 @@
 #include "getData/RowMode.h"
 #include "heartbeat/HeartMessages.h"
 #include "heartbeat/HeartbeatThread.h"
+#include "heartbeat/RowTexts.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -19,6 +20,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zemto::business {
 
@@ -90,18 +94,19 @@ int applyToDatabase(zemto::DB::CDataBase& db, const char* which, const TableText
     return 0;
 }
 
-std::optional<Json::Value> parseTableText(const std::string& json)
+std::unique_ptr<Json::CharReader> tableReader()
 {
     Json::CharReaderBuilder builder;
     // Comments are allowed but not kept: keeping them doubles the parse time
     // of a large table.
     builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
+bool readJson(Json::CharReader& reader, std::string_view text, Json::Value& out)
+{
     std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors))
-        return std::nullopt;
-    return root;
+    return reader.parse(text.data(), text.data() + text.size(), &out, &errors);
 }
 
 short platformField(uint64_t platform)
@@ -276,32 +281,78 @@ PassLock& heartbeatPassLock()
 }
 
 int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
-                   const std::string& versionKey, bool keepVersions, const RowApplier& apply)
+                   const std::string& versionKey, bool keepVersions, const RowApplier& apply,
+                   const MemberRowApplier& applyMembers)
 {
     if (json.empty())
         return 0;
-    const std::optional<Json::Value> root = parseTableText(json);
-    if (!root)
-        return -1;
+    const std::unique_ptr<Json::CharReader> reader = tableReader();
 
     bool complete = true;
     // The version the table may move to: the data_version of the last row
     // applied while no row had been skipped yet.
     std::optional<int64_t> version;
-    try {
-        const Json::Value& rows = (*root)[table];
-        for (Json::ArrayIndex i = 0; i < rows.size(); ++i) {
-            const Json::Value& row = rows[i];
-            if (apply(db, row, table, versionKey) == 0) {
-                if (complete)
-                    version = row["data_version"].asInt64();
-            } else {
-                complete = false;
-            }
+    auto applyRow = [&](const Json::Value& row) {
+        if (apply(db, row, table, versionKey) == 0) {
+            if (complete)
+                version = row["data_version"].asInt64();
+        } else {
+            complete = false;
         }
-    } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
-        complete = false;
+    };
+    RowMembers members;
+    // Applies a row read without a document; false when the row is to be
+    // read as a document instead.
+    auto appliedFlat = [&](std::string_view text) {
+        if (!applyMembers || !members.read(text))
+            return false;
+        // A version given as text fails as the document's does, which
+        // only the document's way reproduces.
+        const MemberValue dataVersion = members.find("data_version");
+        if (dataVersion.kind == MemberValue::Kind::Text)
+            return false;
+        if (applyMembers(db, members, table, versionKey) == 0) {
+            if (complete)
+                version = dataVersion.number;
+        } else {
+            complete = false;
+        }
+        return true;
+    };
+
+    std::vector<std::string_view> rowTexts;
+    if (findRowTexts(json, table, rowTexts)) {
+        // Row by row: a table of many rows is never held as one document.
+        // A row text of the plain form always reads; should one not, the
+        // table ends there as after any other unreadable row.
+        try {
+            Json::Value row;
+            for (const std::string_view text : rowTexts) {
+                if (appliedFlat(text))
+                    continue;
+                if (!readJson(*reader, text, row)) {
+                    complete = false;
+                    break;
+                }
+                applyRow(row);
+            }
+        } catch (const std::exception& e) {
+            std::cout << e.what() << std::endl;
+            complete = false;
+        }
+    } else {
+        Json::Value root;
+        if (!readJson(*reader, json, root))
+            return -1;
+        try {
+            // Read only: a missing member must not be added to the document.
+            const Json::Value& rows = std::as_const(root)[table];
+            for (Json::ArrayIndex i = 0; i < rows.size(); ++i)
+                applyRow(rows[i]);
+        } catch (const std::exception& e) {
+            std::cout << e.what() << std::endl;
+            complete = false;
+        }
     }
 
     if (!keepVersions && version) {

@@ -18,6 +18,7 @@
 
 #include "common/CallCompleted.h"
 #include "common/UserState.h"
+#include "getData/RowMembers.h"
 #include "getData/TableVersions.h"
 #include "heartbeat/PassLock.h"
 #include "net/Client.h"
@@ -66,6 +67,10 @@ PassLock& heartbeatPassLock();
 // Applies one row of a table's reply text; 0, or -1 when the row was skipped.
 using RowApplier = std::function<int(zemto::DB::CDataBase&, const Json::Value& row,
                                      const std::string& table, const std::string& versionKey)>;
+// The same for a row read without a document (see RowMembers).
+using MemberRowApplier =
+    std::function<int(zemto::DB::CDataBase&, const RowMembers& row, const std::string& table,
+                      const std::string& versionKey)>;
 
 // Applies one table's reply text `json` (an object whose member named `table`
 // is an array of rows; "" means no rows) to `db`, row by row through `apply`,
@@ -73,12 +78,17 @@ using RowApplier = std::function<int(zemto::DB::CDataBase&, const Json::Value& r
 // nothing; a text of another shape writes the JSON error to standard output
 // and ends the table after the rows before the bad element.
 //
+// With `applyMembers`, the rows that can be read without a document go
+// through it instead, which gives the same result at a fraction of the cost;
+// it must do what `apply` does.
+//
 // Unless `keepVersions`, the table's version then becomes the data_version
 // of the last row applied before the first row that was skipped, so that a
 // skipped row is asked for again; rows after it are applied now and again
 // then. 0 when every row was applied, -1 otherwise.
 int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
-                   const std::string& versionKey, bool keepVersions, const RowApplier& apply);
+                   const std::string& versionKey, bool keepVersions, const RowApplier& apply,
+                   const MemberRowApplier& applyMembers = nullptr);
 
 // applyTableRows through the row model `Model` (one object for the table).
 template <class Model>
@@ -86,11 +96,12 @@ int synDataToLocal(zemto::DB::CDataBase& db, const std::string& json, const std:
                    const std::string& versionKey, bool keepVersions)
 {
     Model model;
-    return applyTableRows(db, json, table, versionKey, keepVersions,
-                          [&model](zemto::DB::CDataBase& target, const Json::Value& row,
-                                   const std::string& name, const std::string& key) {
-                              return model.updateToLocal(target, row, name, key, true);
-                          });
+    // The versions move once for the table (see applyTableRows), not per row.
+    auto apply = [&model](zemto::DB::CDataBase& target, const auto& row, const std::string& name,
+                          const std::string& key) {
+        return model.updateToLocal(target, row, name, key, true);
+    };
+    return applyTableRows(db, json, table, versionKey, keepVersions, apply, apply);
 }
 
 namespace detail {

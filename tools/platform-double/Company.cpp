@@ -3,16 +3,32 @@
 #include "PlatformState.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace platform_double {
 
 namespace {
 
+// Characters that a JSON string holds as they are.
+bool plain(char c)
+{
+    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+}
+
 void appendQuoted(std::string& out, const std::string& text)
 {
     out += '"';
-    for (const char c : text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        // Runs of plain characters go in one piece.
+        size_t end = start;
+        while (end < text.size() && plain(text[end]))
+            ++end;
+        out.append(text, start, end - start);
+        if (end == text.size())
+            break;
+        const char c = text[end];
         switch (c) {
         case '"':
             out += "\\\"";
@@ -29,32 +45,39 @@ void appendQuoted(std::string& out, const std::string& text)
         case '\t':
             out += "\\t";
             break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
         }
+        }
+        start = end + 1;
     }
     out += '"';
 }
 
+void appendNumber(std::string& out, long long number)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, result.ptr);
+}
+
 void appendRow(std::string& out, const Company::Row& row)
 {
-    out += "{\"id\":" + std::to_string(row.id);
+    out += "{\"id\":";
+    appendNumber(out, row.id);
     for (const auto& [column, value] : row.fields) {
         out += ',';
         appendQuoted(out, column);
         out += ':';
         if (const auto* number = std::get_if<long long>(&value))
-            out += std::to_string(*number);
+            appendNumber(out, *number);
         else
             appendQuoted(out, std::get<std::string>(value));
     }
-    out += ",\"data_version\":" + std::to_string(row.dataVersion);
+    out += ",\"data_version\":";
+    appendNumber(out, row.dataVersion);
     out += ",\"is_deleted\":";
     out += row.deleted ? "1}" : "0}";
 }
@@ -142,13 +165,18 @@ std::string Company::changesSince(const std::string& table, unsigned long long v
     std::string text = "{";
     appendQuoted(text, table);
     text += ":[";
-    text.reserve(text.size() + changed.size() * 256);
+    const size_t head = text.size();
     for (size_t i = 0; i < changed.size(); ++i) {
         if (i > 0)
             text += ',';
         appendRow(text, *changed[i]);
+        // Rows of one table are of a like size: room for all of them at
+        // once, rather than copying a large text each time it outgrows its room.
+        if (i == 0)
+            text.reserve(head + (text.size() - head + 1) * changed.size() * 5 / 4 + 2);
     }
-    return text + "]}";
+    text += "]}";
+    return text;
 }
 
 void Company::seed(const SeedUser& user)

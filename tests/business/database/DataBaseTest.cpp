@@ -121,6 +121,96 @@ TEST_F(DataBaseTest, ATextWithBoundValuesMustHoldOneStatementOfMatchingParameter
     EXPECT_EQ(t::query(file, "select a from t"), "5");
 }
 
+// Single statements are kept prepared per connection; each run must still
+// behave as if the text had been prepared afresh.
+TEST_F(DataBaseTest, AKeptStatementRunsAgainWithNewValues)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(k primary key, v)"), 0);
+    const char* const insert = "insert into t values(?, ?)";
+    ASSERT_EQ(db.execSql(insert, SqlParams{int64_t{1}, std::string("one")}), 0);
+    // A failure leaves the statement usable.
+    EXPECT_NE(db.execSql(insert, SqlParams{int64_t{1}, std::string("again")}), 0);
+    EXPECT_NE(db.execSql(insert, SqlParams{int64_t{2}}), 0);
+    ASSERT_EQ(db.execSql(insert, SqlParams{int64_t{2}, SqlNull{}}), 0);
+
+    RowList rows;
+    const char* const select = "select v from t where k = ?";
+    ASSERT_EQ(db.execSql(select, rows, SqlParams{int64_t{1}}), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ((*rows[0])["v"], "one");
+    ASSERT_EQ(db.execSql(select, rows, SqlParams{int64_t{2}}), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(zemto::DB::isNull((*rows[0])["v"]));
+    ASSERT_EQ(db.execSql(select, rows, SqlParams{int64_t{3}}), 0);
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(DataBaseTest, AKeptStatementHoldsNoLockBetweenRuns)
+{
+    CDataBase reader(file.c_str());
+    CDataBase writer(file.c_str());
+    ASSERT_EQ(writer.execSql("create table t(x); insert into t values(1), (2)"), 0);
+    RowList rows;
+    // Stopped after its first row, a statement would keep its read lock
+    // and the writer's commit would fail as busy.
+    ASSERT_EQ(reader.execSql("select x from t", rows), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(writer.execSql("begin"), 0);
+    ASSERT_EQ(writer.execSql("insert into t values(3)"), 0);
+    EXPECT_EQ(writer.execSql("commit"), 0);
+    ASSERT_EQ(reader.execSql("select x from t", rows), 0);
+    EXPECT_EQ(rows.size(), 3u);
+}
+
+TEST_F(DataBaseTest, AKeptStatementFollowsSchemaChanges)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(a); insert into t values('first')"), 0);
+    RowList rows;
+    ASSERT_EQ(db.execSql("select * from t", rows), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->size(), 1u);
+    ASSERT_EQ(db.execSql("drop table t"), 0);
+    ASSERT_EQ(db.execSql("create table t(a, b); insert into t values('second', 'b')"), 0);
+    ASSERT_EQ(db.execSql("select * from t", rows), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ((*rows[0])["a"], "second");
+    EXPECT_EQ((*rows[0])["b"], "b");
+    ASSERT_EQ(db.execSql("drop table t"), 0);
+    EXPECT_NE(db.execSql("select * from t", rows), 0);
+}
+
+TEST_F(DataBaseTest, EveryStatementOfATextRunsEachTime)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(x)"), 0);
+    const char* const two = "insert into t values(1); insert into t values(2)";
+    ASSERT_EQ(db.execSql(two), 0);
+    ASSERT_EQ(db.execSql(two), 0);
+    EXPECT_EQ(t::query(file, "select group_concat(x) from t"), "1,2,1,2");
+}
+
+TEST_F(DataBaseTest, ManyDifferentTextsStayCorrect)
+{
+    // More texts than a connection keeps, run twice over, so that kept,
+    // dropped and newly prepared statements all serve.
+    CDataBase db(file.c_str());
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 200; ++n) {
+            RowList rows;
+            const std::string sql = "select " + std::to_string(n) + " as v, ? as w";
+            ASSERT_EQ(db.execSql(sql.c_str(), rows, SqlParams{int64_t{round}}), 0) << sql;
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ((*rows[0])["v"], std::to_string(n));
+            EXPECT_EQ((*rows[0])["w"], std::to_string(round));
+        }
+    }
+    // Every kept statement is finalised first, or the connection would not close.
+    EXPECT_EQ(db.closeDatbase(), SQLITE_OK);
+    EXPECT_NE(db.execSql("select 1"), 0);
+}
+
 TEST(DataBaseStatus, SqliteCodesMapToTheDatabaseError)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {1, -200}, {5, -200}, {19, -200}, {-1, -200}};

@@ -159,6 +159,15 @@ TEST_F(RowModeTest, RowsAreInsertedUpdatedDeletedAndVersioned)
         {"a column named like a keyword is written", "t_trade_types",
          R"([{"id":3,"parent_id":-1,"name":"n","code":"c","description":"d","order":4,"data_version":1}])", false,
          {0}, "select \"order\" from t_trade_types where id = 3", "4", "1"},
+        {"an update rewrites every column", "t_qv_employee",
+         R"([{"id":5,"user_id":1,"user_name":"u1","company_id":1,"department_id":1,"name":"n1","job":"j1",)"
+         R"("mobile":"m1","email":"e1","create_time":"t1","data_version":7},)"
+         R"({"id":5,"user_id":2,"user_name":"u2","company_id":3,"department_id":4,"name":"n2","job":"j2",)"
+         R"("mobile":"m2","email":"e2","create_time":"t2","data_version":8}])",
+         false, {0, 0},
+         "select id, user_id, user_name, company_id, department_id, name, job, mobile, email, create_time,"
+         " data_version from t_qv_employee",
+         "5|2|u2|3|4|n2|j2|m2|e2|t2|8", "8"},
         {"a text value is bound, never read as SQL", "t_users",
          R"([{"id":1,"name":"x'); drop table t_users; --","data_version":1}])", false, {0},
          "select name from t_users", "x'); drop table t_users; --", "1"},

@@ -133,7 +133,9 @@ TEST_F(HeartbeatThreadTest, ANewSignInRetiresTheThreadOfTheEarlierSession)
     std::string json;
     std::string message;
     ASSERT_EQ(zb::login_01(account(), password(), "", 0, json, message), 0);
-    EXPECT_TRUE(t::eventually(stopped));
+    // Already ended when the sign-in returns: the old thread never sees the
+    // new session.
+    EXPECT_TRUE(stopped());
     EXPECT_TRUE(zb::g_isLogin);
 
     // The new session's thread speaks for the new session.

@@ -159,3 +159,55 @@ TEST_F(TableApplyTest, TextShapes)
         EXPECT_EQ(!output.empty(), c.logs) << c.what << ": " << output;
     }
 }
+
+// A text of the plain form is read row by row, most rows without a document;
+// a comment in front makes the same text be read whole. Both readings must
+// leave the same rows, version, result and log lines.
+TEST_F(TableApplyTest, ReadingRowByRowMatchesReadingTheWholeText)
+{
+    const std::string good = department(1, "a", 11) + "," + department(2, "b", 12);
+    const std::string texts[] = {
+        table("t_qv_department", good + "," + department(3, "c", 13)),
+        table("t_qv_department", department(1, "a\\\"b\\\\c\\/d\\n\\t", 11) + "," + department(2, "\\u00e9", 12)),
+        table("t_qv_department", "{\"id\":\"one\"}," + good),
+        table("t_qv_department", good + ",7,null,[1],{}," + department(3, "c", 13)),
+        table("t_qv_department", good + "," + department(1, "a", 14, 1) + ","
+                                     + "{\"id\":2,\"name\":\"b\",\"is_deleted\":true,\"data_version\":15}"),
+        // Rows that only a document reads: a nested member, a repeated
+        // member, a long number, a version that is text or a fraction.
+        table("t_qv_department", "{\"id\":4,\"name\":\"n\",\"extra\":{\"a\":[1]},\"data_version\":20}," + good),
+        table("t_qv_department", "{\"id\":4,\"id\":5,\"name\":\"n\",\"data_version\":21}," + good),
+        table("t_qv_department", "{\"id\":1000000000000000000,\"name\":\"n\",\"data_version\":22}"),
+        table("t_qv_department", good + ",{\"id\":6,\"name\":\"n\",\"data_version\":\"23\"}"),
+        table("t_qv_department", good + ",{\"id\":6,\"name\":\"n\",\"data_version\":24.0}"),
+        table("t_qv_department", "{\"id\":6,\"name\":\"n\",\"data_version\":true}"),
+        "{\"t_qv_department\":{\"a\":1}}",
+        "{\"t_qv_department\":null,\"t_other\":[" + good + "]}",
+        "{\"t_qv_department\":[]}",
+        "[" + good + "]",
+    };
+    struct Outcome {
+        int result;
+        std::string rows;
+        std::string version;
+        std::string output;
+    };
+    auto run = [this](const std::string& json) {
+        t::sql(g_privateDatabasePath, "delete from t_qv_department; update t_options set value = '0'");
+        ::testing::internal::CaptureStdout();
+        Outcome outcome;
+        outcome.result = departments(json);
+        outcome.output = ::testing::internal::GetCapturedStdout();
+        outcome.rows = stored("select * from t_qv_department order by id");
+        outcome.version = version("qv_department_version");
+        return outcome;
+    };
+    for (const std::string& text : texts) {
+        const Outcome rowByRow = run(text);
+        const Outcome whole = run("/* read whole */" + text);
+        EXPECT_EQ(rowByRow.result, whole.result) << text;
+        EXPECT_EQ(rowByRow.rows, whole.rows) << text;
+        EXPECT_EQ(rowByRow.version, whole.version) << text;
+        EXPECT_EQ(rowByRow.output, whole.output) << text;
+    }
+}

@@ -1,0 +1,192 @@
+#include "getData/PlainJson.h"
+
+namespace zemto::business {
+
+namespace {
+
+// The character an escape stands for; 0 for an escape outside the plain form.
+char escaped(char c)
+{
+    switch (c) {
+    case '"':
+        return '"';
+    case '\\':
+        return '\\';
+    case '/':
+        return '/';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+PlainJson::PlainJson(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+void PlainJson::skipBlanks()
+{
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
+        ++at_;
+}
+
+bool PlainJson::take(char c)
+{
+    if (!next(c))
+        return false;
+    ++at_;
+    return true;
+}
+
+bool PlainJson::literal(std::string_view word)
+{
+    if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+        return false;
+    at_ += word.size();
+    return true;
+}
+
+bool PlainJson::string(std::string_view& content, bool& escapes)
+{
+    escapes = false;
+    if (!take('"'))
+        return false;
+    const char* start = at_;
+    while (at_ != end_) {
+        const auto c = static_cast<unsigned char>(*at_);
+        if (c == '"') {
+            content = std::string_view(start, static_cast<size_t>(at_ - start));
+            ++at_;
+            return true;
+        }
+        if (c < 0x20)
+            return false;
+        if (c == '\\') {
+            if (end_ - at_ < 2 || escaped(at_[1]) == 0)
+                return false;
+            escapes = true;
+            at_ += 2;
+            continue;
+        }
+        ++at_;
+    }
+    return false;
+}
+
+bool PlainJson::integer(size_t& digits, int64_t& value)
+{
+    const bool negative = take('-');
+    const char* first = at_;
+    int64_t magnitude = 0;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
+        if (static_cast<size_t>(at_ - first) < kExactDigits)
+            magnitude = magnitude * 10 + (*at_ - '0');
+        ++at_;
+    }
+    digits = static_cast<size_t>(at_ - first);
+    // A fraction or an exponent would make it a number of another kind.
+    if (digits == 0 || digits > kDigitLimit || next('.') || next('e') || next('E'))
+        return false;
+    if (digits <= kExactDigits)
+        value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool PlainJson::value(int depth)
+{
+    if (depth > kDepthLimit || at_ == end_)
+        return false;
+    switch (*at_) {
+    case '{':
+        return object(depth);
+    case '[':
+        return array(depth, nullptr);
+    case '"': {
+        std::string_view ignored;
+        bool escapes = false;
+        return string(ignored, escapes);
+    }
+    case 't':
+        return literal("true");
+    case 'f':
+        return literal("false");
+    case 'n':
+        return literal("null");
+    default: {
+        size_t digits = 0;
+        int64_t ignored = 0;
+        return integer(digits, ignored);
+    }
+    }
+}
+
+bool PlainJson::array(int depth, std::vector<std::string_view>* elements)
+{
+    if (depth > kDepthLimit || !take('['))
+        return false;
+    skipBlanks();
+    if (take(']'))
+        return true;
+    for (;;) {
+        skipBlanks();
+        const char* start = at_;
+        if (!value(depth + 1))
+            return false;
+        if (elements)
+            elements->emplace_back(start, static_cast<size_t>(at_ - start));
+        skipBlanks();
+        if (take(']'))
+            return true;
+        if (!take(','))
+            return false;
+    }
+}
+
+bool PlainJson::object(int depth)
+{
+    if (!take('{'))
+        return false;
+    skipBlanks();
+    if (take('}'))
+        return true;
+    for (;;) {
+        skipBlanks();
+        std::string_view name;
+        bool escapes = false;
+        if (!string(name, escapes))
+            return false;
+        skipBlanks();
+        if (!take(':'))
+            return false;
+        skipBlanks();
+        if (!value(depth + 1))
+            return false;
+        skipBlanks();
+        if (take('}'))
+            return true;
+        if (!take(','))
+            return false;
+    }
+}
+
+void PlainJson::decode(std::string_view content, std::string& out)
+{
+    for (size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\\' && i + 1 < content.size()) {
+            out += escaped(content[++i]);
+            continue;
+        }
+        out += content[i];
+    }
+}
+
+} // namespace zemto::business
