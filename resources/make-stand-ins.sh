@@ -68,9 +68,10 @@ book() { png -size 20x20 xc:none -fill none -stroke "$1" -strokewidth 2 -draw 'r
          -fill "$1" -stroke none -draw 'circle 10,8 10,5' -draw 'rectangle 6,12 14,14' "$2"; }
 grid() { png -size 20x20 xc:none -fill "$1" -draw 'rectangle 2,2 8,8' -draw 'rectangle 11,2 17,8' \
          -draw 'rectangle 2,11 8,17' -draw 'rectangle 11,11 17,17' "$2"; }
-gear() { png -size 20x20 xc:none -stroke "$1" -strokewidth 3 -draw 'line 10,1 10,19' -draw 'line 1,10 19,10' \
-         -draw 'line 3.6,3.6 16.4,16.4' -draw 'line 16.4,3.6 3.6,16.4' -stroke none -fill "$1" \
-         -draw 'circle 10,10 10,3.5' -fill none -stroke 'rgb(220,48,60)' -strokewidth 2 -draw 'circle 10,10 10,7' "$2"; }
+# The settings gear is drawn at the settings button's own size, 14 x 14.
+gear() { png -size 14x14 xc:none -stroke "$1" -strokewidth 2 -draw 'line 7,0.5 7,13.5' -draw 'line 0.5,7 13.5,7' \
+         -draw 'line 2.4,2.4 11.6,11.6' -draw 'line 11.6,2.4 2.4,11.6' -stroke none -fill "$1" \
+         -draw 'circle 7,7 7,2.5' -fill none -stroke 'rgb(220,48,60)' -strokewidth 1.5 -draw 'circle 7,7 7,5' "$2"; }
 book "$pink" image/mainInterFace/ButtonImage/address.png
 book white image/mainInterFace/ButtonImage/address_light.png
 grid "$pink" image/mainInterFace/ButtonImage/server.png

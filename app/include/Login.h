@@ -72,8 +72,14 @@ public:
     void cpyFilesToDir(const wxArrayString& files, const std::string& destination);
     void setMenuBar();
 
-    // Back to idle: frame, button, boxes and check box enabled, spinner hidden.
+    // Back to idle: frame, button, boxes and check box enabled, spinner hidden;
+    // the tray icon of a main window that is still around goes inactive.
     void StarupControls();
+    // The end of a successful login: hides this window and shows the main
+    // window, building it when none exists (and storing it in mainFrame), or
+    // refreshing its application page when it does. Nothing happens when this
+    // window was hidden already.
+    void ShowMainWindow();
     // The input checks of a password login; -10001 when one failed.
     short userLogin();
 

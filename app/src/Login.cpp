@@ -4,8 +4,11 @@
 #include "DeploymentSettings.h"
 #include "LoginForm.h"
 #include "MainWindowApp.h"
+#include "MainWindowFrame.h"
 #include "QRCodeGenerator.h"
 #include "ThreadEvents.h"
+#include "WindowPlacement.h"
+#include "myTaskBarIcon.h"
 
 #include "common/BundlePaths.h"
 #include "common/Globals.h"
@@ -18,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dir.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -507,6 +511,35 @@ void Login::StarupControls()
     m_resetLink->Refresh();
     m_scanCodeTab->Refresh();
     m_passwordTab->Refresh();
+    // A main window that is still around no longer answers its tray icon.
+    if (MainWindowFrame* frame = mainFrame.load(); frame && frame->taskBarIcon())
+        frame->taskBarIcon()->setActive(false);
+}
+
+void Login::ShowMainWindow()
+{
+    if (!Hide())
+        return;
+    if (MainWindowFrame* frame = mainFrame.load()) {
+        wxCommandEvent none;
+        frame->OnCloudServer(none);
+        frame->Show();
+        logInfo("mainFrame not NULL after show!");
+        return;
+    }
+    auto* frame = new MainWindowFrame(nullptr, wxID_ANY, utf8("Zemto云"), wxDefaultPosition, wxDefaultSize,
+                                      wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED);
+    mainFrame = frame;
+    SetPositon(frame);
+    {
+        // A missing icon leaves the window without one.
+        wxLogNull quiet;
+        frame->SetIcon(wxIcon(m_iconPath, wxBITMAP_TYPE_ICO));
+    }
+    frame->setApplication(m_app);
+    frame->Show();
+    logInfo("mainFrame is NULL after show! mainFrame:" +
+            wxString::Format("%p", static_cast<void*>(frame)).utf8_string());
 }
 
 short Login::userLogin()

@@ -2,9 +2,11 @@
 
 #include "AppLog.h"
 #include "Login.h"
+#include "MainWindowFrame.h"
 #include "ResourceRoot.h"
 #include "ThreadEvents.h"
 #include "WindowPlacement.h"
+#include "myTaskBarIcon.h"
 
 #include "io/IO.h"
 
@@ -67,9 +69,19 @@ bool MainWindowApp::OnInit()
 
 void MainWindowApp::MultipleLogin(wxThreadEvent&)
 {
-    m_login->Show();
-    m_login->SeterrorLabel(wxString::FromUTF8("检测到该账号在另一终端登录！"));
-    m_login->StarupControls();
+    // The old main window is put away, not destroyed; the next login builds a
+    // new one.
+    if (MainWindowFrame* frame = mainFrame.exchange(nullptr)) {
+        frame->Hide();
+        if (frame->taskBarIcon())
+            frame->taskBarIcon()->RemoveIcon();
+    }
+    Login* login = loginFrame.load();
+    if (!login)
+        return;
+    login->Show();
+    login->SeterrorLabel(wxString::FromUTF8("检测到该账号在另一终端登录！"));
+    login->StarupControls();
 }
 
 void MainWindowApp::OnLoginOver(wxCloseEvent&)

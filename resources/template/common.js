@@ -2,9 +2,12 @@
  * Behaviour of the Zemto application page.
  *
  * Commands go to the program through the web view's script message handler
- * "zemto": the message is the JSON text {"command": <number>, "texts": [...]},
- * the list of texts in the order the program expects (element 1 is the
- * argument; the save command passes the file path as element 0).
+ * "zemto": the message is the JSON text
+ * {"command": <number>, "texts": [...], "token": <the page's token>}, the list
+ * of texts in the order the program expects (element 1 is the argument; the
+ * save command passes the file path as element 0). The token comes from the
+ * page's head (meta "zemto-page-token"); the program takes commands only from
+ * its generated page with the token of its last build.
  *
  *   5313  open an application        ["", "<application id>,<instance id>,<owner id>"]
  *   5314  show an application's page  ["", "<application id>"]
@@ -13,15 +16,21 @@
  *   5321  save a file                 ["<path of a local file>"]
  *
  * The program answers through jumpUrl (the address to open, "" when it could
- * not be made) and errorMessage (the text of a failed install).
+ * not be made) and errorMessage (the text of a failed install). Both show
+ * their texts as text, never as markup.
  */
 (function (global) {
     "use strict";
 
+    function pageToken() {
+        var meta = document.querySelector("meta[name='zemto-page-token']");
+        return meta ? meta.getAttribute("content") : "";
+    }
+
     function sendCommand(command, texts) {
         var handler = global.zemto;
         if (handler && typeof handler.postMessage === "function") {
-            handler.postMessage(JSON.stringify({ command: command, texts: texts }));
+            handler.postMessage(JSON.stringify({ command: command, texts: texts, token: pageToken() }));
         }
     }
 
@@ -46,12 +55,14 @@
         }, 4000);
     }
 
+    // The application opens in this view; the service button brings the
+    // page back.
     global.jumpUrl = function (url) {
-        if (!url) {
+        if (!url || !/^https?:\/\//i.test(url)) {
             showNotice("无法打开该应用，请稍后重试");
             return;
         }
-        global.open(url, "_blank");
+        global.location.assign(url);
     };
 
     global.errorMessage = function (message) {

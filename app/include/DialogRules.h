@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+
+#include <string>
+
+// Texts and bounds of the client's borderless dialogs (About, settings), as
+// plain functions that need no display. Texts are UTF-8.
+namespace zemto::app {
+
+// Deployment texts of the About box: the maker's name and its hotline number.
+inline constexpr const char* kMakerNameKey = "about.maker.name";
+inline constexpr const char* kHotlineKey = "about.service.hotline";
+
+// "Zemto云 " followed by the installed version.
+std::string aboutVersionText(const std::string& version);
+
+// The rights notice; only the fixed part when no maker name is configured.
+std::string rightsText(const std::string& makerName);
+
+// "客服热线：" followed by the hotline number.
+std::string hotlineText(const std::string& number);
+
+// The answer of the version check: a newer version exists when the installed
+// version sorts before the store version byte by byte (so "1.0.10" counts as
+// older than "1.0.9", and "" as older than anything).
+std::string updateNotice(const std::string& installedVersion, const std::string& storeVersion);
+
+// Whether a dialog whose drag bounds are anchored at `base` may move to
+// `candidate`; `wideBounds` selects the larger bounds. All limits are strict.
+bool dragAllowed(const wxPoint& base, const wxPoint& candidate, bool wideBounds);
+
+} // namespace zemto::app

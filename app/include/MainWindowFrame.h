@@ -1,0 +1,170 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/frame.h>
+
+#include <atomic>
+
+class MainWindowApp;
+class MainWindowFrame;
+class MyAddressBookTreeCtrlItemClickEvent;
+class PersonalInfoDialog;
+class myTaskBarIcon;
+class wxBoxSizer;
+class wxButton;
+class wxDataViewEvent;
+class wxMenu;
+class wxPanel;
+class wxSplitterEvent;
+class wxSplitterWindow;
+class wxGenericStaticBitmap;
+class CloudServer;
+
+// The current main window, or null: written only on the GUI thread (by the
+// login window and the return after a login elsewhere) and read by the
+// heartbeat thread as the target of its thread event.
+extern std::atomic<MainWindowFrame*> mainFrame;
+
+// Control and menu ids of the main window.
+enum MainWindowControlId : int {
+    kMenuQuitId = 1000,
+    kAddressBookButtonId = 1005,
+    kAppCentreButtonId = 1006,
+    kSettingsButtonId = 1008,
+    kMenuAccountsId = 1020,
+    kMenuSettingsId = 1021,
+    kMenuImportContactsId = 1022,
+    kMenuExportContactsId = 1023,
+    kMenuCheckUpdateId = 1024,
+    kMenuAboutId = 1025,
+    kMenuContactId = 1026,
+    kAddressTreeItemId = 1036,
+    kHeadImageId = 5025,
+};
+
+// The window the user works in after signing in: a red top bar with the
+// user's round head image, the application-centre button "服务" and the
+// settings button, and below it the application centre. The head image opens
+// the personal-information popup; the settings button opens a menu with the
+// About box and "退出". The window owns its tray icon and, once per
+// construction, makes sure the mail-account table exists.
+//
+// A close request never destroys the window: it is hidden, and the tray icon
+// brings it back; where the desktop has no tray it is minimised instead, so
+// the user can always reach it. Quitting goes through "退出".
+//
+// The address-book page (button 1005, its menu and its splitter) is part of
+// the window but unreachable: its button is hidden for good, and the page has
+// no address-list view, so its splitter shows only the left pane.
+class MainWindowFrame : public wxFrame {
+public:
+    MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE,
+                    const wxString& name = wxASCII_STR(wxFrameNameStr));
+    ~MainWindowFrame() override;
+
+    void setApplication(MainWindowApp* app) { m_app = app; }
+
+    // Selects the application-centre page and rebuilds its application page.
+    void OnCloudServer(wxCommandEvent& event);
+
+    myTaskBarIcon* taskBarIcon() const { return m_taskBarIcon; }
+    PersonalInfoDialog* personalInfo() const { return m_personalInfo; }
+    wxMenu* mainMenu() const { return m_mainMenu; }
+    wxMenu* addressMenu() const { return m_addressMenu; }
+    const wxBitmap& headBitmap() const { return m_headBitmap; }
+    CloudServer* cloudServer() const { return m_cloudServer; }
+
+    // Set when a close request put the window away; cleared when the tray
+    // brings it back.
+    bool hiddenByClose() const { return m_hiddenByClose; }
+    void setHiddenByClose(bool hidden) { m_hiddenByClose = hidden; }
+    bool wideMode() const { return m_wideMode; }
+
+    // The light bar under a page button (1005 or 1006), or null.
+    wxPanel* lightBar(int buttonId) const;
+
+private:
+    void buttonBitmapInit();
+    void LoadHeadImage();
+    void initAll();
+    void initMenu();
+    void initAddressMenu();
+    void ConnectEvents();
+    // A page button (1005, 1006) with its light bar below it in `column`.
+    wxButton* createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light);
+    void setButtonImage(wxButton* button, const wxBitmap& bitmap);
+    void SetSelectLight(int id, bool on);
+    void MyRefresh();
+    void SwitchWorkDirectory();
+
+    void ShortcutKeyClose(wxCloseEvent& event);
+    void OnClose(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAddressBook(wxCommandEvent& event);
+    void OnSystemSet(wxCommandEvent& event);
+    void OnMenuSetUI(wxCommandEvent& event);
+    void OnMenuSetAboutCloud(wxCommandEvent& event);
+    void OnMenuSetCheckUpdate(wxCommandEvent& event);
+    void OnMenuSetContact(wxCommandEvent& event);
+    void OnSizeEvt(wxSizeEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnAddressListDataViewItemClicked(MyAddressBookTreeCtrlItemClickEvent& event);
+    void OnSelectChanged(wxDataViewEvent& event);
+    void OnHeadimageLeftDown(wxMouseEvent& event);
+    void OnMouseEnterButtons(wxMouseEvent& event);
+    void OnMouseLeaveButtons(wxMouseEvent& event);
+    void systemSetButtonDown(wxMouseEvent& event);
+    void systemSetButtonUp(wxMouseEvent& event);
+    void OnMouseLeftDown(wxMouseEvent& event);
+    void OnMouseLeftUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnSplitterSashChanged(wxSplitterEvent& event);
+
+    bool m_mainMenuMode = true;
+    wxMenu* m_addressMenu = nullptr;
+    MainWindowApp* m_app = nullptr;
+    bool m_hiddenByClose = false;
+    bool m_wideMode = false;
+    myTaskBarIcon* m_taskBarIcon = nullptr;
+    int m_appCentreSashPosition = 220;
+    int m_addressSashPosition = 250;
+    wxGenericStaticBitmap* m_headImage = nullptr;
+    wxButton* m_addressButton = nullptr;
+    wxButton* m_appCentreButton = nullptr;
+    wxPanel* m_addressLight = nullptr;
+    wxPanel* m_appCentreLight = nullptr;
+    wxColour m_highlightColour{249, 187, 18};
+    wxColour m_baseColour{220, 48, 60};
+    wxColour m_buttonBackground{m_baseColour};
+    wxColour m_idleTextColour{249, 187, 191};
+    wxColour m_activeTextColour{255, 255, 255};
+    bool m_addressPageShown = false;
+    bool m_appCentrePageShown = false;
+    wxButton* m_settingsButton = nullptr;
+    wxBoxSizer* m_topBarSizer = nullptr;
+    wxMenu* m_mainMenu = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+    wxWindow* m_leftPane = nullptr;
+    int m_paneSize = 240;
+    wxWindow* m_appCentrePanel = nullptr;
+    wxBoxSizer* m_mainSizer = nullptr;
+    wxBitmap m_addressIdle;
+    wxBitmap m_addressActive;
+    wxBitmap m_appCentreIdle;
+    wxBitmap m_appCentreActive;
+    wxBitmap m_settingsIdle;
+    wxBitmap m_settingsActive;
+    wxBitmap m_headBitmap;
+    wxString m_iconPath;
+    CloudServer* m_cloudServer = nullptr;
+    wxSize m_headSize{36, 36};
+    wxSize m_buttonUnit{28, 28};
+    int m_pageMode = 0;
+    wxPoint m_dragOffset;
+    PersonalInfoDialog* m_personalInfo = nullptr;
+    bool m_dragSuppressed = false;
+
+    wxDECLARE_EVENT_TABLE();
+};

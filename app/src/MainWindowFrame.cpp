@@ -1,0 +1,559 @@
+#include "MainWindowFrame.h"
+
+#include "AboutDialog.h"
+#include "AppLog.h"
+#include "HeadBitmap.h"
+#include "MainWindowApp.h"
+#include "MainWindowRules.h"
+#include "MyEvent.h"
+#include "PersonalInfoDialog.h"
+#include "myTaskBarIcon.h"
+
+#include "CloudServer.h"
+#include "UserGlobals.h"
+#include "myOperationDB.h"
+
+
+#include <wx/button.h>
+#include <wx/dataview.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+
+#include <cstdlib>
+
+std::atomic<MainWindowFrame*> mainFrame{nullptr};
+
+wxBEGIN_EVENT_TABLE(MainWindowFrame, wxFrame)
+    EVT_CLOSE(MainWindowFrame::ShortcutKeyClose)
+    EVT_MENU(kMenuQuitId, MainWindowFrame::OnClose)
+    EVT_BUTTON(kAddressBookButtonId, MainWindowFrame::OnAddressBook)
+    EVT_BUTTON(kAppCentreButtonId, MainWindowFrame::OnCloudServer)
+    EVT_BUTTON(kSettingsButtonId, MainWindowFrame::OnSystemSet)
+    EVT_MENU(kMenuSettingsId, MainWindowFrame::OnMenuSetUI)
+    EVT_MENU(kMenuAboutId, MainWindowFrame::OnMenuSetAboutCloud)
+    EVT_MENU(kMenuCheckUpdateId, MainWindowFrame::OnMenuSetCheckUpdate)
+    EVT_MENU(kMenuContactId, MainWindowFrame::OnMenuSetContact)
+    EVT_SIZE(MainWindowFrame::OnSizeEvt)
+    EVT_MYADDRESSBOOK_TREECTRL_ITEMCLICK(kAddressTreeItemId, MainWindowFrame::OnAddressListDataViewItemClicked)
+wxEND_EVENT_TABLE()
+
+using zemto::app::logInfo;
+
+namespace {
+
+wxString utf8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// An image of any type from a file below the resource root, as a bitmap; an
+// empty bitmap when the file does not load.
+wxBitmap resourceBitmap(const char* file)
+{
+    wxLogNull quiet;
+    const wxImage image(g_currentappPath + file, wxBITMAP_TYPE_ANY);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+// The frame's style after creation. Without a tray the window must stay
+// reachable through the task bar, so it is kept there.
+long mainWindowStyle()
+{
+    long style = wxBORDER_SIMPLE | wxMINIMIZE_BOX | wxMAXIMIZE_BOX;
+    if (wxTaskBarIcon::IsAvailable())
+        style |= wxFRAME_NO_TASKBAR;
+    return style;
+}
+
+} // namespace
+
+MainWindowFrame::MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                 const wxSize& size, long style, const wxString& name)
+    : wxFrame(parent, id, title, pos, size, style, name),
+      m_iconPath(g_currentappPath + "image/App.ico")
+{
+    // GTK keeps the decorations chosen at creation; only the other flags change.
+    SetWindowStyle(mainWindowStyle());
+    SetBackgroundColour(m_baseColour);
+
+    buttonBitmapInit();
+    initAll();
+    SetSize(1160, 720);
+
+    // A generic bitmap control: the native one gets no mouse clicks on GTK.
+    m_headImage = new wxGenericStaticBitmap(this, kHeadImageId, m_headBitmap, wxDefaultPosition, m_headSize, 0);
+    m_headImage->Move(5, 5);
+
+    auto pageColumn = [](wxButton* button, wxPanel* light) {
+        // The light bar runs along the bottom of its button. GTK buttons
+        // cannot hold child windows, so the bar is the button's sibling.
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(button, 1, wxEXPAND | wxALL, 0);
+        column->Add(light, 0, wxEXPAND | wxALL, 0);
+        return column;
+    };
+    m_topBarSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_topBarSizer->AddSpacer(10);
+    m_topBarSizer->Add(m_headImage, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_topBarSizer->AddSpacer(m_buttonUnit.x);
+    m_topBarSizer->Add(pageColumn(m_addressButton, m_addressLight), 0, wxEXPAND | wxALL, 0);
+    m_topBarSizer->AddSpacer(m_buttonUnit.x);
+    m_topBarSizer->Add(pageColumn(m_appCentreButton, m_appCentreLight), 0, wxEXPAND | wxALL, 0);
+    for (int i = 0; i < 5; ++i)
+        m_topBarSizer->Add(0, 0, 1);
+    m_topBarSizer->Add(m_settingsButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    m_topBarSizer->AddSpacer(15);
+
+    m_mainSizer = new wxBoxSizer(wxVERTICAL);
+    m_mainSizer->Add(m_topBarSizer, 0, wxEXPAND | wxALL, 0);
+    m_mainSizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
+    m_mainSizer->Add(m_appCentrePanel, 1, wxEXPAND | wxALL, 0);
+    m_mainSizer->Hide(m_appCentrePanel);
+    m_mainSizer->Layout();
+    SetSizer(m_mainSizer);
+
+    {
+        // The mail tables live in the user's private database whatever path
+        // is named here; the connection closes at the end of this block.
+        myOperationDB mailTables("database/user.db");
+        if (!mailTables.openFailed())
+            mailTables.CreatTable();
+    }
+
+    Refresh();
+    m_mainSizer->Layout();
+    wxCommandEvent none;
+    OnCloudServer(none);
+    ConnectEvents();
+    logInfo("MainWindowFrame() end...");
+}
+
+MainWindowFrame::~MainWindowFrame()
+{
+    MainWindowFrame* self = this;
+    mainFrame.compare_exchange_strong(self, nullptr);
+    if (m_taskBarIcon) {
+        m_taskBarIcon->setFrame(nullptr);
+        m_taskBarIcon->RemoveIcon();
+        m_taskBarIcon->Destroy();
+    }
+    delete m_mainMenu;
+    delete m_addressMenu;
+}
+
+wxPanel* MainWindowFrame::lightBar(int buttonId) const
+{
+    if (buttonId == kAddressBookButtonId)
+        return m_addressLight;
+    if (buttonId == kAppCentreButtonId)
+        return m_appCentreLight;
+    return nullptr;
+}
+
+void MainWindowFrame::buttonBitmapInit()
+{
+    m_addressIdle = resourceBitmap("image/mainInterFace/ButtonImage/address.png");
+    m_addressActive = resourceBitmap("image/mainInterFace/ButtonImage/address_light.png");
+    m_appCentreIdle = resourceBitmap("image/mainInterFace/ButtonImage/server.png");
+    m_appCentreActive = resourceBitmap("image/mainInterFace/ButtonImage/server_light.png");
+    m_settingsIdle = resourceBitmap("image/mainInterFace/ButtonImage/set.png");
+    m_settingsActive = resourceBitmap("image/mainInterFace/ButtonImage/set_light.png");
+    LoadHeadImage();
+}
+
+void MainWindowFrame::LoadHeadImage()
+{
+    m_headBitmap = LoadHeadBitmap(g_zemtoId, m_headSize);
+}
+
+wxButton* MainWindowFrame::createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light)
+{
+    auto* button = new wxButton;
+    button->SetBackgroundStyle(wxBG_STYLE_TRANSPARENT);
+    button->Create(this, id, utf8(label), wxDefaultPosition, wxSize(m_buttonUnit.x * 2 + 10, m_buttonUnit.y),
+                   wxBORDER_NONE);
+    setButtonImage(button, idle);
+    button->SetForegroundColour(m_idleTextColour);
+    light = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(10, 4), wxTAB_TRAVERSAL | wxBORDER_NONE);
+    return button;
+}
+
+void MainWindowFrame::setButtonImage(wxButton* button, const wxBitmap& bitmap)
+{
+    if (bitmap.IsOk())
+        button->SetBitmap(bitmap, wxLEFT);
+}
+
+void MainWindowFrame::initAll()
+{
+    logInfo("initAll() before...");
+    logInfo("before m_AppCenterButton");
+    m_addressButton = createPageButton(kAddressBookButtonId, "通讯录", m_addressIdle, m_addressLight);
+    m_addressButton->Hide();
+    m_addressLight->Hide();
+
+    logInfo("before appstoreButton");
+    m_appCentreButton = createPageButton(kAppCentreButtonId, "服务", m_appCentreIdle, m_appCentreLight);
+    m_appCentreButton->SetBackgroundColour(m_buttonBackground);
+
+    logInfo("before messageButton");
+    m_settingsButton = new wxButton(this, kSettingsButtonId, wxEmptyString, wxDefaultPosition, m_buttonUnit / 2,
+                                    wxBORDER_NONE);
+    m_settingsButton->SetBackgroundColour(m_baseColour);
+    setButtonImage(m_settingsButton, m_settingsIdle);
+
+    logInfo("before PersonalInfoDialog");
+    m_personalInfo = new PersonalInfoDialog(this, wxBORDER_NONE);
+
+    initMenu();
+    initAddressMenu();
+
+    m_splitter = new wxSplitterWindow(this, wxID_ANY, wxPoint(0, m_buttonUnit.y + 10), wxDefaultSize,
+                                      wxSP_NO_XP_THEME, "splitter");
+    m_splitter->SetMinimumPaneSize(m_paneSize);
+    m_splitter->SetSashGravity(0.0);
+    m_splitter->SetSashPosition(m_paneSize, true);
+    m_leftPane = new wxWindow(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX |
+                                  wxMAXIMIZE_BOX | wxFRAME_NO_TASKBAR);
+    m_leftPane->SetMinSize(wxSize(m_paneSize, 800));
+
+    m_appCentrePanel = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    auto* appCentreSizer = new wxBoxSizer(wxVERTICAL);
+    m_cloudServer = new CloudServer(m_appCentrePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    appCentreSizer->Add(m_cloudServer, 1, wxEXPAND | wxALL, 0);
+    m_appCentrePanel->SetSizer(appCentreSizer);
+
+    m_taskBarIcon = new myTaskBarIcon(wxTBI_CUSTOM_STATUSITEM);
+    m_taskBarIcon->setActive(true);
+    wxIcon icon;
+    {
+        wxLogNull quiet;
+        icon.LoadFile(m_iconPath, wxBITMAP_TYPE_ICO);
+    }
+    if (!icon.IsOk() || !m_taskBarIcon->SetIcon(icon, utf8(zemto::app::trayTooltip(g_zemtoId))))
+        zemto::app::logError("Set TaskBarIcon Fail!");
+    m_taskBarIcon->setFrame(this);
+
+    logInfo("initAll() end...");
+}
+
+void MainWindowFrame::initMenu()
+{
+    logInfo("before initMenu");
+    m_mainMenu = new wxMenu;
+    m_mainMenu->Append(kMenuAboutId, utf8("关于Zemto云"), wxEmptyString);
+    m_mainMenu->Append(kMenuQuitId, utf8("退出"), wxEmptyString);
+    logInfo("after initMenu");
+}
+
+void MainWindowFrame::initAddressMenu()
+{
+    logInfo("before initAddressMenu");
+    m_addressMenu = new wxMenu;
+    m_addressMenu->Append(kMenuSettingsId, utf8("设置"), wxEmptyString);
+    m_addressMenu->Append(kMenuAccountsId, utf8("账号管理"), wxEmptyString);
+    m_addressMenu->Append(kMenuImportContactsId, utf8("导入通讯录"), wxEmptyString);
+    m_addressMenu->Append(kMenuExportContactsId, utf8("导出通讯录"), wxEmptyString);
+    m_addressMenu->Append(kMenuAboutId, utf8("关于Zemto云"), wxEmptyString);
+    m_addressMenu->Append(kMenuQuitId, utf8("退出"), wxEmptyString);
+    logInfo("after initAddressMenu\n");
+}
+
+void MainWindowFrame::ConnectEvents()
+{
+    m_headImage->Bind(wxEVT_LEFT_DOWN, &MainWindowFrame::OnHeadimageLeftDown, this);
+    for (wxButton* button : {m_addressButton, m_appCentreButton, m_settingsButton}) {
+        button->Bind(wxEVT_ENTER_WINDOW, &MainWindowFrame::OnMouseEnterButtons, this);
+        button->Bind(wxEVT_LEAVE_WINDOW, &MainWindowFrame::OnMouseLeaveButtons, this);
+    }
+    for (wxButton* button : {m_appCentreButton, m_settingsButton}) {
+        button->Bind(wxEVT_LEFT_DOWN, &MainWindowFrame::systemSetButtonDown, this);
+        button->Bind(wxEVT_LEFT_UP, &MainWindowFrame::systemSetButtonUp, this);
+    }
+}
+
+void MainWindowFrame::SetSelectLight(int id, bool on)
+{
+    const wxColour& text = on ? m_activeTextColour : m_idleTextColour;
+    const wxColour& light = on ? m_highlightColour : m_baseColour;
+    if (id == kAddressBookButtonId) {
+        m_addressButton->SetForegroundColour(text);
+        setButtonImage(m_addressButton, on ? m_addressActive : m_addressIdle);
+        m_addressLight->SetBackgroundColour(light);
+        m_addressLight->Refresh();
+    } else if (id == kAppCentreButtonId) {
+        m_appCentreButton->SetForegroundColour(text);
+        setButtonImage(m_appCentreButton, on ? m_appCentreActive : m_appCentreIdle);
+        m_appCentreLight->SetBackgroundColour(light);
+        m_appCentreLight->Refresh();
+    }
+    MyRefresh();
+}
+
+void MainWindowFrame::MyRefresh()
+{
+    m_addressButton->Refresh();
+    m_appCentreButton->Refresh();
+}
+
+void MainWindowFrame::SwitchWorkDirectory()
+{
+}
+
+void MainWindowFrame::OnCloudServer(wxCommandEvent&)
+{
+    logInfo("OnClouderServer() before...");
+    SetSelectLight(kAddressBookButtonId, false);
+    SetSelectLight(kAppCentreButtonId, true);
+    m_addressPageShown = false;
+    m_appCentrePageShown = true;
+
+    if (m_splitter->IsSplit())
+        m_splitter->Unsplit();
+    m_appCentrePanel->Layout();
+    m_mainSizer->Show(m_appCentrePanel);
+    m_mainSizer->Hide(m_splitter);
+    m_mainSizer->Layout();
+
+    m_cloudServer->ApplicationLists();
+
+    Layout();
+    Refresh();
+    logInfo("OnClouderServer() end...");
+}
+
+void MainWindowFrame::OnAddressBook(wxCommandEvent&)
+{
+    logInfo("OnAddressBook() before...");
+    m_mainMenuMode = false;
+    SetSelectLight(kAddressBookButtonId, true);
+    SetSelectLight(kAppCentreButtonId, false);
+    m_addressPageShown = true;
+    m_appCentrePageShown = false;
+
+    if (!m_splitter->IsShown()) {
+        m_mainSizer->Show(m_splitter);
+        m_mainSizer->Hide(m_appCentrePanel);
+        m_mainSizer->Layout();
+    }
+    if (m_splitter->IsSplit())
+        m_splitter->Unsplit();
+    // The page has no address-list view, so the splitter holds the left pane alone.
+    m_splitter->Initialize(m_leftPane);
+    m_pageMode = 1;
+    logInfo("OnAddressBook() end...");
+}
+
+void MainWindowFrame::OnAddressListDataViewItemClicked(MyAddressBookTreeCtrlItemClickEvent&)
+{
+    // The texts are meant for the address-list view, which this window does
+    // not have; nothing raises the event.
+}
+
+void MainWindowFrame::OnSelectChanged(wxDataViewEvent& event)
+{
+    event.Skip();
+}
+
+void MainWindowFrame::OnMouseEnterButtons(wxMouseEvent& event)
+{
+    const int id = event.GetId();
+    if (id == kAddressBookButtonId || id == kAppCentreButtonId)
+        SetSelectLight(id, true);
+    else if (id == kSettingsButtonId)
+        setButtonImage(m_settingsButton, m_settingsActive);
+}
+
+void MainWindowFrame::OnMouseLeaveButtons(wxMouseEvent& event)
+{
+    const int id = event.GetId();
+    if (id == kSettingsButtonId)
+        setButtonImage(m_settingsButton, m_settingsIdle);
+    else if (id == kAppCentreButtonId && !m_appCentrePageShown)
+        SetSelectLight(id, false);
+    else if (id == kAddressBookButtonId && !m_addressPageShown)
+        SetSelectLight(id, false);
+}
+
+void MainWindowFrame::systemSetButtonDown(wxMouseEvent& event)
+{
+    const int id = event.GetId();
+    if (id == kAppCentreButtonId || id == kSettingsButtonId) {
+        auto* button = static_cast<wxWindow*>(event.GetEventObject());
+        // Nothing repaints while the mouse button is held down on it.
+        if (!button->IsFrozen())
+            button->Freeze();
+    }
+    event.Skip();
+}
+
+void MainWindowFrame::systemSetButtonUp(wxMouseEvent& event)
+{
+    const int id = event.GetId();
+    if (id == kAppCentreButtonId || id == kSettingsButtonId) {
+        auto* button = static_cast<wxWindow*>(event.GetEventObject());
+        if (button->IsFrozen())
+            button->Thaw();
+    }
+    event.Skip();
+}
+
+void MainWindowFrame::OnSystemSet(wxCommandEvent& event)
+{
+    const wxPoint at = zemto::app::settingsMenuPosition(m_settingsButton->GetPosition(),
+                                                        m_settingsButton->GetSize().y);
+    PopupMenu(m_mainMenuMode ? m_mainMenu : m_addressMenu, at);
+    event.Skip();
+}
+
+namespace {
+
+// Opens a dialog of the main window modally at its usual place and deletes it
+// as soon as the modal loop returns.
+template <class Dialog>
+void openDialog(MainWindowFrame* owner)
+{
+    auto* dialog = new Dialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    dialog->Move(zemto::app::dialogPosition(owner->GetScreenPosition(), owner->wideMode()));
+    dialog->m_wideBounds = owner->wideMode();
+    dialog->ShowModal();
+    delete dialog;
+}
+
+} // namespace
+
+void MainWindowFrame::OnMenuSetUI(wxCommandEvent&)
+{
+    // The settings dialog belongs to the address-book menu, which this window
+    // never shows; there is no settings dialog to open in this client yet.
+}
+
+void MainWindowFrame::OnMenuSetAboutCloud(wxCommandEvent&)
+{
+    openDialog<AboutDialog>(this);
+}
+
+void MainWindowFrame::OnMenuSetCheckUpdate(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void MainWindowFrame::OnMenuSetContact(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void MainWindowFrame::OnSizeEvt(wxSizeEvent& event)
+{
+    event.Skip();
+}
+
+void MainWindowFrame::OnSize(wxSizeEvent& event)
+{
+    SetSize(event.GetSize());
+}
+
+void MainWindowFrame::OnHeadimageLeftDown(wxMouseEvent&)
+{
+    const wxPoint at = GetScreenPosition();
+    m_personalInfo->idLine()->SetLabel(utf8(g_zemtoId));
+    m_personalInfo->SetName(utf8(g_userName));
+    m_personalInfo->Move(zemto::app::personalPopupPosition(at));
+    m_personalInfo->Popup(nullptr);
+}
+
+void MainWindowFrame::ShortcutKeyClose(wxCloseEvent&)
+{
+    // The request is neither vetoed nor passed on: the window is never
+    // destroyed this way.
+    switch (zemto::app::closeActionFor(IsShown(), wxTaskBarIcon::IsAvailable())) {
+    case zemto::app::CloseAction::Hide:
+        Hide();
+        m_hiddenByClose = true;
+        break;
+    case zemto::app::CloseAction::Minimise:
+        // The tray may have gone since the window was built: the minimised
+        // window must be found in the task bar.
+        SetWindowStyleFlag(GetWindowStyleFlag() & ~wxFRAME_NO_TASKBAR);
+        Iconize(true);
+        m_hiddenByClose = true;
+        break;
+    case zemto::app::CloseAction::Nothing:
+        break;
+    }
+}
+
+void MainWindowFrame::OnQuit(wxCommandEvent& event)
+{
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, GetId());
+    ShortcutKeyClose(close);
+    event.Skip();
+}
+
+void MainWindowFrame::OnClose(wxCommandEvent&)
+{
+    logInfo("OnCLose() before...");
+    if (m_taskBarIcon)
+        m_taskBarIcon->RemoveIcon();
+    Destroy();
+    std::exit(0);
+}
+
+void MainWindowFrame::OnMouseLeftDown(wxMouseEvent& event)
+{
+    event.Skip();
+    logInfo("OnMouseLeftDown event end");
+}
+
+void MainWindowFrame::OnMouseLeftUp(wxMouseEvent& event)
+{
+    event.Skip();
+    logInfo("OnMouseLeftUp event end");
+}
+
+void MainWindowFrame::OnMouseMove(wxMouseEvent& event)
+{
+    const int screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    const int minHeight = wxSystemSettings::GetMetric(wxSYS_WINDOWMIN_Y);
+    if (event.Dragging() && event.LeftIsDown() && !m_dragSuppressed) {
+        const wxPoint pointer = ClientToScreen(event.GetPosition());
+        const int x = pointer.x - m_dragOffset.x;
+        if (screenHeight - minHeight > pointer.y)
+            Move(x, pointer.y - m_dragOffset.y);
+        else
+            Move(x, screenHeight - minHeight - 5);
+    }
+    m_dragSuppressed = false;
+}
+
+void MainWindowFrame::OnSplitterSashChanged(wxSplitterEvent& event)
+{
+    const int position = event.GetSashPosition();
+    if (m_pageMode == 1) {
+        if (position >= 291) {
+            m_splitter->SetSashPosition(m_addressSashPosition, true);
+            zemto::app::logWarning("On MainWindowFrame::OnSplitterSashChanged the SashPosition too big！");
+            return;
+        }
+        m_addressSashPosition = position;
+    } else {
+        if (position >= 351) {
+            m_splitter->SetSashPosition(m_appCentreSashPosition, true);
+            zemto::app::logWarning("On MainWindowFrame::OnSplitterSashChanged the SashPosition too big！");
+            return;
+        }
+        m_appCentreSashPosition = position;
+    }
+    m_leftPane->SetSize(position, m_leftPane->GetSize().y);
+    Layout();
+    Refresh();
+}

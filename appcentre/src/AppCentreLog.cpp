@@ -1,0 +1,56 @@
+#include "AppCentreLog.h"
+
+#include <iostream>
+
+namespace zemto::appcentre {
+
+namespace {
+
+void write(const char* level, const std::string& text)
+{
+    std::cout << '\n' << level << text << std::flush;
+}
+
+} // namespace
+
+void logInfo(const std::string& text)
+{
+    write("INFO ", text);
+}
+
+void logWarning(const std::string& text)
+{
+    write("WARNING ", text);
+}
+
+void logError(const std::string& text)
+{
+    write("ERROR ", text);
+}
+
+std::string urlForLog(const std::string& url)
+{
+    const size_t query = url.find('?');
+    if (query == std::string::npos)
+        return url;
+    std::string out = url.substr(0, query + 1);
+    size_t at = query + 1;
+    while (at <= url.size()) {
+        size_t end = url.find_first_of("&#", at);
+        if (end == std::string::npos)
+            end = url.size();
+        const std::string parameter = url.substr(at, end - at);
+        out += parameter.compare(0, 5, "sign=") == 0 ? "sign=***" : parameter;
+        if (end == url.size())
+            break;
+        if (url[end] == '#') {
+            out += url.substr(end);
+            break;
+        }
+        out += '&';
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace zemto::appcentre

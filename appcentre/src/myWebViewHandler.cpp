@@ -1,0 +1,3 @@
+#include "myWebViewHandler.h"
+
+myWebViewHandler::~myWebViewHandler() = default;

@@ -1,0 +1,745 @@
+// The main window on a virtual display, with its tray icon, personal popup
+// and About box, and the road between it and the login window. A tray host
+// runs beside this program except in the cases named "NoTray". Screenshots
+// are saved under <build>/screenshots for review.
+#include "AboutDialog.h"
+#include "HeadBitmap.h"
+#include "Login.h"
+#include "MainWindowApp.h"
+#include "MainWindowFrame.h"
+#include "PersonalInfoDialog.h"
+#include "ThreadEvents.h"
+#include "WindowPlacement.h"
+#include "myTaskBarIcon.h"
+
+#include "GuiSupport.h"
+
+#include "CloudServer.h"
+#include "UserGlobals.h"
+
+#include "database/CreateDB.h"
+#include "database/DataBase.h"
+#include "io/IO.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <wx/button.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/taskbar.h>
+#include <wx/webview.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+namespace t = zemto::test;
+
+const wxColour kBase(220, 48, 60);
+const wxColour kHighlight(249, 187, 18);
+const wxColour kIdleText(249, 187, 191);
+const wxColour kActiveText(255, 255, 255);
+const char* const kMakerName = "示例科技有限公司";
+const char* const kHotline = "400-800-0000";
+
+wxString utf8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+std::string exeFolder()
+{
+    return mivat::io::dirName(mivat::io::thisExePath());
+}
+
+wxImage resourceImage(const std::string& file)
+{
+    return wxImage(g_currentappPath + utf8(file), wxBITMAP_TYPE_ANY);
+}
+
+// A PNG picture of one colour.
+std::string pngOf(int width, int height, const wxColour& colour)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Column names of a table of the database at `path`.
+std::vector<std::string> columnsOf(const std::string& path, const std::string& table)
+{
+    zemto::DB::CDataBase db(path.c_str());
+    zemto::DB::RowList rows;
+    std::vector<std::string> names;
+    if (db.execSql("SELECT name FROM pragma_table_info(?)", rows, {table}) == 0)
+        for (const auto& row : rows)
+            names.push_back(row->at("name"));
+    return names;
+}
+
+void setHeadImage(const std::string& userId, const std::string& address)
+{
+    zemto::DB::CDataBase db(g_publicDatabasePath.c_str());
+    ASSERT_EQ(db.execSql("INSERT OR REPLACE INTO t_head_image(id, head_image) VALUES(?, ?)",
+                         {zemto::DB::SqlValue(userId), zemto::DB::SqlValue(address)}),
+              0);
+}
+
+// A loopback web server with the pictures the head-image cases download.
+class PictureServer {
+public:
+    PictureServer()
+    {
+        server_.Get("/heads/face.png", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(pngOf(64, 64, wxColour(20, 60, 200)), "image/png");
+        });
+        server_.Get("/heads/words.png", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("not a picture", "image/png");
+        });
+        // Counted before the answer is written, so a client that has its
+        // answer always finds its request counted.
+        server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            ++requests_;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~PictureServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int requests() const { return requests_; }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new t::TempFolder;
+        // The quit cases end their process without tearing the suite down.
+        std::atexit(removeHome);
+        ::setenv("XDG_DATA_HOME", home_->path().c_str(), 1);
+        // Downloads go to the loopback server only, whatever the environment says.
+        ::setenv("no_proxy", "*", 1);
+        ::setenv("NO_PROXY", "*", 1);
+        g_currentappPath = utf8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
+
+        // The configuration beside this program is the one the login window
+        // loads; it carries the maker's texts of the About box.
+        std::string config = t::readText(std::string(ZEMTO_SOURCE_DIR) + "/resources/zemto.client.conf");
+        config += std::string("about.maker.name=") + kMakerName + "\nabout.service.hotline=" + kHotline + "\n";
+        t::writeText(exeFolder() + "/zemto.client.conf", config);
+
+        // The login window performs the data start-up: data folder, public
+        // database, business layer.
+        login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
+                           loginFrameStyle());
+        loginFrame = login_;
+
+        // The signed-in user and the private database a login would make.
+        g_zemtoId = "100001";
+        g_userName = "测试用户";
+        ASSERT_EQ(zemto::business::CreateDB_01(g_basePath, g_zemtoId, 0, 2), 0);
+        server_ = new PictureServer;
+    }
+
+    static void removeHome()
+    {
+        delete home_;
+        home_ = nullptr;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+        loginFrame = nullptr;
+        login_->Destroy();
+        login_ = nullptr;
+        t::pumpUntil([] { return wxTopLevelWindows.empty(); });
+        delete home_;
+        home_ = nullptr;
+    }
+
+    void TearDown() override
+    {
+        mainFrame = nullptr;
+        login_->Hide();
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window != login_)
+                window->Destroy();
+        EXPECT_TRUE(t::pumpUntil([] { return wxTopLevelWindows.size() == 1; }));
+    }
+
+    // A main window as the login window makes one.
+    static MainWindowFrame* openMainWindow()
+    {
+        auto* frame = new MainWindowFrame(nullptr, wxID_ANY, utf8("Zemto云"), wxDefaultPosition, wxDefaultSize,
+                                          wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED);
+        SetPositon(frame);
+        frame->Show();
+        t::pumpUntil([frame] { return frame->GetSize() == wxSize(1160, 720) && frame->IsShownOnScreen(); });
+        t::pump();
+        return frame;
+    }
+
+    // Shows the login window and lets the display catch up: a window hidden
+    // before its pending map arrives would count as shown again.
+    static void showLogin()
+    {
+        login_->Show();
+        settle(login_);
+    }
+
+    static void settle(wxWindow* window)
+    {
+        t::pumpUntil([window] { return window->IsShownOnScreen(); });
+        t::pump();
+    }
+
+    static wxButton* button(wxWindow* frame, int id) { return t::byId<wxButton>(frame, id); }
+
+    static std::string errorLine()
+    {
+        auto* line = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("errorLine", login_));
+        return line ? line->GetLabel().utf8_string() : std::string("(no error line)");
+    }
+
+    static t::TempFolder* home_;
+    static Login* login_;
+    static PictureServer* server_;
+};
+
+t::TempFolder* MainWindow::home_ = nullptr;
+Login* MainWindow::login_ = nullptr;
+PictureServer* MainWindow::server_ = nullptr;
+
+TEST_F(MainWindow, FrameTopBarAndApplicationCentre)
+{
+    setHeadImage(g_zemtoId, server_->url("/heads/face.png"));
+    MainWindowFrame* frame = openMainWindow();
+    setHeadImage(g_zemtoId, "");
+    EXPECT_EQ(frame->GetSize(), wxSize(1160, 720));
+    EXPECT_EQ(frame->GetTitle(), utf8("Zemto云"));
+    EXPECT_EQ(frame->GetBackgroundColour(), kBase);
+    // With a tray the window stays out of the task bar; the tray brings it back.
+    EXPECT_TRUE(frame->HasFlag(wxFRAME_NO_TASKBAR));
+
+    auto* head = t::byId<wxGenericStaticBitmap>(frame, kHeadImageId);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->GetSize(), wxSize(36, 36));
+    EXPECT_EQ(head->GetPosition(), wxPoint(15, 5));
+    EXPECT_EQ(frame->headBitmap().GetSize(), wxSize(36, 36));
+    EXPECT_TRUE(frame->headBitmap().GetMask()) << "the user's picture, cut round";
+
+    wxButton* address = button(frame, kAddressBookButtonId);
+    wxButton* service = button(frame, kAppCentreButtonId);
+    wxButton* settings = button(frame, kSettingsButtonId);
+    ASSERT_TRUE(address && service && settings);
+    EXPECT_FALSE(address->IsShown());
+    EXPECT_EQ(address->GetLabel(), utf8("通讯录"));
+    EXPECT_EQ(address->GetForegroundColour(), kIdleText);
+    EXPECT_FALSE(frame->lightBar(kAddressBookButtonId)->IsShown());
+    EXPECT_EQ(frame->lightBar(kAddressBookButtonId)->GetBackgroundColour(), kBase);
+
+    // The application centre is the current page: its button is lit.
+    EXPECT_TRUE(service->IsShown());
+    EXPECT_EQ(service->GetLabel(), utf8("服务"));
+    EXPECT_EQ(service->GetForegroundColour(), kActiveText);
+    EXPECT_EQ(service->GetBackgroundColour(), kBase);
+    EXPECT_TRUE(t::samePicture(service->GetBitmap().ConvertToImage(),
+                               resourceImage("image/mainInterFace/ButtonImage/server_light.png")));
+    // The top bar is as high as the head image with its border; the service
+    // button fills it, its light bar along the bottom.
+    wxPanel* light = frame->lightBar(kAppCentreButtonId);
+    EXPECT_EQ(light->GetBackgroundColour(), kHighlight);
+    EXPECT_EQ(service->GetRect(), wxRect(112, 0, 66, 42));
+    EXPECT_EQ(light->GetRect(), wxRect(112, 42, 66, 4));
+
+    EXPECT_TRUE(settings->GetLabel().empty());
+    EXPECT_EQ(settings->GetBackgroundColour(), kBase);
+    EXPECT_EQ(settings->GetRect(), wxRect(frame->GetClientSize().x - 15 - 3 - 14, 16, 14, 14));
+
+    // Below the bar: the application centre, filling the rest of the window.
+    ASSERT_TRUE(frame->cloudServer());
+    EXPECT_TRUE(frame->cloudServer()->IsShownOnScreen());
+    EXPECT_EQ(frame->cloudServer()->GetParent()->GetRect(), wxRect(0, 46, 1160, 720 - 46));
+    auto* splitter = dynamic_cast<wxSplitterWindow*>(wxWindow::FindWindowByName("splitter", frame));
+    ASSERT_TRUE(splitter);
+    EXPECT_FALSE(splitter->IsShown());
+
+    // The tray icon belongs to this window and answers.
+    ASSERT_TRUE(frame->taskBarIcon());
+    EXPECT_TRUE(frame->taskBarIcon()->IsIconInstalled());
+    EXPECT_TRUE(frame->taskBarIcon()->isActive());
+    EXPECT_EQ(frame->taskBarIcon()->frame(), frame);
+
+    // The mail-account table exists in the user's private database.
+    EXPECT_EQ(columnsOf(g_privateDatabasePath, "account").size(), 19u);
+
+    // The page of the application centre is in the view before the picture.
+    wxWebView* view = frame->cloudServer()->webView();
+    t::pumpUntil([view] { return view->GetCurrentURL().Contains("application.html") && !view->IsBusy(); });
+    // The view paints the page a little later, in its own process; the
+    // picture is for review, so a page still unpainted is no failure.
+    wxImage shot;
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        shot = t::saveScreenshot(frame, "main-window.png");
+        if (!shot.IsOk() || !t::near(t::pixel(shot, 600, 400), 220, 48, 60))
+            break;
+    }
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(t::near(t::pixel(shot, 600, 20), 220, 48, 60)) << "the top bar is red";
+    EXPECT_TRUE(t::near(t::pixel(shot, 140, 44), 249, 187, 18)) << "the service button's bar is lit";
+    EXPECT_TRUE(t::near(t::pixel(shot, 33, 23), 20, 60, 200)) << "the head picture";
+    EXPECT_TRUE(t::near(t::pixel(shot, 16, 6), 220, 48, 60)) << "the head's corner is cut away";
+}
+
+TEST_F(MainWindow, SettingsMenus)
+{
+    MainWindowFrame* frame = openMainWindow();
+    auto itemsOf = [](wxMenu* menu) {
+        std::vector<std::pair<int, std::string>> items;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            items.emplace_back(item->GetId(), item->GetItemLabelText().utf8_string());
+        return items;
+    };
+    const std::vector<std::pair<int, std::string>> main = {{1025, "关于Zemto云"}, {1000, "退出"}};
+    EXPECT_EQ(itemsOf(frame->mainMenu()), main);
+    const std::vector<std::pair<int, std::string>> address = {{1021, "设置"},       {1020, "账号管理"},
+                                                              {1022, "导入通讯录"}, {1023, "导出通讯录"},
+                                                              {1025, "关于Zemto云"}, {1000, "退出"}};
+    EXPECT_EQ(itemsOf(frame->addressMenu()), address);
+
+    // The address-book items without a handler do nothing: the window stays.
+    for (int id : {1020, 1022, 1023, 1024, 1026}) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    t::pump();
+    EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(MainWindow, PointerFeedbackKeepsTheCurrentPageLit)
+{
+    MainWindowFrame* frame = openMainWindow();
+    wxButton* service = button(frame, kAppCentreButtonId);
+    wxButton* settings = button(frame, kSettingsButtonId);
+    const wxImage serverLight = resourceImage("image/mainInterFace/ButtonImage/server_light.png");
+
+    t::sendMouse(service, wxEVT_ENTER_WINDOW);
+    t::sendMouse(service, wxEVT_LEAVE_WINDOW);
+    EXPECT_EQ(service->GetForegroundColour(), kActiveText);
+    EXPECT_EQ(frame->lightBar(kAppCentreButtonId)->GetBackgroundColour(), kHighlight);
+    EXPECT_TRUE(t::samePicture(service->GetBitmap().ConvertToImage(), serverLight));
+
+    t::sendMouse(settings, wxEVT_ENTER_WINDOW);
+    EXPECT_TRUE(t::samePicture(settings->GetBitmap().ConvertToImage(),
+                               resourceImage("image/mainInterFace/ButtonImage/set_light.png")));
+    t::sendMouse(settings, wxEVT_LEAVE_WINDOW);
+    EXPECT_TRUE(t::samePicture(settings->GetBitmap().ConvertToImage(),
+                               resourceImage("image/mainInterFace/ButtonImage/set.png")));
+
+    // A press freezes the button until the release.
+    t::sendMouse(service, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
+    EXPECT_TRUE(service->IsFrozen());
+    t::sendMouse(service, wxEVT_LEFT_UP, wxPoint(5, 5));
+    EXPECT_FALSE(service->IsFrozen());
+}
+
+TEST_F(MainWindow, CloseHidesAndTheTrayBringsTheWindowBack)
+{
+    ASSERT_TRUE(wxTaskBarIcon::IsAvailable());
+    MainWindowFrame* frame = openMainWindow();
+    myTaskBarIcon* tray = frame->taskBarIcon();
+    auto restore = [tray] {
+        wxCommandEvent event(wxEVT_MENU, kTrayRestoreId);
+        tray->ProcessEvent(event);
+    };
+    auto leftClick = [tray] {
+        wxTaskBarIconEvent event(wxEVT_TASKBAR_LEFT_DOWN, tray);
+        tray->ProcessEvent(event);
+    };
+
+    // The request is handled, not vetoed, yet the window stays.
+    EXPECT_TRUE(frame->Close());
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(frame->hiddenByClose());
+    frame->Close(); // hidden already: nothing changes
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(frame->hiddenByClose());
+    t::pump();
+    EXPECT_EQ(t::topLevel<MainWindowFrame>(), frame) << "a close request never destroys the window";
+
+    restore();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(frame->hiddenByClose());
+
+    frame->Close();
+    leftClick();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(frame->hiddenByClose());
+
+    // Only a window that a close request put away is restored from the menu;
+    // a click on the icon shows it whatever hid it.
+    frame->Hide();
+    restore();
+    EXPECT_FALSE(frame->IsShown());
+    leftClick();
+    EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(MainWindow, TrayMenuFollowsTheActiveFlag)
+{
+    MainWindowFrame* frame = openMainWindow();
+    myTaskBarIcon* tray = frame->taskBarIcon();
+
+    std::unique_ptr<wxMenu> menu(tray->CreatePopupMenu());
+    ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), kTrayRestoreId);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), utf8("恢复窗口"));
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetId(), kTrayExitId);
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabelText(), utf8("退出"));
+
+    // The login window going idle while this window exists silences the icon.
+    mainFrame = frame;
+    login_->StarupControls();
+    EXPECT_FALSE(tray->isActive());
+    menu.reset(tray->CreatePopupMenu());
+    EXPECT_EQ(menu->GetMenuItemCount(), 0u);
+
+    frame->Close();
+    wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, tray);
+    tray->ProcessEvent(click);
+    wxCommandEvent quit(wxEVT_MENU, kTrayExitId);
+    tray->ProcessEvent(quit); // inactive: the process goes on
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(frame->hiddenByClose());
+}
+
+// What the process looked like when it ended, reported on standard error.
+myTaskBarIcon* g_iconAtExit = nullptr;
+MainWindowFrame* g_frameAtExit = nullptr;
+
+void reportAtExit()
+{
+    std::fprintf(stderr, "at exit: icon %s, window %s\n", g_iconAtExit->IsIconInstalled() ? "installed" : "removed",
+                 g_frameAtExit->IsShown() ? "shown" : "hidden");
+}
+
+TEST_F(MainWindow, TrayQuitEndsTheProcessWithoutIcon)
+{
+    EXPECT_EXIT(
+        {
+            MainWindowFrame* frame = openMainWindow();
+            g_iconAtExit = frame->taskBarIcon();
+            g_frameAtExit = frame;
+            ASSERT_TRUE(g_iconAtExit->IsIconInstalled());
+            std::atexit(reportAtExit);
+            wxCommandEvent quit(wxEVT_MENU, kTrayExitId);
+            g_iconAtExit->ProcessEvent(quit);
+        },
+        ::testing::ExitedWithCode(0), "at exit: icon removed, window hidden");
+}
+
+TEST_F(MainWindow, MenuQuitEndsTheProcessWithoutIcon)
+{
+    EXPECT_EXIT(
+        {
+            MainWindowFrame* frame = openMainWindow();
+            g_iconAtExit = frame->taskBarIcon();
+            g_frameAtExit = frame;
+            std::atexit(reportAtExit);
+            wxCommandEvent quit(wxEVT_MENU, kMenuQuitId);
+            frame->GetEventHandler()->ProcessEvent(quit);
+        },
+        ::testing::ExitedWithCode(0), "at exit: icon removed");
+}
+
+TEST_F(MainWindow, HeadImageOpensThePersonalPopup)
+{
+    MainWindowFrame* frame = openMainWindow();
+    g_userName = "测试用户";
+    auto* head = t::byId<wxGenericStaticBitmap>(frame, kHeadImageId);
+    t::sendMouse(head, wxEVT_LEFT_DOWN, wxPoint(10, 10), true);
+    PersonalInfoDialog* popup = frame->personalInfo();
+    ASSERT_TRUE(t::pumpUntil([popup] { return popup->IsShownOnScreen(); }));
+
+    EXPECT_EQ(popup->GetScreenPosition(), frame->GetScreenPosition() + wxPoint(15, 45));
+    EXPECT_EQ(popup->GetSize(), wxSize(160, 50));
+    EXPECT_EQ(popup->GetBackgroundColour(), wxColour(212, 212, 212));
+    EXPECT_EQ(popup->nameLine()->GetLabel(), utf8("测试用户"));
+    EXPECT_EQ(popup->idLine()->GetLabel(), utf8("100001"));
+    // Both lines start 8 pixels into the white panel, the name 5 below its top.
+    wxWindow* panel = popup->nameLine()->GetParent();
+    EXPECT_EQ(panel->GetBackgroundColour(), *wxWHITE);
+    EXPECT_EQ(panel->GetRect(), wxRect(1, 1, 158, 48));
+    EXPECT_EQ(popup->nameLine()->GetPosition(), wxPoint(8, 5));
+    wxStaticText* caption = nullptr;
+    for (wxWindow* child : panel->GetChildren())
+        if (child != popup->nameLine() && child != popup->idLine())
+            caption = dynamic_cast<wxStaticText*>(child);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->GetLabel(), utf8("Zemto账号: "));
+    EXPECT_EQ(caption->GetPosition().x, 8);
+    EXPECT_EQ(popup->idLine()->GetPosition().x, 8 + caption->GetSize().x);
+
+    const wxImage shot = t::saveScreenshot(wxRect(frame->GetScreenPosition(), wxSize(400, 200)), "personal-popup.png");
+    EXPECT_TRUE(shot.IsOk());
+
+    // New texts do not resize the popup.
+    popup->SetName(utf8("一个非常非常非常非常长的名字"));
+    EXPECT_EQ(popup->GetSize(), wxSize(160, 50));
+    popup->Dismiss();
+}
+
+TEST_F(MainWindow, AboutBoxOpensBesideTheMainWindowAndClosesOnItsButton)
+{
+    MainWindowFrame* frame = openMainWindow();
+    bool inspected = false;
+    frame->CallAfter([&] {
+        AboutDialog* about = t::topLevel<AboutDialog>();
+        if (!about) {
+            ADD_FAILURE() << "no About box";
+            return;
+        }
+        inspected = true;
+        EXPECT_TRUE(about->IsModal());
+        EXPECT_EQ(about->GetScreenPosition(), frame->GetScreenPosition() + wxPoint(270, 230));
+        EXPECT_EQ(about->GetSize(), wxSize(480, 250));
+        EXPECT_EQ(about->GetBackgroundColour(), wxColour(225, 225, 225));
+        EXPECT_FALSE(about->m_wideBounds);
+
+        // The labels of the content window and of its panel.
+        std::vector<std::string> texts;
+        for (wxWindow* child : about->contentWindow()->GetChildren()) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child))
+                texts.push_back(label->GetLabel().utf8_string());
+            for (wxWindow* inner : child->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(inner))
+                    texts.push_back(label->GetLabel().utf8_string());
+        }
+        std::vector<std::string> expected = {"关于", std::string("Zemto云 ") + ZEMTO_VERSION,
+                                             std::string("版权所有 © ") + kMakerName,
+                                             std::string("客服热线：") + kHotline};
+        std::sort(texts.begin(), texts.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected);
+
+        wxButton* check = t::byId<wxButton>(about, kAboutCheckUpdateId);
+        wxButton* close = t::byId<wxButton>(about, kAboutCloseId);
+        if (!check || !close) {
+            ADD_FAILURE() << "buttons missing";
+            about->EndModal(0);
+            return;
+        }
+        EXPECT_EQ(check->GetLabel(), utf8("检查新版本"));
+        EXPECT_EQ(check->GetSize(), wxSize(95, 20));
+        EXPECT_EQ(check->GetBackgroundColour(), wxColour(213, 83, 82));
+        EXPECT_EQ(check->GetForegroundColour(), *wxWHITE);
+        // The title row is wider than the dialog with this platform's fonts;
+        // the close button gives way in width but stays whole in the window.
+        EXPECT_EQ(close->GetSize().y, 20);
+        EXPECT_LE(close->GetRect().GetRight(), about->contentWindow()->GetClientSize().x);
+
+        // The close button changes its picture under the pointer; the check
+        // button does not touch it.
+        const wxImage normal = resourceImage("image/mainInterFace/1.png");
+        const wxImage lit = resourceImage("image/mainInterFace/2.png");
+        EXPECT_TRUE(t::samePicture(close->GetBitmap().ConvertToImage(), normal));
+        t::sendMouse(close, wxEVT_ENTER_WINDOW);
+        EXPECT_TRUE(t::samePicture(close->GetBitmap().ConvertToImage(), lit));
+        t::sendMouse(check, wxEVT_LEAVE_WINDOW);
+        EXPECT_TRUE(t::samePicture(close->GetBitmap().ConvertToImage(), lit));
+        t::sendMouse(close, wxEVT_LEAVE_WINDOW);
+        EXPECT_TRUE(t::samePicture(close->GetBitmap().ConvertToImage(), normal));
+
+        t::saveScreenshot(about, "about-dialog.png");
+
+        // Dragging by the content area, within bounds around where it opened.
+        wxWindow* content = about->contentWindow();
+        const wxPoint start = about->GetPosition();
+        EXPECT_EQ(about->dragBase(), start);
+        // A pointer at screen point `at`, as the content window reports it.
+        auto at = [&](const wxPoint& screen) { return screen - about->GetPosition(); };
+        const wxPoint grip = start + wxPoint(10, 10);
+        t::sendMouse(content, wxEVT_LEFT_DOWN, at(grip), true);
+        EXPECT_TRUE(content->HasCapture());
+        t::sendMouse(content, wxEVT_MOTION, at(grip + wxPoint(50, 30)), true);
+        EXPECT_EQ(about->GetPosition(), start + wxPoint(50, 30));
+        t::sendMouse(content, wxEVT_MOTION, at(grip + wxPoint(458, 0)), true); // x = base + 458: outside
+        EXPECT_EQ(about->GetPosition(), start + wxPoint(50, 30));
+        t::sendMouse(content, wxEVT_MOTION, at(grip + wxPoint(457, -49)), true);
+        EXPECT_EQ(about->GetPosition(), start + wxPoint(457, -49));
+        t::sendMouse(content, wxEVT_MOTION, at(grip + wxPoint(0, 0)), false); // no button: no drag
+        EXPECT_EQ(about->GetPosition(), start + wxPoint(457, -49));
+        t::sendMouse(content, wxEVT_LEFT_UP, at(grip));
+        EXPECT_FALSE(content->HasCapture());
+        t::sendMouse(content, wxEVT_LEFT_UP, at(grip)); // no capture held: nothing
+
+        wxCommandEvent quit(wxEVT_BUTTON, kAboutCloseId);
+        quit.SetEventObject(close);
+        close->GetEventHandler()->ProcessEvent(quit);
+    });
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(inspected);
+    // The modal loop has returned and the dialog is gone.
+    t::pump();
+    EXPECT_FALSE(t::topLevel<AboutDialog>());
+}
+
+TEST_F(MainWindow, AboutBoxEndsOnACloseRequestToo)
+{
+    MainWindowFrame* frame = openMainWindow();
+    bool closed = false;
+    frame->CallAfter([&] {
+        if (AboutDialog* about = t::topLevel<AboutDialog>()) {
+            closed = true;
+            about->Close();
+        }
+    });
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(closed);
+    t::pump();
+    EXPECT_FALSE(t::topLevel<AboutDialog>());
+}
+
+TEST_F(MainWindow, HeadPictureIsDownloadedAndCutRound)
+{
+    const wxSize size(36, 36);
+    wxImage fallback = resourceImage("image/header.png").Scale(36, 36);
+
+    // No row, or a row without address: the default picture, unmasked.
+    for (const char* user : {"200001", "200002"}) {
+        if (std::string(user) == "200002")
+            setHeadImage(user, "");
+        const wxBitmap head = LoadHeadBitmap(user, size);
+        EXPECT_EQ(head.GetSize(), size);
+        EXPECT_FALSE(head.GetMask());
+        EXPECT_TRUE(t::samePicture(head.ConvertToImage(), fallback)) << user;
+    }
+
+    // A picture on the server: saved under its name below tmp, scaled and cut round.
+    setHeadImage("200003", server_->url("/heads/face.png"));
+    const wxBitmap face = LoadHeadBitmap("200003", size);
+    EXPECT_TRUE(t::exists(g_basePath + "/tmp/face.png"));
+    ASSERT_EQ(face.GetSize(), size);
+    ASSERT_TRUE(face.GetMask());
+    const wxImage picture = face.ConvertToImage();
+    ASSERT_TRUE(picture.HasMask());
+    const wxColour maskColour(picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue());
+    EXPECT_EQ(t::pixel(picture, 0, 0), maskColour) << "the corners are cut away";
+    EXPECT_EQ(t::pixel(picture, 35, 35), maskColour);
+    EXPECT_EQ(t::pixel(picture, 18, 18), wxColour(20, 60, 200)) << "the middle is the picture";
+
+    // A failed download, a file that is no picture, and a name that would
+    // leave the folder all give the default picture.
+    ::testing::internal::CaptureStdout();
+    setHeadImage("200004", server_->url("/heads/missing.png"));
+    EXPECT_TRUE(t::samePicture(LoadHeadBitmap("200004", size).ConvertToImage(), fallback));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("\nINFO downloadFile fail"), std::string::npos);
+
+    setHeadImage("200005", server_->url("/heads/words.png"));
+    EXPECT_TRUE(t::samePicture(LoadHeadBitmap("200005", size).ConvertToImage(), fallback));
+
+    const int before = server_->requests();
+    setHeadImage("200006", server_->url("/heads/.."));
+    EXPECT_TRUE(t::samePicture(LoadHeadBitmap("200006", size).ConvertToImage(), fallback));
+    EXPECT_EQ(server_->requests(), before) << "nothing is fetched for a name outside the folder";
+}
+
+TEST_F(MainWindow, LoginShowsTheMainWindowAndALoginElsewhereReturns)
+{
+    showLogin();
+    login_->ShowMainWindow();
+    MainWindowFrame* first = mainFrame.load();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(login_->IsShown());
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_EQ(first->GetSize(), wxSize(1160, 720));
+
+    // A later login with the window still there shows the same window.
+    first->Hide();
+    showLogin();
+    login_->ShowMainWindow();
+    EXPECT_EQ(mainFrame.load(), first);
+    EXPECT_TRUE(first->IsShown());
+    // Nothing happens when the login window was hidden already.
+    first->Hide();
+    login_->ShowMainWindow();
+    EXPECT_FALSE(first->IsShown());
+    first->Show();
+    settle(first);
+
+    // The heartbeat reports a login on another terminal to the main window;
+    // the application object handles it.
+    otherClientLogin(first);
+    ASSERT_TRUE(t::pumpUntil([] { return login_->IsShownOnScreen(); }));
+    EXPECT_EQ(mainFrame.load(), nullptr);
+    EXPECT_FALSE(first->IsShown());
+    EXPECT_FALSE(first->taskBarIcon()->IsIconInstalled());
+    EXPECT_EQ(errorLine(), "检测到该账号在另一终端登录！");
+    EXPECT_EQ(t::topLevel<MainWindowFrame>(), first) << "the old window is kept, hidden";
+
+    // A second report, once there is no main window, only brings the login
+    // window back.
+    login_->SeterrorLabel("");
+    login_->Hide();
+    otherClientLogin(first);
+    ASSERT_TRUE(t::pumpUntil([] { return login_->IsShownOnScreen(); }));
+    t::pump();
+    EXPECT_EQ(errorLine(), "检测到该账号在另一终端登录！");
+
+    // The next login builds a new main window.
+    login_->ShowMainWindow();
+    MainWindowFrame* second = mainFrame.load();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->taskBarIcon()->IsIconInstalled());
+}
+
+TEST_F(MainWindow, NoTrayCloseMinimisesAndKeepsTheTaskBar)
+{
+    ASSERT_FALSE(wxTaskBarIcon::IsAvailable());
+    MainWindowFrame* frame = openMainWindow();
+    EXPECT_FALSE(frame->HasFlag(wxFRAME_NO_TASKBAR));
+    frame->Close();
+    t::pump();
+    EXPECT_TRUE(frame->IsShown()) << "without a tray nothing could bring a hidden window back";
+    EXPECT_TRUE(frame->hiddenByClose());
+    EXPECT_EQ(t::topLevel<MainWindowFrame>(), frame);
+}
+
+} // namespace

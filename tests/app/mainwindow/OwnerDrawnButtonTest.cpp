@@ -1,0 +1,155 @@
+// The self-painted buttons on a virtual display: what each look puts on the
+// screen (read back from the X server), and that a click is an ordinary
+// button event. A screenshot is saved under <build>/screenshots.
+#include "AnyButtonMain.h"
+#include "myButton.h"
+
+#include "GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+namespace {
+
+namespace t = zemto::test;
+
+const wxColour kBackground(250, 251, 252);
+
+wxString utf8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// Pixels of `rect` (within `shot`) that are near the colour.
+int countNear(const wxImage& shot, const wxRect& rect, unsigned char r, unsigned char g, unsigned char b,
+              int tolerance)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.GetBottom() + 1; ++y)
+        for (int x = rect.x; x < rect.GetRight() + 1; ++x)
+            if (t::near(t::pixel(shot, x, y), r, g, b, tolerance))
+                ++count;
+    return count;
+}
+
+class OwnerDrawnButton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "buttons", wxPoint(20, 20), wxSize(420, 160));
+        frame_->SetBackgroundColour(kBackground);
+        orange_ = make(1100, wxPoint(10, 10), wxSize(70, 25), 1, "确定", *wxWHITE);
+        grey_ = make(1101, wxPoint(100, 10), wxSize(70, 25), 0, "取消", wxColour(82, 82, 82));
+        large_ = make(1102, wxPoint(190, 10), wxSize(100, 40), 1, "确定", *wxWHITE);
+        picture_ = make(1103, wxPoint(10, 70), wxSize(100, 40), 2, "服务", wxColour(51, 51, 51));
+        wxImage blue(20, 20);
+        blue.SetRGB(wxRect(0, 0, 20, 20), 20, 60, 200);
+        picture_->m_image = wxBitmap(blue);
+        blank_ = make(1104, wxPoint(130, 70), wxSize(70, 25), 3, "确定", *wxWHITE);
+        round_ = new AnyButton(frame_, 1105, "native", wxPoint(300, 60), wxSize(64, 64));
+        round_->SetBackgroundColour(kBackground);
+        frame_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
+        frame_->Show();
+        t::pumpUntil([this] { return frame_->IsShownOnScreen(); });
+        t::pump();
+    }
+
+    void TearDown() override
+    {
+        frame_->Destroy();
+        t::pumpUntil([] { return wxTopLevelWindows.empty() || !t::topLevel<wxFrame>() ||
+                                 t::topLevel<wxFrame>()->GetTitle() != "buttons"; });
+    }
+
+    myButton* make(int id, const wxPoint& at, const wxSize& size, int look, const char* caption,
+                   const wxColour& foreground)
+    {
+        auto* button = new myButton(frame_, id, wxEmptyString, at, size, 0, look);
+        button->m_label = utf8(caption);
+        button->SetForegroundColour(foreground);
+        button->SetBackgroundColour(kBackground);
+        return button;
+    }
+
+    // The button's pixels as the screen shows them.
+    wxImage shotOf(wxWindow* button, const std::string& name = "")
+    {
+        const wxImage all = name.empty() ? t::saveScreenshot(frame_->GetScreenRect(), "buttons-scratch.png")
+                                         : t::saveScreenshot(frame_, name);
+        const wxPoint offset = button->GetScreenPosition() - frame_->GetScreenPosition();
+        return all.GetSubImage(wxRect(offset, button->GetSize()));
+    }
+
+    wxFrame* frame_ = nullptr;
+    myButton* orange_ = nullptr;
+    myButton* grey_ = nullptr;
+    myButton* large_ = nullptr;
+    myButton* picture_ = nullptr;
+    myButton* blank_ = nullptr;
+    AnyButton* round_ = nullptr;
+    std::vector<int> clicks_;
+};
+
+TEST_F(OwnerDrawnButton, EachLookShowsItsShapeAndCaption)
+{
+    const wxImage orange = shotOf(orange_, "owner-drawn-buttons.png");
+    ASSERT_TRUE(orange.IsOk());
+    EXPECT_TRUE(t::near(t::pixel(orange, 4, 12), 255, 102, 0));
+    // The white caption sits in the orange shape, from x = 23.
+    EXPECT_GT(countNear(orange, wxRect(23, 3, 40, 19), 255, 255, 255, 60), 15);
+    EXPECT_EQ(countNear(orange, wxRect(3, 3, 18, 19), 255, 255, 255, 60), 0);
+
+    const wxImage grey = shotOf(grey_);
+    EXPECT_TRUE(t::near(t::pixel(grey, 4, 12), 228, 232, 236));
+    EXPECT_GT(countNear(grey, wxRect(23, 3, 40, 19), 82, 82, 82, 60), 15);
+
+    // Any size gets the fixed 70 x 25 shape at its top-left corner.
+    const wxImage large = shotOf(large_);
+    EXPECT_TRUE(t::near(t::pixel(large, 60, 20), 255, 102, 0));
+    EXPECT_EQ(countNear(large, wxRect(72, 0, 28, 40), 250, 251, 252, 0), 28 * 40);
+    EXPECT_EQ(countNear(large, wxRect(0, 27, 100, 13), 250, 251, 252, 0), 100 * 13);
+
+    // Image and caption side by side, centred.
+    const wxImage picture = shotOf(picture_);
+    EXPECT_EQ(countNear(picture, wxRect(0, 0, 100, 40), 20, 60, 200, 0), 20 * 20);
+    EXPECT_GT(countNear(picture, wxRect(45, 5, 55, 30), 51, 51, 51, 60), 10);
+
+    // An unknown look paints nothing, not even its caption.
+    const wxImage blank = shotOf(blank_);
+    EXPECT_EQ(countNear(blank, wxRect(0, 0, 70, 25), 250, 251, 252, 0), 70 * 25);
+
+    // The round button strokes its green circle.
+    const wxImage round = shotOf(round_);
+    EXPECT_GT(countNear(round, wxRect(0, 0, 64, 64), 0, 120, 50, 40), 40);
+}
+
+TEST_F(OwnerDrawnButton, TheNativeLabelStaysEmpty)
+{
+    EXPECT_TRUE(orange_->GetLabel().empty());
+    EXPECT_EQ(orange_->m_label, utf8("确定"));
+    EXPECT_EQ(orange_->look(), 1);
+    EXPECT_EQ(round_->GetLabel(), "native");
+    EXPECT_TRUE(round_->m_label.empty());
+}
+
+TEST_F(OwnerDrawnButton, AClickIsAButtonEventAndPressingChangesNothingOnScreen)
+{
+    const wxImage before = shotOf(orange_);
+    t::sendMouse(orange_, wxEVT_LEFT_DOWN, wxPoint(20, 10), true);
+    orange_->Refresh();
+    const wxImage pressed = shotOf(orange_);
+    EXPECT_TRUE(t::samePicture(before, pressed));
+    t::sendMouse(orange_, wxEVT_LEFT_UP, wxPoint(20, 10));
+    EXPECT_EQ(clicks_, std::vector<int>{1100});
+
+    // A release away from the button is no click.
+    t::sendMouse(grey_, wxEVT_LEFT_DOWN, wxPoint(20, 10), true);
+    t::sendMouse(grey_, wxEVT_LEFT_UP, wxPoint(200, 10));
+    // Nor is a release without a press on the button.
+    t::sendMouse(grey_, wxEVT_LEFT_UP, wxPoint(20, 10));
+    EXPECT_EQ(clicks_, std::vector<int>{1100});
+    EXPECT_FALSE(grey_->HasCapture());
+}
+
+} // namespace

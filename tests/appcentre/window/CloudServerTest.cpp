@@ -1,0 +1,371 @@
+// The application centre on a virtual display against the platform double:
+// the window shows the generated page, the page's commands reach their
+// handlers, commands from any other page are refused, and an install from
+// the page goes to the server and rebuilds the page. Screenshots are saved
+// under <build>/screenshots for review.
+#include "ApplicationPage.h"
+#include "CloudServer.h"
+#include "UserGlobals.h"
+
+#include "../../business/heartbeat/HeartbeatFixture.h"
+
+#include "encode/Base64.h"
+#include "heartbeat/Heartbeat.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace t = zemto::test;
+using platform_double::Script;
+
+// Runs the toolkit's queued and pending work until `done` holds, for at most
+// about twenty seconds; returns whether it came to hold.
+template <class Predicate>
+bool pumpUntil(Predicate done)
+{
+    for (int round = 0; round < 2000; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+void pump()
+{
+    for (int round = 0; round < 20; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+// A square PNG icon of one colour as Base64 text, as the catalogue sends icons.
+std::string iconOf(unsigned char red, unsigned char green, unsigned char blue)
+{
+    wxImage image(48, 48);
+    image.SetRGB(wxRect(0, 0, 48, 48), red, green, blue);
+    wxMemoryOutputStream stream;
+    image.SaveFile(stream, wxBITMAP_TYPE_PNG);
+    std::string bytes(stream.GetSize(), '\0');
+    stream.CopyTo(bytes.data(), bytes.size());
+    return mivat::encode::Base64::encode(bytes.data(), bytes.size());
+}
+
+class AppCentreWindow : public t::HeartbeatFixture {
+protected:
+    void SetUp() override
+    {
+        HeartbeatFixture::SetUp();
+        // The deployment's signing key, so that the page's addresses can be made.
+        t::writeText(folder / "zemto.client.conf",
+                     t::readText(folder / "zemto.client.conf") + "isv.gateway.signKey=test-signing-key\n");
+        zemto::business::loadConfig(folder.path());
+
+        const unsigned char colours[][3] = {{218, 36, 48}, {38, 132, 220}, {40, 170, 90}, {240, 160, 30}};
+        platform->withState([&](platform_double::PlatformState& state) {
+            for (long long id = 1; id <= 4; ++id) {
+                const unsigned char* c = colours[id - 1];
+                state.company.change("t_applications", id, "icon", iconOf(c[0], c[1], c[2]));
+            }
+            return 0;
+        });
+        signIn();
+        ASSERT_EQ(zemto::business::heart_02(0, false), 0);
+        g_zemtoId = "100001";
+
+        // The templates and icon images that the login window copies into the data folder.
+        std::filesystem::copy(std::string(ZEMTO_SOURCE_DIR) + "/resources/template", g_basePath + "/template");
+        std::filesystem::create_directories(g_basePath + "/image");
+        std::filesystem::copy(std::string(ZEMTO_SOURCE_DIR) + "/resources/image/applicationIcons",
+                              g_basePath + "/image/applicationIcons");
+
+        frame = new wxFrame(nullptr, wxID_ANY, "application centre", wxPoint(0, 0), wxSize(1160, 720));
+        centre = new CloudServer(frame, wxID_ANY);
+        view()->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            ++loads;
+            event.Skip();
+        });
+        view()->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this](wxWebViewEvent& event) {
+            ++messages;
+            event.Skip();
+        });
+        view()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [this](wxWebViewEvent& event) {
+            ++scriptResults;
+            event.Skip();
+        });
+        frame->Show();
+        rebuild();
+    }
+
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        pumpUntil([] { return wxTopLevelWindows.empty(); });
+        g_zemtoId.clear();
+        HeartbeatFixture::TearDown();
+    }
+
+    wxWebView* view() const { return centre->webView(); }
+
+    // Builds the page and waits until the view shows that build.
+    void rebuild()
+    {
+        centre->ApplicationLists();
+        ASSERT_TRUE(showsCurrentBuild());
+    }
+
+    // Whether the view comes to show the page of the last build, fully loaded.
+    bool showsCurrentBuild()
+    {
+        const std::string expected = token();
+        return pumpUntil([&] {
+            return js("document.readyState") == "complete"
+                   && js("(document.querySelector(\"meta[name='zemto-page-token']\") || {}).content") == expected;
+        });
+    }
+
+    // The script's result as text ("" when it fails). Only while no command
+    // is under way: the toolkit may hand a synchronous run the result of a
+    // script that a command handler started meanwhile.
+    std::string js(const std::string& script) const
+    {
+        wxString result;
+        if (!view()->RunScript(wxString::FromUTF8(script), &result))
+            return std::string();
+        return result.utf8_string();
+    }
+
+    std::string pageFile() const { return t::readText(zemto::appcentre::applicationPagePath()); }
+
+    std::string token() const
+    {
+        const std::string page = pageFile();
+        const std::string key = "name=\"zemto-page-token\" content=\"";
+        const size_t at = page.find(key) + key.size();
+        return page.substr(at, page.find('"', at) - at);
+    }
+
+    // The names of the tiles ("我的应用") or the rows ("全部应用"), joined by "|".
+    std::string names(const char* selector) const
+    {
+        return js(std::string("Array.from(document.querySelectorAll('") + selector
+                  + "')).map(function (e) { return e.textContent.trim(); }).join('|')");
+    }
+
+    size_t installRequests() const
+    {
+        size_t count = 0;
+        for (const auto& request : platform->requests())
+            count += request.callName == "installationApp_01" ? 1 : 0;
+        return count;
+    }
+
+    // Runs `script` in the page without waiting in a nested loop, and waits
+    // until the page has posted a message and `results` scripts (this one and
+    // those the command handler ran) have finished.
+    void send(const std::string& script, int results)
+    {
+        const int messagesBefore = messages;
+        const int resultsBefore = scriptResults;
+        view()->RunScriptAsync(wxString::FromUTF8(script));
+        ASSERT_TRUE(pumpUntil([&] { return messages > messagesBefore && scriptResults >= resultsBefore + results; }));
+        pump();
+    }
+
+    void click(const std::string& selector, int results)
+    {
+        send("document.querySelector(\"" + selector + "\").click(); 1", results);
+    }
+
+    // The page's jumpUrl, replaced by one that keeps its argument.
+    void recordJumps() { js("window.jumpUrl = function (u) { document.body.setAttribute('data-jump', u); }; 1"); }
+    std::string lastJump()
+    {
+        const std::string jump = js("String(document.body.getAttribute('data-jump'))");
+        js("document.body.removeAttribute('data-jump'); 1");
+        return jump;
+    }
+
+    // Saves what the screen shows of the frame as a PNG file below the build.
+    // The X server's own picture is taken (ImageMagick's import): a toolkit
+    // screen DC does not see the web view's drawing.
+    wxImage screenshot(const std::string& name)
+    {
+        frame->Raise();
+        frame->Refresh();
+        frame->Update();
+        pump();
+        const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
+        std::filesystem::create_directories(folder);
+        const std::string root = folder + "/root-" + name;
+        const int status = std::system(("import -window root '" + root + "'").c_str());
+        wxImage screen;
+        if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
+            return wxImage();
+        std::filesystem::remove(root);
+        const wxRect visible = frame->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        const wxImage shot = screen.GetSubImage(visible);
+        shot.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
+        return shot;
+    }
+
+    wxFrame* frame = nullptr;
+    CloudServer* centre = nullptr;
+    int loads = 0;
+    int messages = 0;
+    int scriptResults = 0;
+};
+
+TEST_F(AppCentreWindow, ShowsTheGeneratedPage)
+{
+    EXPECT_EQ(zemto::appcentre::applicationPageUrl(), "file:///" + g_basePath + "/tmp/application.html");
+    EXPECT_EQ(view()->GetCurrentURL().utf8_string(), zemto::appcentre::applicationPageUrl());
+    EXPECT_EQ(names(".title"), "我的应用|全部应用");
+    // 报表 is private and offered to the user.
+    // 日程 is installed, installed automatically and authorised: three tiles.
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|日程|日程");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "审批|考勤|报表|日程|日程");
+    EXPECT_EQ(names(".has_install"), "已安装|已安装");
+    // The style sheets and scripts of the data folder's templates are in effect.
+    EXPECT_EQ(js("typeof window.jumpUrl + typeof window.errorMessage"), "functionfunction");
+    EXPECT_EQ(js("getComputedStyle(document.querySelector('.install_applications_list')).cssFloat"), "left");
+
+    const wxImage shot = screenshot("appcentre-page.png");
+    ASSERT_TRUE(shot.IsOk());
+    // The page's red action texts are drawn.
+    bool red = false;
+    for (int y = 0; y < shot.GetHeight() && !red; ++y)
+        for (int x = 0; x < shot.GetWidth() && !red; ++x)
+            red = shot.GetRed(x, y) > 200 && shot.GetGreen(x, y) < 90 && shot.GetBlue(x, y) < 90;
+    EXPECT_TRUE(red);
+}
+
+TEST_F(AppCentreWindow, CommandsFromThePageReachTheirHandlers)
+{
+    recordJumps();
+    // A tile opens its application: 5313 with the tile's ids.
+    click(".install_applications_list", 2);
+    const std::string application = lastJump();
+    EXPECT_EQ(application.rfind("http://127.0.0.1/isv/app?action=802&application_id=1&instance_id=300001"
+                                "&is_client=0&owner_id=0&sign=", 0),
+              0u)
+        << application;
+    EXPECT_NE(application.find("&ukey=1&user_id=100001&ver=1.0"), std::string::npos) << application;
+
+    // A row's detail link: 5314 with the row's application id.
+    click(".install_detail", 2);
+    const std::string detail = lastJump();
+    EXPECT_EQ(detail.rfind("http://127.0.0.1/isv/app?action=100&app_id=2&sign=", 0), 0u) << detail;
+
+    // Without a user id the open command has no address; the page gets "".
+    g_zemtoId.clear();
+    click(".install_applications_list", 2);
+    EXPECT_EQ(lastJump(), "");
+    g_zemtoId = "100001";
+
+    // A quote in the address reaches the page function as one text.
+    send("window.zemto.postMessage(JSON.stringify({command: 5314, texts: ['', '7\"x'], token: '" + token()
+             + "'})); 1",
+         2);
+    const std::string quoted = lastJump();
+    EXPECT_EQ(quoted.rfind("http://127.0.0.1/isv/app?action=100&app_id=7\"x&sign=", 0), 0u) << quoted;
+
+    // Application 4 has the view take a scheme handler first, at every open.
+    for (int round = 0; round < 2; ++round) {
+        send("window.zemto.postMessage(JSON.stringify({command: 5313, texts: ['', '4, 500001 ,0'], token: '"
+                 + token() + "'})); 1",
+             2);
+        EXPECT_EQ(lastJump().rfind("http://127.0.0.1/isv/app?action=802&application_id=4&instance_id=500001&", 0), 0u);
+    }
+}
+
+TEST_F(AppCentreWindow, CommandsArriveAsThreadEventsOnTheView)
+{
+    recordJumps();
+    const auto queue = [&](int id, auto payload) {
+        auto* event = new wxThreadEvent(wxEVT_THREAD, id);
+        event->SetPayload(payload);
+        wxQueueEvent(view(), event);
+    };
+    const int before = scriptResults;
+    // A payload that is not a list of texts and a command nobody handles are
+    // dropped; a list of one element gives the empty argument.
+    queue(zemto::appcentre::kOpenApplication, 42);
+    queue(5316, zemto::appcentre::PageTexts{"", "1,300001,0"});
+    queue(zemto::appcentre::kOpenApplication, zemto::appcentre::PageTexts{"1,300001,0"});
+    ASSERT_TRUE(pumpUntil([&] { return scriptResults > before; }));
+    pump();
+    EXPECT_EQ(scriptResults, before + 1);
+    EXPECT_EQ(lastJump(), "");
+}
+
+TEST_F(AppCentreWindow, CommandsFromAnyOtherSourceAreRefused)
+{
+    const std::string good = token();
+    const std::string install = "window.zemto.postMessage(JSON.stringify({command: 5315, texts: ['', '2']";
+
+    // The generated page with a wrong token, with none, and with the token of
+    // an earlier build.
+    send(install + ", token: 'ffffffffffffffffffffffffffffffff'})); 1", 1);
+    send(install + "})); 1", 1);
+    rebuild();
+    ASSERT_NE(token(), good);
+    send(install + ", token: '" + good + "'})); 1", 1);
+    EXPECT_EQ(installRequests(), 0u);
+
+    // Another page of the same folder that knows the current token.
+    const std::string other = zemto::appcentre::pageFolder() + "/other.html";
+    t::writeText(other, "<html><body><script>" + install + ", token: '" + token() + "'}));</script></body></html>");
+    const int before = messages;
+    view()->LoadURL(wxString::FromUTF8("file://" + other));
+    ASSERT_TRUE(pumpUntil([&] { return messages > before; }));
+    pump();
+    EXPECT_EQ(installRequests(), 0u);
+}
+
+TEST_F(AppCentreWindow, AnInstallFromThePageRebuildsIt)
+{
+    const std::string before = token();
+    click(".uninstall_application_ids[value='2'] ~ .list_right .install_app", 1);
+    ASSERT_TRUE(pumpUntil([&] { return token() != before; }));
+    ASSERT_TRUE(showsCurrentBuild());
+    const auto request = platform->lastRequest("installationApp_01");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->get<int>(2), 2);
+    // The double authorises the installer too: 审批 joins the installed and the authorised tiles.
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|日程|审批|日程|审批");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "考勤|报表|日程|审批|日程");
+    screenshot("appcentre-installed.png");
+}
+
+TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
+{
+    platform->script("installationApp_01", Script::answer(-3, "<b>无权</b>安装 \"x\""));
+    const std::string before = pageFile();
+    const int loadsBefore = loads;
+    click(".uninstall_application_ids[value='3'] ~ .list_right .install_app", 2);
+    EXPECT_EQ(js("document.getElementById('zemto_notice').textContent"), "安装失败：<b>无权</b>安装 \"x\"");
+    EXPECT_EQ(js("String(document.getElementById('zemto_notice').children.length)"), "0");
+    EXPECT_EQ(installRequests(), 1u);
+    EXPECT_EQ(pageFile(), before);
+    EXPECT_EQ(loads, loadsBefore);
+    screenshot("appcentre-install-failed.png");
+}
+
+} // namespace
