@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 class MainWindowApp;
+struct LoginOutcome;
 class wxAnimationCtrl;
 class wxBoxSizer;
 class wxButton;
@@ -80,8 +82,21 @@ public:
     // refreshing its application page when it does. Nothing happens when this
     // window was hidden already.
     void ShowMainWindow();
-    // The input checks of a password login; -10001 when one failed.
+    // The input checks of a password login, then the worker that signs in;
+    // -10001 when a check failed, else the previous login's result.
     short userLogin();
+    // Shows the text of a failed login result on the error line.
+    void handleLoginFailure(short code);
+    // The scan code shown before a session ended is dead: the next visit of
+    // the scan-code page makes a new one, at once when that page is shown.
+    void expireScanCode();
+
+    // The saved row's user id, stored password, phone, name and auto-login
+    // flag; the texts stay as they were when there is no row.
+    void ReadDB(std::string& userId, std::string& password, std::string& phone, std::string& name,
+                std::string& autoLogin);
+    bool isAutoLogin();
+    short AutoLogin();
 
     void setBasePathForDatabase(const std::string& folder);
     void ForbiddenControls();
@@ -99,6 +114,13 @@ private:
     void updateLoginButton();
     void showSpinner();
     void buildScanCode();
+    // The end of a successful login: the heartbeat, for a password login the
+    // user's name and the remembered account, then the main window.
+    void runAfterSuccess(bool passwordLogin);
+    // A session that ended while its login was finishing gets no main window.
+    void showSessionTakenOver();
+    // Stores the account of a successful password login on a thread of its own.
+    void SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText);
     void loadScanCode(const std::string& code);
     // Writes the bytes that the Base64 text encodes to `out`.
     void Base64_Encode(std::ofstream& out, const std::string& base64);
@@ -159,6 +181,8 @@ private:
     std::string m_serverMessage;
     int m_firstSyncResult = 0;
     Json::Value m_loginReply;
+    // Filled by the running login worker, read when its event 0 arrives.
+    std::shared_ptr<LoginOutcome> m_pendingLogin;
     wxSize m_windowSize{364, 395};
     wxSize m_bannerSize{364, 140};
 

@@ -2,24 +2,35 @@
 
 #include "AppLog.h"
 #include "DeploymentSettings.h"
+#include "LoginFlow.h"
 #include "LoginForm.h"
+#include "LoginOutcome.h"
+#include "LoginWorker.h"
 #include "MainWindowApp.h"
 #include "MainWindowFrame.h"
 #include "QRCodeGenerator.h"
+#include "RememberedAccount.h"
 #include "ThreadEvents.h"
+#include "UserGlobals.h"
 #include "WindowPlacement.h"
+#include "WxThreadEventSink.h"
 #include "myTaskBarIcon.h"
 
+#include "account/PasswordKeys.h"
 #include "common/BundlePaths.h"
 #include "common/Globals.h"
 #include "common/Init.h"
+#include "common/Session.h"
 #include "database/CreateDB.h"
 #include "encode/Base64.h"
+#include "heartbeat/HeartbeatThread.h"
+#include "heartbeat/ScanCodePoll.h"
 #include "io/IO.h"
 
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/cursor.h>
 #include <wx/dir.h>
 #include <wx/icon.h>
 #include <wx/image.h>
@@ -319,10 +330,12 @@ void Login::bindControls()
 
 void Login::RememberAccountAndPassword(std::string& account, std::string& passwordText)
 {
-    // No remembered account is read yet: both boxes start empty and the
-    // remember box ticked.
-    account.clear();
-    passwordText.clear();
+    const zemto::app::RememberedAccount remembered = zemto::app::readRememberedAccount(m_passwordPlaceholder);
+    m_savedRowId = remembered.rowId;
+    m_rememberedPassword = remembered.rememberedPassword;
+    m_remember = remembered.remember;
+    account = remembered.account;
+    passwordText = remembered.passwordBoxText;
 }
 
 void Login::SeterrorLabel(const wxString& text)
@@ -405,8 +418,7 @@ void Login::buildScanCode()
     m_scanCodeImage->SetBitmap(scaledBitmap(loadImageQuietly(utf8(file), wxBITMAP_TYPE_ANY), side));
     m_scanCodeImage->SetSize(side);
     logInfo("begin scancode...");
-    // The code is shown; the poll that waits for the phone to confirm it is
-    // part of the scan-code sign-in, which this window does not run yet.
+    zemto::business::listenScanCodeData_01(m_scanCode);
 }
 
 void Login::loadScanCode(const std::string& code)
@@ -565,13 +577,98 @@ short Login::userLogin()
         return -10001;
     }
 
+    Disable();
+    m_loginButton->Disable();
+    m_rememberBox->Disable();
+
     const short before = m_loginResult;
-    // Signing in (the worker that calls the business layer and reports back
-    // with thread event 0) is not part of this window yet, so the window goes
-    // straight back to idle.
-    logWarning("password login is not available in this build");
-    StarupControls();
+    m_pendingLogin = std::make_shared<LoginOutcome>();
+    if (!LoginWorker::start(this, m_dataFolder, account, std::move(password), m_pendingLogin)) {
+        m_pendingLogin.reset();
+        StarupControls();
+    }
     return before;
+}
+
+void Login::handleLoginFailure(short code)
+{
+    m_spinner->Hide();
+    m_loginButton->SetLabel(utf8("登  录"));
+    SeterrorLabel(utf8(zemto::app::loginFailureText(code, m_serverMessage)));
+    SetCursor(*wxSTANDARD_CURSOR);
+}
+
+void Login::runAfterSuccess(bool passwordLogin)
+{
+    zemto::business::synchrodata_03();
+    if (passwordLogin) {
+        g_userName = zemto::app::replyMemberText(m_loginReply, "name");
+        SaveLogininfo(m_loginReply, m_passwordBox->GetValue().utf8_string());
+    }
+    ShowMainWindow();
+}
+
+void Login::showSessionTakenOver()
+{
+    logWarning("the session ended before its main window was shown");
+    StarupControls();
+    SeterrorLabel(utf8(zemto::app::otherTerminalNotice()));
+}
+
+void Login::SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText)
+{
+    zemto::app::SaveLoginRequest request;
+    request.reply = reply;
+    request.boxText = passwordBoxText;
+    request.placeholder = m_passwordPlaceholder;
+    request.rememberedPassword = m_rememberedPassword;
+    request.remember = m_remember;
+    request.rowId = m_savedRowId;
+    zemto::app::startSaveLoginInfo(std::move(request));
+}
+
+void Login::expireScanCode()
+{
+    m_scanCodeTime = 0;
+    if (!m_accountBox->IsShown())
+        buildScanCode();
+}
+
+void Login::ReadDB(std::string& userId, std::string& password, std::string& phone, std::string& name,
+                   std::string& autoLogin)
+{
+    const zemto::app::SavedLoginRow row = zemto::app::readSavedLoginRow();
+    if (!row.found)
+        return;
+    m_savedRowId = row.rowId;
+    userId = row.userId;
+    password = row.password;
+    phone = row.phone;
+    name = row.name;
+    autoLogin = row.autoLogin;
+}
+
+bool Login::isAutoLogin()
+{
+    std::string userId, password, phone, name, autoLogin;
+    ReadDB(userId, password, phone, name, autoLogin);
+    m_autoLogin = autoLogin == "1" || autoLogin.empty();
+    return m_autoLogin;
+}
+
+short Login::AutoLogin()
+{
+    if (!m_autoLogin) {
+        m_rememberBox->SetValue(false);
+        return 0;
+    }
+    std::string userId, password, phone, name, autoLogin;
+    ReadDB(userId, password, phone, name, autoLogin);
+    std::string plain = zemto::business::aesDecode(password);
+    m_passwordBox->SetValue(utf8(plain));
+    zemto::app::wipe(plain);
+    m_rememberBox->SetValue(true);
+    return userLogin();
 }
 
 void Login::setBasePathForDatabase(const std::string& folder)
@@ -639,6 +736,7 @@ void Login::onOk(wxCommandEvent&)
 void Login::OnRememberPwd(wxCommandEvent& event)
 {
     m_remember = event.IsChecked();
+    zemto::app::applyRememberFlag(m_remember, m_savedRowId);
 }
 
 void Login::OnAccountEdit(wxCommandEvent&)
@@ -670,12 +768,67 @@ void Login::OnPasswordEditEnter(wxCommandEvent& event)
 void Login::OnLoginOver(wxThreadEvent& event)
 {
     m_serverMessage = event.GetString().utf8_string();
+    const std::shared_ptr<LoginOutcome> outcome = std::move(m_pendingLogin);
+    if (!outcome)
+        return;
+    m_loginResult = outcome->loginResult;
+    m_firstSyncResult = outcome->firstSyncResult;
+    m_loginReply = outcome->reply;
+    if (m_loginResult == 0) {
+        g_zemtoId = outcome->zemtoId;
+        g_keyValueFromServer = outcome->key;
+    }
+
+    if (m_loginResult == 0 && m_firstSyncResult == 0) {
+        // A login on another terminal reported during the first
+        // synchronisation ended the session while no main window existed.
+        if (!zemto::app::sessionStillOpen(outcome->session)) {
+            showSessionTakenOver();
+            return;
+        }
+        logInfo("begin synchrodata_03");
+        runAfterSuccess(true);
+        return;
+    }
+    if (m_loginResult == 0) {
+        logInfo("heart_08 fail");
+        StarupControls();
+        SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+        return;
+    }
+    logWarning("OnLoginOver login fail!");
+    m_loginButton->SetBackgroundColour(kActiveRed);
+    LoginLayout();
+    handleLoginFailure(m_loginResult);
+    StarupControls();
+    SetControlsColour();
 }
 
 void Login::OnSanCodeLoginOver(wxThreadEvent&)
 {
-    // Thread event 3 comes from the poll of a confirmed scan code; the
-    // session start that follows it is not part of this window yet.
+    // The poll thread left the user it signed in with the event sink; the
+    // user globals are written here, on the GUI thread.
+    if (const auto sink = WxThreadEventSink::installed()) {
+        if (const auto user = sink->takeScanCodeUser()) {
+            g_zemtoId = user->zemtoId;
+            g_userName = user->userName;
+            g_keyValueFromServer = user->key;
+        }
+    }
+    const zemto::business::UserState session = zemto::business::sessionSnapshot();
+    m_firstSyncResult = LoginWorker::firstSynchronisation(m_dataFolder, g_zemtoId);
+    if (m_firstSyncResult == 0) {
+        if (!zemto::app::sessionStillOpen(session)) {
+            showSessionTakenOver();
+            return;
+        }
+        logInfo("begin synchrodata_03");
+        runAfterSuccess(false);
+        return;
+    }
+    logInfo("heart_08 fail");
+    StarupControls();
+    SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
 }
 
 void Login::OnMyClose(wxCloseEvent&)

@@ -6,6 +6,7 @@
 #include "ResourceRoot.h"
 #include "ThreadEvents.h"
 #include "WindowPlacement.h"
+#include "WxThreadEventSink.h"
 #include "myTaskBarIcon.h"
 
 #include "io/IO.h"
@@ -44,6 +45,8 @@ bool MainWindowApp::OnInit()
     g_currentappPath = wxString::FromUTF8(zemto::app::resourceRootOf(mivat::io::thisExePath()));
     curl_global_init(CURL_GLOBAL_ALL);
     wxInitAllImageHandlers();
+    // Worker threads of the core reach the windows through the thread events.
+    WxThreadEventSink::install();
 
     try {
         m_login = new Login(nullptr, wxID_ANY, wxString::FromUTF8("用户登录"), wxDefaultPosition, wxSize(364, 400),
@@ -69,12 +72,14 @@ bool MainWindowApp::OnInit()
 
 void MainWindowApp::MultipleLogin(wxThreadEvent&)
 {
-    // The old main window is put away, not destroyed; the next login builds a
-    // new one.
+    // The old main window goes for good, with its tray icon and its web view;
+    // the next login builds a new one. Its session has ended, so no thread
+    // posts to it any more.
     if (MainWindowFrame* frame = mainFrame.exchange(nullptr)) {
         frame->Hide();
         if (frame->taskBarIcon())
             frame->taskBarIcon()->RemoveIcon();
+        frame->Destroy();
     }
     Login* login = loginFrame.load();
     if (!login)
@@ -82,6 +87,7 @@ void MainWindowApp::MultipleLogin(wxThreadEvent&)
     login->Show();
     login->SeterrorLabel(wxString::FromUTF8("检测到该账号在另一终端登录！"));
     login->StarupControls();
+    login->expireScanCode();
 }
 
 void MainWindowApp::OnLoginOver(wxCloseEvent&)

@@ -704,20 +704,19 @@ TEST_F(MainWindow, LoginShowsTheMainWindowAndALoginElsewhereReturns)
     settle(first);
 
     // The heartbeat reports a login on another terminal to the main window;
-    // the application object handles it.
+    // the application object handles it, and the old window goes for good.
     otherClientLogin(first);
     ASSERT_TRUE(t::pumpUntil([] { return login_->IsShownOnScreen(); }));
     EXPECT_EQ(mainFrame.load(), nullptr);
-    EXPECT_FALSE(first->IsShown());
-    EXPECT_FALSE(first->taskBarIcon()->IsIconInstalled());
     EXPECT_EQ(errorLine(), "检测到该账号在另一终端登录！");
-    EXPECT_EQ(t::topLevel<MainWindowFrame>(), first) << "the old window is kept, hidden";
+    EXPECT_TRUE(t::pumpUntil([] { return t::topLevel<MainWindowFrame>() == nullptr; }))
+        << "the old window is destroyed, not kept hidden";
 
     // A second report, once there is no main window, only brings the login
     // window back.
     login_->SeterrorLabel("");
     login_->Hide();
-    otherClientLogin(first);
+    wxQueueEvent(wxTheApp, new wxThreadEvent(wxEVT_THREAD, kThreadEventOtherClientLogin));
     ASSERT_TRUE(t::pumpUntil([] { return login_->IsShownOnScreen(); }));
     t::pump();
     EXPECT_EQ(errorLine(), "检测到该账号在另一终端登录！");
@@ -726,7 +725,7 @@ TEST_F(MainWindow, LoginShowsTheMainWindowAndALoginElsewhereReturns)
     login_->ShowMainWindow();
     MainWindowFrame* second = mainFrame.load();
     ASSERT_TRUE(second);
-    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->IsShown());
     EXPECT_TRUE(second->taskBarIcon()->IsIconInstalled());
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/UserState.h"
+
+#include <json/value.h>
+
+#include <string>
+
+// What a password login worker found out, handed to the login window. The
+// worker fills it completely before it queues thread event 0; the window
+// reads it only in the handler of that event, so the event queue orders the
+// writes before the reads.
+struct LoginOutcome {
+    short loginResult = -1;  // login_01's result
+    int firstSyncResult = 0; // heart_02's status, when the login succeeded
+    Json::Value reply;       // the parsed login reply (null on failure)
+    std::string zemtoId;     // the reply's "userId" as decimal text
+    std::string key;         // the reply's "key"
+    // The session the login opened, to tell whether it is still the open one
+    // when the window gets the result.
+    zemto::business::UserState session;
+};

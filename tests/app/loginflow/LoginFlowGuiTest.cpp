@@ -1,0 +1,495 @@
+// The login road on a virtual display against the platform double: a
+// password login that ends in the main window, its busy state and failures,
+// the remembered account over two starts, the scan-code login confirmed by
+// the "phone", and the return to the login window after a login on another
+// terminal. Screenshots of each state go to <build>/screenshots.
+#include "Login.h"
+#include "LoginForm.h"
+#include "MainWindowApp.h"
+#include "MainWindowFrame.h"
+#include "ThreadEvents.h"
+#include "UserGlobals.h"
+#include "WindowPlacement.h"
+#include "WxThreadEventSink.h"
+
+#include "../support/AppTestSupport.h"
+
+#include "ClientConfig.h"
+#include "PlatformDouble.h"
+
+#include "CloudServer.h"
+#include "common/Globals.h"
+#include "common/Session.h"
+#include "database/CreateDB.h"
+#include "database/LoginInfos.h"
+#include "heartbeat/HeartbeatThread.h"
+#include "heartbeat/ScanCodePoll.h"
+#include "io/IO.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/animate.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace t = zemto::test;
+namespace zb = zemto::business;
+using platform_double::Script;
+
+const char* const kAccount = "100001";
+const char* const kPassword = "demo-Passw0rd";
+
+wxString utf8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// Runs the toolkit's queued and pending work until `done` holds; false after
+// `limit`. Generous: a login builds a main window with a web view.
+template <class Predicate>
+bool pumpUntil(Predicate done, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+void pump()
+{
+    for (int round = 0; round < 20; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+bool isTopLevel(wxWindow* window)
+{
+    for (wxWindow* each : wxTopLevelWindows)
+        if (each == window)
+            return true;
+    return false;
+}
+
+// Saves what the screen shows of `window` as a PNG file below the build. The
+// X server's own picture is taken (ImageMagick's import): a toolkit screen DC
+// on GTK 3 may hand back stale pixels.
+void saveScreenshot(wxWindow* window, const std::string& name)
+{
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    pump();
+    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string root = folder + "/root-" + name;
+    int status = 0;
+    t::runCommand("import -window root '" + root + "'", status);
+    wxImage screen;
+    ASSERT_TRUE(status == 0 && screen.LoadFile(utf8(root), wxBITMAP_TYPE_PNG)) << name;
+    std::filesystem::remove(root);
+    const wxRect area = window->GetScreenRect().Intersect(wxRect(screen.GetSize()));
+    ASSERT_TRUE(screen.GetSubImage(area).SaveFile(utf8(folder + "/" + name), wxBITMAP_TYPE_PNG)) << name;
+}
+
+// `text` with the value of the line "key=..." replaced.
+std::string withValue(std::string text, const std::string& key, const std::string& value)
+{
+    const size_t start = text.find("\n" + key + "=") + 1;
+    const size_t end = text.find('\n', start);
+    return text.replace(start, end - start, key + "=" + value);
+}
+
+class LoginFlow : public ::testing::Test {
+protected:
+    static std::string configPath() { return mivat::io::dirName(mivat::io::thisExePath()) + "/zemto.client.conf"; }
+
+    static void SetUpTestSuite()
+    {
+        ::setenv("no_proxy", "*", 1);
+        ::setenv("NO_PROXY", "*", 1);
+        g_currentappPath = utf8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
+
+        platform_double::PlatformDouble::Options options;
+        // The remembered account is the user id, which signs in like the phone.
+        options.user.account = kAccount;
+        options.user.password = kPassword;
+        platform_ = new platform_double::PlatformDouble(options);
+        ASSERT_TRUE(platform_->start());
+
+        // The configuration beside this program is the one the login window
+        // loads: the demo one aimed at the double, with a heartbeat every
+        // 200 ms (the scan-code poll then asks every second).
+        std::string config = t::readText(std::string(ZEMTO_SOURCE_DIR) + "/resources/zemto.client.conf");
+        config = withValue(config, "server.port.authentication", std::to_string(platform_->authPort()));
+        config = withValue(config, "server.port.cloud", std::to_string(platform_->cloudPort()));
+        config = withValue(config, "server.port.im", std::to_string(platform_->imPort()));
+        config = withValue(config, "clinet.synchrodata.interval", "200");
+        t::writeText(configPath(), config);
+
+        WxThreadEventSink::install();
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove(configPath());
+        zb::setThreadEventSink(nullptr);
+        platform_->stop();
+        delete platform_;
+        platform_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        home_ = std::make_unique<t::TempFolder>();
+        ::setenv("XDG_DATA_HOME", home_->path().c_str(), 1);
+        platform_->clearScripts();
+        open();
+    }
+
+    void TearDown() override
+    {
+        endSession();
+        close();
+        home_.reset();
+    }
+
+    // A login window as the application object makes it at start-up.
+    void open()
+    {
+        login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
+                           loginFrameStyle());
+        SetPositon(login_);
+        login_->setApplication(static_cast<MainWindowApp*>(wxTheApp));
+        login_->Show();
+        loginFrame = login_;
+        pump();
+    }
+
+    // Ends every thread of the session: the heartbeat and the scan-code polls.
+    static void endSession()
+    {
+        zb::shutdownHeartbeat();
+        zb::g_isLogin = true;
+        EXPECT_TRUE(pumpUntil([] { return zb::detail::runningScanCodePolls() == 0; }));
+        zb::g_isLogin = false;
+    }
+
+    void close()
+    {
+        loginFrame = nullptr;
+        mainFrame = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            window->Destroy();
+        login_ = nullptr;
+        EXPECT_TRUE(pumpUntil([] { return wxTopLevelWindows.empty(); }));
+    }
+
+    template <class T>
+    T* byId(int id) const
+    {
+        return dynamic_cast<T*>(wxWindow::FindWindowById(id, login_));
+    }
+
+    wxTextCtrl* account() const { return byId<wxTextCtrl>(kAccountBoxId); }
+    wxTextCtrl* password() const { return byId<wxTextCtrl>(kPasswordBoxId); }
+    wxButton* button() const { return byId<wxButton>(kLoginButtonId); }
+    wxString errorText() const
+    {
+        return dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("errorLine", login_))->GetLabel();
+    }
+    bool spinnerShown() const { return wxWindow::FindWindowByName("busySpinner", login_)->IsShown(); }
+    bool idle() const { return login_->IsEnabled() && button()->GetLabel() == utf8("登  录"); }
+
+    void click(wxWindow* window) const
+    {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetEventObject(window);
+        event.SetId(window->GetId());
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void pressLogin(const std::string& accountText, const std::string& passwordText) const
+    {
+        account()->SetValue(utf8(accountText));
+        password()->SetValue(utf8(passwordText));
+        pressLogin();
+    }
+
+    void pressLogin() const
+    {
+        wxCommandEvent event(wxEVT_BUTTON, kLoginButtonId);
+        event.SetEventObject(button());
+        button()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static bool mainWindowShown()
+    {
+        MainWindowFrame* frame = mainFrame.load();
+        return frame && frame->IsShown();
+    }
+
+    static size_t requestsOf(const std::string& callName)
+    {
+        size_t count = 0;
+        for (const platform_double::Request& request : platform_->requests())
+            count += request.callName == callName;
+        return count;
+    }
+
+    // The saved-login row that a successful password login stores on a
+    // thread of its own.
+    static std::string savedLogins()
+    {
+        std::string rows;
+        zb::GetLoginInfos(rows);
+        return rows;
+    }
+
+    static void waitForSavedLogin()
+    {
+        EXPECT_TRUE(pumpUntil([] { return !savedLogins().empty(); }));
+    }
+
+    // A successful password login, up to the main window.
+    void signIn(const std::string& passwordText = kPassword)
+    {
+        pressLogin(kAccount, passwordText);
+        ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+        waitForSavedLogin();
+    }
+
+    // The code of the last scan-code question the double got.
+    static std::string lastScanCode()
+    {
+        const auto request = platform_->lastRequest("scanCodeLogin_01");
+        return request ? request->get<std::string>(0).value_or("") : "";
+    }
+
+    // The phone confirms `code`.
+    static void confirm(const std::string& code)
+    {
+        platform_->withState(
+            [&](platform_double::PlatformState& s) { return s.confirmedScanCodes.insert(code).second; });
+    }
+
+    std::unique_ptr<t::TempFolder> home_;
+    Login* login_ = nullptr;
+    static platform_double::PlatformDouble* platform_;
+};
+
+platform_double::PlatformDouble* LoginFlow::platform_ = nullptr;
+
+TEST_F(LoginFlow, PasswordLoginOpensTheMainWindowWithTheApplicationCentre)
+{
+    pressLogin(kAccount, kPassword);
+    // Busy until the worker reports back.
+    EXPECT_EQ(button()->GetLabel(), utf8("正在登录中"));
+    EXPECT_FALSE(login_->IsEnabled());
+
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    MainWindowFrame* frame = mainFrame.load();
+    EXPECT_FALSE(login_->IsShown());
+    EXPECT_EQ(g_zemtoId, "100001");
+    EXPECT_EQ(g_userName, "张三");
+    EXPECT_EQ(g_keyValueFromServer, "demo-key-8b27e4");
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+    EXPECT_TRUE(t::exists(g_privateDatabasePath));
+    ASSERT_TRUE(frame->cloudServer());
+    EXPECT_TRUE(frame->cloudServer()->IsShown());
+    // The application centre shows the page made for this user.
+    wxWebView* view = frame->cloudServer()->webView();
+    EXPECT_TRUE(pumpUntil([view] { return view->GetCurrentURL().Contains("application.html") && !view->IsBusy(); }));
+    EXPECT_TRUE(t::exists(g_basePath + "/tmp/application.html"));
+    waitForSavedLogin();
+    pump();
+    saveScreenshot(frame, "loginflow-main.png");
+}
+
+TEST_F(LoginFlow, BusyStateThenFailureTexts)
+{
+    // The server takes its time: the window stays busy until the link drops.
+    platform_->script("login_01", Script::with(Script::Action::Silence));
+    const size_t before = requestsOf("login_01");
+    pressLogin(kAccount, kPassword);
+    ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
+    EXPECT_EQ(button()->GetLabel(), utf8("正在登录中"));
+    EXPECT_TRUE(spinnerShown());
+    EXPECT_FALSE(login_->IsEnabled());
+    saveScreenshot(login_, "loginflow-busy.png");
+
+    platform_->dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+    EXPECT_EQ(errorText(), utf8("登录失败,请稍后重试!(-1003)"));
+    EXPECT_FALSE(spinnerShown());
+    saveScreenshot(login_, "loginflow-failed.png");
+
+    struct Case {
+        Script script;
+        const char* password;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Script(), "wrong-password", "账号或密码错误，请重试！"},
+        {Script::answer(-2, "账号已冻结"), kPassword, "账号已冻结"},
+        {Script::answer(-4, "x"), kPassword, "没有找到用户，请重试！"},
+        // The account service opens a session on -9, but the window counts
+        // only 0 as success.
+        {Script::answer(-9, "请稍后"), kPassword, ""},
+    };
+    for (const Case& c : cases) {
+        platform_->script("login_01", c.script);
+        login_->SeterrorLabel("previous");
+        pressLogin(kAccount, c.password);
+        ASSERT_TRUE(pumpUntil([&] { return idle(); })) << c.text;
+        EXPECT_EQ(errorText(), utf8(c.text));
+        EXPECT_TRUE(login_->IsShown());
+        EXPECT_TRUE(button()->IsEnabled());
+        EXPECT_EQ(mainFrame.load(), nullptr);
+    }
+    EXPECT_FALSE(zb::g_heartbeatRunning);
+}
+
+TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
+{
+    platform_->script("heart_08", Script::answer(-5, "登录已失效"));
+    pressLogin(kAccount, kPassword);
+    ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+    EXPECT_EQ(errorText(), utf8("登录失败,请稍后重试!(-1099)"));
+    EXPECT_TRUE(login_->IsShown());
+    EXPECT_EQ(mainFrame.load(), nullptr);
+    EXPECT_FALSE(zb::g_heartbeatRunning);
+
+    // Signing in again runs the whole road.
+    platform_->clearScripts();
+    pressLogin();
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    waitForSavedLogin();
+}
+
+TEST_F(LoginFlow, TheRememberedAccountSignsInAtTheNextStart)
+{
+    EXPECT_TRUE(account()->GetValue().empty());
+    EXPECT_TRUE(password()->GetValue().empty());
+    signIn();
+
+    endSession();
+    close();
+    open();
+    EXPECT_EQ(account()->GetValue(), utf8(kAccount));
+    EXPECT_EQ(password()->GetValue(), utf8(zemto::app::PasswordPlaceholder));
+    EXPECT_TRUE(button()->IsEnabled());
+    saveScreenshot(login_, "loginflow-remembered.png");
+
+    // The placeholder sends the remembered password, which the double checks.
+    pressLogin();
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    const auto request = platform_->lastRequest("login_01");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->get<std::string>(1), std::string(kPassword));
+}
+
+TEST_F(LoginFlow, ScanCodeConfirmedByThePhoneOpensTheMainWindow)
+{
+    const size_t before = requestsOf("scanCodeLogin_01");
+    click(byId<wxStaticText>(kScanCodeTabId));
+    // The poll asks the server about the code that the page shows.
+    ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
+    const std::string code = lastScanCode();
+    char mac[13];
+    GetMacAddress(mac);
+    EXPECT_EQ(code.substr(0, code.rfind('-') + 1), std::string(mac) + "-");
+    saveScreenshot(login_, "loginflow-scancode.png");
+
+    confirm(code);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_FALSE(login_->IsShown());
+    EXPECT_EQ(g_zemtoId, "100001");
+    EXPECT_EQ(g_userName, "张三");
+    EXPECT_EQ(g_keyValueFromServer, "demo-key-8b27e4");
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+    EXPECT_EQ(g_privateDatabasePath, g_basePath + "/100001/private.db");
+    // A scan-code login remembers no account.
+    EXPECT_TRUE(savedLogins().empty());
+}
+
+TEST_F(LoginFlow, AfterALoginElsewhereTheScanCodePageShowsAFreshCode)
+{
+    const size_t before = requestsOf("scanCodeLogin_01");
+    click(byId<wxStaticText>(kScanCodeTabId));
+    ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
+    const std::string first = lastScanCode();
+    confirm(first);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+
+    // The code of the ended session was used: the page that comes back asks
+    // about a new one, and the phone can sign in with it.
+    platform_->withState([](platform_double::PlatformState& s) { return ++s.user.loginCount; });
+    ASSERT_TRUE(pumpUntil([&] { return login_->IsShown(); }));
+    EXPECT_FALSE(account()->IsShown());
+    EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
+    ASSERT_TRUE(pumpUntil([&] { return lastScanCode() != first; }));
+    confirm(lastScanCode());
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+}
+
+TEST_F(LoginFlow, ALoginElsewhereBringsTheLoginWindowBack)
+{
+    signIn();
+    MainWindowFrame* first = mainFrame.load();
+
+    // The account signs in on another terminal: the next heartbeat sees a
+    // new login count.
+    platform_->withState([](platform_double::PlatformState& s) { return ++s.user.loginCount; });
+    ASSERT_TRUE(pumpUntil([&] { return login_->IsShown(); }));
+    EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
+    EXPECT_EQ(mainFrame.load(), nullptr);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(zb::g_isLogin);
+    EXPECT_TRUE(pumpUntil([] { return !zb::g_heartbeatRunning; }));
+    // The old main window and its web view are gone, not merely hidden.
+    EXPECT_TRUE(pumpUntil([&] { return !isTopLevel(first); }));
+    saveScreenshot(login_, "loginflow-elsewhere.png");
+
+    // A second login works and builds a new main window.
+    pressLogin();
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+    EXPECT_TRUE(mainFrame.load()->cloudServer());
+    EXPECT_EQ(errorText(), wxString());
+}
+
+TEST_F(LoginFlow, ALoginElsewhereDuringTheFirstSynchronisationIsNotLost)
+{
+    const size_t before = requestsOf("heart_08");
+    pressLogin(kAccount, kPassword);
+    // The session is open and its first synchronisation under way when the
+    // report of the other terminal arrives.
+    ASSERT_TRUE(platform_->waitForRequests("heart_08", before + 1));
+    zb::forceLogout("{\"login_count\":0}");
+
+    ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+    EXPECT_TRUE(login_->IsShown());
+    EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
+    EXPECT_EQ(mainFrame.load(), nullptr);
+    EXPECT_FALSE(zb::g_heartbeatRunning);
+}
+
+} // namespace
