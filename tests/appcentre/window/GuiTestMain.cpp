@@ -1,35 +1,7 @@
-// Entry of the application centre's display suite: the toolkit is started on
-// the (virtual) display once, before the tests, and a toolkit assertion fails
-// the running test.
-#include <gtest/gtest.h>
-
-#include <wx/app.h>
-#include <wx/image.h>
-#include <wx/init.h>
-
-#include <cstdio>
-
-namespace {
-
-void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " failed in " << func.utf8_string() << " ("
-                  << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
-}
-
-} // namespace
+// Entry of the application centre's display suite.
+#include "../../app/support/GuiTestRun.h"
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    wxSetAssertHandler(failOnAssert);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "the toolkit could not start (no display?)\n");
-        return 1;
-    }
-    wxInitAllImageHandlers();
-    const int result = RUN_ALL_TESTS();
-    wxEntryCleanup();
-    return result;
+    return zemto::testing::runGuiTests(argc, argv, new wxApp);
 }
