@@ -12,6 +12,7 @@
 
 #include "common/Globals.h"
 #include "database/CreateDB.h"
+#include "heartbeat/ScanCodePoll.h"
 #include "io/IO.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,12 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // The scan-code page starts polls; an open session ends them (they
+        // look once a second) before the data folder goes away.
+        zemto::business::g_isLogin = true;
+        for (int i = 0; i < 500 && zemto::business::detail::runningScanCodePolls() > 0; ++i)
+            wxMilliSleep(10);
+        zemto::business::g_isLogin = false;
         useConfig(demoConfig());
         delete home_;
         home_ = nullptr;
