@@ -3,6 +3,8 @@
 // Helpers for the database suites: a private temporary folder and direct
 // SQLite access that does not go through the code under test.
 
+#include "../../support/TempFolder.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -16,30 +18,6 @@
 #include <vector>
 
 namespace zemto::test {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Runs SQL on a file with plain SQLite; throws on failure.
 inline void sql(const std::string& file, const std::string& text)
