@@ -1,6 +1,10 @@
 #pragma once
 
+#include "BorderlessFrame.h"
+
 #include <wx/dialog.h>
+
+#include <memory>
 
 class wxButton;
 class wxPanel;
@@ -10,7 +14,7 @@ class wxStaticText;
 enum AboutControlId : int {
     kAboutQuitId = 1000,
     kAboutAboutId = 1001,
-    kAboutCloseId = 1002,
+    kAboutCloseId = kBorderlessCloseId,
     kAboutCheckUpdateId = 1003,
 };
 
@@ -37,35 +41,18 @@ public:
 
     // The anchor of the drag bounds: the dialog's screen position when it was
     // last shown.
-    wxPoint dragBase() const { return m_basePos; }
+    wxPoint dragBase() const { return m_frame->anchor(); }
     // The window that starts a drag (inside the frame's borders).
-    wxWindow* contentWindow() const { return m_content; }
+    wxWindow* contentWindow() const { return m_frame->content(); }
 
 private:
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void CheckUpdate(wxCommandEvent& event);
-    void OnShow(wxShowEvent& event);
-    void OnMouseLeftDown(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnMouseLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnMouseEnterButtons(wxMouseEvent& event);
-    void OnMouseLeaveButtons(wxMouseEvent& event);
-    void setCloseImage(const char* file);
-    // Ends the modal loop, if any, and schedules the dialog's destruction.
-    void closeDialog();
-    // The pointer position of an event on the content window, in screen
-    // coordinates.
-    wxPoint pointerOnScreen(const wxMouseEvent& event) const;
 
-    wxPoint m_basePos;
-    wxPoint m_dragOffset;
-
-    wxWindow* m_outer = nullptr;
-    wxWindow* m_middle = nullptr;
-    wxWindow* m_content = nullptr;
+    // The borderless frame: nested windows, close button, dragging.
+    std::unique_ptr<BorderlessFrame> m_frame;
     wxPanel* m_panel = nullptr;
     wxStaticText* m_title = nullptr;
     wxStaticText* m_versionLabel = nullptr;

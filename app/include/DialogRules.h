@@ -26,8 +26,29 @@ std::string hotlineText(const std::string& number);
 // older than "1.0.9", and "" as older than anything).
 std::string updateNotice(const std::string& installedVersion, const std::string& storeVersion);
 
+// Where a borderless dialog may be dragged, as offsets from its anchor: it
+// moves to (x, y) only when anchor.x + left < x < anchor.x + right and
+// anchor.y + top < y < anchor.y + bottom (all limits strict).
+struct DragBounds {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+// The bounds a dialog uses normally and when its opener asks for wide ones.
+struct DragLimits {
+    DragBounds normal;
+    DragBounds wide;
+};
+
+// The About and settings dialogs' bounds.
+inline constexpr DragLimits kDialogDragLimits{{-73, 458, -50, 412}, {-80, 1070, -58, 570}};
+
+bool dragAllowed(const wxPoint& base, const wxPoint& candidate, const DragBounds& bounds);
+
 // Whether a dialog whose drag bounds are anchored at `base` may move to
-// `candidate`; `wideBounds` selects the larger bounds. All limits are strict.
+// `candidate` within kDialogDragLimits; `wideBounds` selects the larger bounds.
 bool dragAllowed(const wxPoint& base, const wxPoint& candidate, bool wideBounds);
 
 } // namespace zemto::app

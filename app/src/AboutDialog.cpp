@@ -29,43 +29,14 @@ wxString utf8(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-// A plain window of the two-tone frame: 480 x 250 in its parent's box sizer,
-// one pixel inside it.
-wxWindow* frameWindow(wxWindow* parent, const wxColour& background)
-{
-    auto* window = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(480, 250), 0);
-    window->SetBackgroundColour(background);
-    return window;
-}
-
-void nest(wxWindow* parent, wxWindow* child)
-{
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(child, 0, wxALL, 1);
-    parent->SetSizer(sizer);
-}
-
 } // namespace
 
 AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
-    // The border style takes effect only at creation on GTK; callers pass it.
-    SetWindowStyle(wxBORDER_NONE);
-    SetBackgroundColour(wxColour(225, 225, 225));
-    SetSize(480, 250);
-    m_basePos = GetScreenPosition();
-    Move(m_basePos + wxPoint(210, 200));
-
-    m_outer = frameWindow(this, wxColour(212, 212, 212));
-    m_middle = frameWindow(m_outer, wxColour(202, 202, 202));
-    m_content = frameWindow(m_middle, wxColour(250, 251, 252));
-    m_content->Bind(wxEVT_LEFT_DOWN, &AboutDialog::OnMouseLeftDown, this);
-    m_content->Bind(wxEVT_LEFT_UP, &AboutDialog::OnMouseLeftUp, this);
-    m_content->Bind(wxEVT_MOTION, &AboutDialog::OnMouseMove, this);
-    m_content->Bind(wxEVT_MOUSE_CAPTURE_LOST, &AboutDialog::OnCaptureLost, this);
-    Bind(wxEVT_SHOW, &AboutDialog::OnShow, this);
+    m_frame = std::make_unique<BorderlessFrame>(this, wxSize(480, 250), zemto::app::kDialogDragLimits, m_wideBounds);
+    m_closeButton = m_frame->closeButton();
 
     InitAll();
 
@@ -103,37 +74,22 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
     contentSizer->AddSpacer(10);
     contentSizer->Add(middleRow, 0, wxEXPAND | wxALL, 5);
     contentSizer->AddSpacer(30);
-    m_content->SetSizer(contentSizer);
-
-    nest(m_middle, m_content);
-    nest(m_outer, m_middle);
-    nest(this, m_outer);
-    Layout();
+    m_frame->nest(contentSizer);
 }
 
-AboutDialog::~AboutDialog()
-{
-    if (m_content->HasCapture())
-        m_content->ReleaseMouse();
-}
+AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::InitAll()
 {
-    m_panel = new wxPanel(m_content, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    m_title = new wxStaticText(m_content, wxID_ANY, utf8("关于"));
+    wxWindow* content = m_frame->content();
+    m_panel = new wxPanel(content, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    m_title = new wxStaticText(content, wxID_ANY, utf8("关于"));
     m_versionLabel = new wxStaticText(m_panel, wxID_ANY, wxEmptyString);
     m_versionLabel->SetLabel(utf8(zemto::app::aboutVersionText(GetAppVersion())));
     const std::string maker = zemto::business::deploymentSetting(zemto::app::kMakerNameKey);
     const std::string hotline = zemto::business::deploymentSetting(zemto::app::kHotlineKey);
     m_rightsLabel = new wxStaticText(m_panel, wxID_ANY, utf8(zemto::app::rightsText(maker)));
     m_hotlineLabel = new wxStaticText(m_panel, wxID_ANY, utf8(zemto::app::hotlineText(hotline)));
-
-    m_closeButton = new wxButton(m_content, kAboutCloseId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
-                                 wxBORDER_NONE);
-    m_closeButton->SetBackgroundColour(wxColour(250, 251, 252));
-    setCloseImage("image/mainInterFace/1.png");
-    m_closeButton->Bind(wxEVT_ENTER_WINDOW, &AboutDialog::OnMouseEnterButtons, this);
-    m_closeButton->Bind(wxEVT_LEAVE_WINDOW, &AboutDialog::OnMouseLeaveButtons, this);
 
     m_checkButton = new wxButton(m_panel, kAboutCheckUpdateId, utf8("检查新版本"), wxDefaultPosition, wxSize(95, 20),
                                  wxBORDER_NONE);
@@ -155,92 +111,20 @@ void AboutDialog::CheckAutoUpdate(int)
 
 void AboutDialog::OnClose(wxCloseEvent&)
 {
-    closeDialog();
+    BorderlessFrame::endDialog(this, 0);
 }
 
 void AboutDialog::OnQuit(wxCommandEvent&)
 {
-    closeDialog();
+    BorderlessFrame::endDialog(this, 0);
 }
 
 void AboutDialog::OnAbout(wxCommandEvent&)
 {
 }
 
-void AboutDialog::closeDialog()
-{
-    // A modal dialog belongs to the one who opened it, who deletes it as soon
-    // as the modal loop returns; destroying it here as well could free it
-    // while that loop is still unwinding.
-    if (IsModal())
-        EndModal(0);
-    else
-        Destroy();
-}
-
 void AboutDialog::CheckUpdate(wxCommandEvent&)
 {
     const std::string notice = zemto::app::updateNotice(GetAppVersion(), GetAppOnStoreVersion());
     wxMessageBox(utf8(notice), wxASCII_STR(wxMessageBoxCaptionStr), wxOK | wxCENTRE, nullptr);
-}
-
-void AboutDialog::OnShow(wxShowEvent& event)
-{
-    // The bounds are anchored where the dialog actually opens, so that it can
-    // be dragged from there whatever position its opener chose.
-    if (event.IsShown())
-        m_basePos = GetScreenPosition();
-    event.Skip();
-}
-
-wxPoint AboutDialog::pointerOnScreen(const wxMouseEvent& event) const
-{
-    return m_content->ClientToScreen(event.GetPosition());
-}
-
-void AboutDialog::OnMouseLeftDown(wxMouseEvent& event)
-{
-    if (!m_content->HasCapture())
-        m_content->CaptureMouse();
-    m_dragOffset = pointerOnScreen(event) - GetPosition();
-}
-
-void AboutDialog::OnMouseMove(wxMouseEvent& event)
-{
-    if (!event.Dragging() || !event.LeftIsDown())
-        return;
-    const wxPoint candidate = pointerOnScreen(event) - m_dragOffset;
-    if (zemto::app::dragAllowed(m_basePos, candidate, m_wideBounds))
-        Move(candidate);
-}
-
-void AboutDialog::OnMouseLeftUp(wxMouseEvent&)
-{
-    if (m_content->HasCapture())
-        m_content->ReleaseMouse();
-}
-
-void AboutDialog::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-}
-
-void AboutDialog::setCloseImage(const char* file)
-{
-    wxLogNull quiet;
-    const wxImage image(g_currentappPath + file, wxBITMAP_TYPE_ANY);
-    m_closeButton->SetBitmap(image.IsOk() ? wxBitmap(image) : wxBitmap(), wxLEFT);
-}
-
-void AboutDialog::OnMouseEnterButtons(wxMouseEvent& event)
-{
-    if (event.GetId() == kAboutCloseId)
-        setCloseImage("image/mainInterFace/2.png");
-    event.Skip();
-}
-
-void AboutDialog::OnMouseLeaveButtons(wxMouseEvent& event)
-{
-    if (event.GetId() == kAboutCloseId)
-        setCloseImage("image/mainInterFace/1.png");
-    event.Skip();
 }

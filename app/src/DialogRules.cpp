@@ -23,13 +23,17 @@ std::string updateNotice(const std::string& installedVersion, const std::string&
     return installedVersion < storeVersion ? "有新版本可以更新!" : "当前版本已经是最新!";
 }
 
-bool dragAllowed(const wxPoint& base, const wxPoint& candidate, bool wideBounds)
+bool dragAllowed(const wxPoint& base, const wxPoint& candidate, const DragBounds& bounds)
 {
     const int x = candidate.x;
     const int y = candidate.y;
-    if (wideBounds)
-        return base.x - 80 < x && x < base.x + 1070 && base.y - 58 < y && y < base.y + 570;
-    return base.x - 73 < x && x < base.x + 458 && base.y - 50 < y && y < base.y + 412;
+    return base.x + bounds.left < x && x < base.x + bounds.right && base.y + bounds.top < y &&
+           y < base.y + bounds.bottom;
+}
+
+bool dragAllowed(const wxPoint& base, const wxPoint& candidate, bool wideBounds)
+{
+    return dragAllowed(base, candidate, wideBounds ? kDialogDragLimits.wide : kDialogDragLimits.normal);
 }
 
 } // namespace zemto::app
