@@ -7,6 +7,7 @@
 #include "MainWindowRules.h"
 #include "MyEvent.h"
 #include "PersonalInfoDialog.h"
+#include "SystemSetDialog.h"
 #include "myTaskBarIcon.h"
 
 #include "CloudServer.h"
@@ -433,8 +434,8 @@ void openDialog(MainWindowFrame* owner)
 
 void MainWindowFrame::OnMenuSetUI(wxCommandEvent&)
 {
-    // The settings dialog belongs to the address-book menu, which this window
-    // never shows; there is no settings dialog to open in this client yet.
+    // Reached from the address-book menu, which this window never shows.
+    openDialog<SystemSetDialog>(this);
 }
 
 void MainWindowFrame::OnMenuSetAboutCloud(wxCommandEvent&)
