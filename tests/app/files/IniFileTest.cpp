@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -489,6 +491,35 @@ TEST_F(IniFile, DoublesRoundTripWithSixDigits)
     EXPECT_EQ(CFG_GetDouble(file.c_str(), "d", "y", &read), 0);
     EXPECT_EQ(read, 2.5);
     EXPECT_EQ(CFG_GetDouble(file.c_str(), "d", "y", nullptr), kIniBadArgument);
+}
+
+TEST_F(IniFile, DoublesIgnoreADecimalCommaLocale)
+{
+    // A locale whose decimal separator is a comma, built into the test's own
+    // folder (the system may have none installed).
+    int status = 0;
+    t::runCommand("localedef -i de_DE -f UTF-8 '" + path("de_DE.UTF-8") + "' >/dev/null 2>&1", status);
+    ::setenv("LOCPATH", folder_.path().c_str(), 1);
+    const bool german = status == 0 && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    if (!german)
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    char check[16];
+    std::snprintf(check, sizeof check, "%g", 0.5);
+    const std::string local = check;
+
+    const std::string file = path();
+    EXPECT_EQ(CFG_SetDouble(file.c_str(), "d", "x", 0.5), 0);
+    t::writeText(path("other.ini"), "[d]\ny=2.25\n");
+    double x = 0;
+    double y = 0;
+    EXPECT_EQ(CFG_GetDouble(file.c_str(), "d", "x", &x), 0);
+    EXPECT_EQ(CFG_GetDouble(path("other.ini").c_str(), "d", "y", &y), 0);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(local, "0,5"); // the locale was in force
+    EXPECT_EQ(t::readText(file), "[d]\nx=0.5\n[End_d]\n");
+    EXPECT_EQ(x, 0.5);
+    EXPECT_EQ(y, 2.25);
 }
 
 TEST_F(IniFile, Ipv4Addresses)
