@@ -235,6 +235,11 @@ const char* const kImMessage =
     "send_status int(1),"
     "CONSTRAINT const_im_msg UNIQUE(id, conversation_id))";
 
+// The conversation list and the message pages look up a conversation's
+// messages by recv_time; without this every such lookup scans the table.
+const char* const kImMessageByConversation =
+    "CREATE INDEX IF NOT EXISTS idx_im_message_conversation_recv ON t_im_message(conversation_id, recv_time)";
+
 } // namespace
 
 const std::vector<TableScript>& publicTables()
@@ -275,6 +280,7 @@ const std::vector<TableScript>& privateTables()
         {"t_im_conversation_rel", kImConversationRel},
         {"t_im_conversation_members", kImConversationMembers},
         {"t_im_message", kImMessage},
+        {"t_im_message", kImMessageByConversation},
     };
     return tables;
 }

@@ -19,7 +19,8 @@ const std::vector<TableScript>& publicTables();
 const TableScript& loginInfoTable();
 
 // private.db of one user: the company mirror, application instances and the
-// message store.
+// message store, followed by the index the store's queries read through
+// ("create index if not exists", so existing files get it too).
 const std::vector<TableScript>& privateTables();
 
 } // namespace zemto::business::schema
