@@ -152,8 +152,11 @@ TEST_F(MailTablesBusy, InsertAndStatementsWaitForAnOpenTransactionWithoutStallin
     EXPECT_EQ(inserted, 0);
     EXPECT_EQ(updated, 0);
     EXPECT_EQ(count(output, "busy"), 0u) << output;
-    EXPECT_EQ(mailtest::rowsOf(database_.path(), "SELECT NAME, MYGROUP IS NOT NULL FROM contacts ORDER BY ID"),
-              Rows({{"pass", "1"}, {"late", "1"}}));
+    // The update ran after the pass committed; the late insert may come
+    // before or after it.
+    EXPECT_EQ(mailtest::rowsOf(database_.path(), "SELECT NAME FROM contacts ORDER BY ID"),
+              Rows({{"pass"}, {"late"}}));
+    EXPECT_EQ(mailtest::rowsOf(database_.path(), "SELECT MYGROUP FROM contacts WHERE NAME = 'pass'"), Rows({{"g"}}));
 }
 
 TEST_F(MailTablesBusy, ATransactionHeldPastTheDeadlineEndsInBusyAndOneLineEach)
