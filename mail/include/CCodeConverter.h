@@ -4,9 +4,9 @@
 #include <string>
 
 // Charset conversion for mail texts: UTF-8, GBK, GB2312, GB18030 and wide
-// text (one code point per wchar_t), all through iconv with a converter per
-// call, so any thread may convert. Nothing here reads or changes the process
-// locale.
+// text (one code point per wchar_t), all through iconv. Any thread may
+// convert: each keeps the few converters it opened for its next calls.
+// Nothing here reads or changes the process locale.
 //
 // Texts come back cut at their first zero byte. A failed conversion prints
 // its reason ("iconv_open failed!!!" or "iconv failed!!!", then

@@ -9,55 +9,90 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Owns one iconv descriptor.
-class Iconv {
-public:
-    Iconv(const std::string& from, const std::string& to) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-    ~Iconv()
-    {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts all `length` bytes, growing `out` as needed; false on an
-    // invalid or incomplete sequence or one with no form in the target.
-    bool run(const char* data, size_t length, std::string& out)
-    {
-        out.assign(length * 2 + 16, '\0');
-        char* in = const_cast<char*>(data);
-        size_t inLeft = length;
-        size_t done = 0;
-        // The second pass (no input) ends a stateful target's shift sequence.
-        for (bool flushing = false;;) {
-            char* target = &out[done];
-            size_t outLeft = out.size() - done;
-            const size_t result = flushing ? iconv(cd_, nullptr, nullptr, &target, &outLeft)
-                                           : iconv(cd_, &in, &inLeft, &target, &outLeft);
-            done = out.size() - outLeft;
-            if (result != static_cast<size_t>(-1)) {
-                if (flushing)
-                    break;
-                flushing = true;
-                continue;
-            }
-            if (errno != E2BIG)
-                return false;
-            out.resize(out.size() * 2);
+// Converts all `length` bytes with `cd`, growing `out` as needed; false on
+// an invalid or incomplete sequence or one with no form in the target.
+bool runIconv(iconv_t cd, const char* data, size_t length, std::string& out)
+{
+    // A descriptor may come back from a failed conversion: start afresh.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(length * 2 + 16, '\0');
+    char* in = const_cast<char*>(data);
+    size_t inLeft = length;
+    size_t done = 0;
+    // The second pass (no input) ends a stateful target's shift sequence.
+    for (bool flushing = false;;) {
+        char* target = &out[done];
+        size_t outLeft = out.size() - done;
+        const size_t result =
+            flushing ? iconv(cd, nullptr, nullptr, &target, &outLeft) : iconv(cd, &in, &inLeft, &target, &outLeft);
+        done = out.size() - outLeft;
+        if (result != static_cast<size_t>(-1)) {
+            if (flushing)
+                break;
+            flushing = true;
+            continue;
         }
-        out.resize(done);
-        return true;
+        if (errno != E2BIG)
+            return false;
+        out.resize(out.size() * 2);
     }
+    out.resize(done);
+    return true;
+}
+
+// The descriptors one thread has opened, kept for its next conversions:
+// opening one costs many times what converting a header word does. Bounded;
+// the least recently used goes first. Names iconv refuses are not kept.
+class ConverterCache {
+public:
+    ConverterCache() = default;
+    ~ConverterCache()
+    {
+        for (const Entry& entry : entries_)
+            iconv_close(entry.cd);
+    }
+    ConverterCache(const ConverterCache&) = delete;
+    ConverterCache& operator=(const ConverterCache&) = delete;
+
+    // The descriptor from `from` to `to`, or (iconv_t)-1 when iconv knows
+    // no such conversion.
+    iconv_t get(const std::string& from, const std::string& to)
+    {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].from == from && entries_[i].to == to) {
+                std::swap(entries_[i], entries_[0]);
+                return entries_[0].cd;
+            }
+        }
+        const iconv_t cd = iconv_open(to.c_str(), from.c_str());
+        if (cd == kNone)
+            return kNone;
+        if (entries_.size() >= kLimit) {
+            iconv_close(entries_.back().cd);
+            entries_.pop_back();
+        }
+        entries_.insert(entries_.begin(), Entry{from, to, cd});
+        return cd;
+    }
+
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
 private:
-    iconv_t cd_;
+    static constexpr size_t kLimit = 8;
+    struct Entry {
+        std::string from;
+        std::string to;
+        iconv_t cd;
+    };
+    std::vector<Entry> entries_;
 };
+
+thread_local ConverterCache t_converters;
 
 bool isUtf8Name(const std::string& name)
 {
@@ -76,13 +111,13 @@ std::string cutAtZero(std::string text)
 bool convertBytes(const std::string& from, const std::string& to, const char* data, size_t length, std::string& out,
                   const char* openFailed = "iconv_open failed!!!", const char* convertFailed = "iconv failed!!!")
 {
-    Iconv converter(from, to);
-    if (!converter.ok()) {
+    const iconv_t cd = t_converters.get(from, to);
+    if (cd == ConverterCache::kNone) {
         std::cout << openFailed << std::endl;
         return false;
     }
     std::string result;
-    if (!converter.run(data, length, result)) {
+    if (!runIconv(cd, data, length, result)) {
         std::cout << convertFailed << std::endl;
         return false;
     }

@@ -34,10 +34,12 @@ std::string quotedPrintable(const std::string& text, bool headerForm)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const int high = c == '=' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
         if (headerForm && c == '_') {
             out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
+        } else if (low >= 0) {
+            out += static_cast<char>(high << 4 | low);
             i += 2;
         } else if (!headerForm && c == '=' && text.compare(i + 1, 2, "\r\n") == 0) {
             i += 2;
