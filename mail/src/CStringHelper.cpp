@@ -34,3 +34,20 @@ std::vector<std::string> CStringHelper::split(std::string text, std::string deli
     }
     return pieces;
 }
+
+bool CStringHelper::strncasecmp(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        // Plain ASCII folding: the C library's toupper would follow the
+        // process locale.
+        const unsigned char ux = (x >= 'a' && x <= 'z') ? x - 32 : x;
+        const unsigned char uy = (y >= 'a' && y <= 'z') ? y - 32 : y;
+        if (ux != uy)
+            return false;
+    }
+    return true;
+}
