@@ -13,8 +13,13 @@
 #include "database/DeptDrillDown.h"
 #include "database/Transaction.h"
 
+#include "MedianRuns.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -35,7 +40,10 @@ void must(int rc, const char* what)
         throw std::runtime_error(what);
 }
 
-// One data folder for the whole run, removed at exit.
+// One data folder with a filled public and private database, removed at
+// exit. Every benchmark case has its own, so that what one case adds to its
+// files (an index, a page cache of another shape) never reaches another,
+// whatever order the cases run in.
 class Mirror {
 public:
     Mirror()
@@ -51,6 +59,8 @@ public:
         config.appPubDatabaseVersionNo = "2";
         must(zemto::business::CreatePublicDB_01(folder_, 0), "public database");
         must(zemto::business::CreatePrivateDB_01(folder_, "1001", 0), "private database");
+        publicPath_ = g_publicDatabasePath;
+        privatePath_ = g_privateDatabasePath;
         fillApplications();
         fillOrganisation();
     }
@@ -60,7 +70,15 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    // A department of the deepest level and the top-level one above it.
+    // Points the queries at this mirror's files.
+    void use() const
+    {
+        g_basePath = folder_;
+        g_publicDatabasePath = publicPath_;
+        g_privateDatabasePath = privatePath_;
+    }
+
+    // A department of the deepest level.
     std::string deepDepartment;
 
 private:
@@ -131,17 +149,25 @@ private:
     }
 
     std::string folder_;
+    std::string publicPath_;
+    std::string privatePath_;
 };
 
-Mirror& mirror()
+// The mirror of the benchmark case `owner`, built at its first run and made
+// the one the queries read.
+Mirror& mirror(const std::string& owner)
 {
-    static Mirror instance;
-    return instance;
+    static std::map<std::string, std::unique_ptr<Mirror>> mirrors;
+    std::unique_ptr<Mirror>& mirror = mirrors[owner];
+    if (!mirror)
+        mirror = std::make_unique<Mirror>();
+    mirror->use();
+    return *mirror;
 }
 
 void BM_ApplicationLists(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     std::string out;
     for (auto _ : state) {
         if (zemto::business::GetApplicationLists_01("1001", out) != 0)
@@ -154,7 +180,7 @@ void BM_ApplicationLists(benchmark::State& state)
 // The same three statements stepped with plain SQLite, columns read as text.
 void BM_ApplicationListsPlainSqlite(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     static const char* const statements[] = {
         "SELECT t1.instance_id, t2.application_id, t3.name, t4.name, t3.user_id, t3.icon FROM t_instance_auth AS t1"
         " INNER JOIN t_instances AS t2 ON t1.instance_id = t2.id LEFT JOIN publicDb.t_applications AS t3"
@@ -205,59 +231,82 @@ void drillDown(benchmark::State& state, const std::string& department)
 // head-count over its whole subtree and a membership walk.
 void BM_DrillDownTopLevel(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     drillDown(state, "-1");
 }
 
 // A department of the sixth level: its children (none) and five ancestors.
 void BM_DrillDownDeepest(benchmark::State& state)
 {
-    drillDown(state, mirror().deepDepartment);
+    drillDown(state, mirror(__func__).deepDepartment);
 }
 
 // A department of the fourth level with its children and three ancestors.
 void BM_DrillDownFourthLevel(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     drillDown(state, "53");
 }
 
 // The same three drill-downs once the mirror has indexes on the two columns
 // the walks search by. The schema has none; these show what they would buy.
-// They run after the others, which must see the mirror without them.
 void addIndexes()
 {
-    static const bool added = [] {
-        CDataBase db(g_privateDatabasePath.c_str());
-        must(db.execSql("CREATE INDEX IF NOT EXISTS bench_department_parent ON t_qv_department(parent_id);"
-                        "CREATE INDEX IF NOT EXISTS bench_employee_department"
-                        " ON t_qv_employee(company_id, department_id)"),
-             "indexes");
-        return true;
-    }();
-    benchmark::DoNotOptimize(added);
+    CDataBase db(g_privateDatabasePath.c_str());
+    must(db.execSql("CREATE INDEX IF NOT EXISTS bench_department_parent ON t_qv_department(parent_id);"
+                    "CREATE INDEX IF NOT EXISTS bench_employee_department"
+                    " ON t_qv_employee(company_id, department_id)"),
+         "indexes");
 }
 
 void BM_DrillDownTopLevelIndexed(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     addIndexes();
     drillDown(state, "-1");
 }
 
 void BM_DrillDownFourthLevelIndexed(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     addIndexes();
     drillDown(state, "53");
 }
 
 void BM_DrillDownDeepestIndexed(benchmark::State& state)
 {
-    const std::string department = mirror().deepDepartment;
+    const std::string department = mirror(__func__).deepDepartment;
     addIndexes();
     drillDown(state, department);
 }
+
+// Prints the usual table, then the median time of the application lists as
+// a multiple of plain SQLite's and the median drill-down times.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        runs_.add(runs);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        std::printf("\n");
+        const double lists = runs_.realSeconds("BM_ApplicationLists");
+        const double plain = runs_.realSeconds("BM_ApplicationListsPlainSqlite");
+        if (lists > 0 && plain > 0)
+            std::printf("application lists %8.3f ms, plain SQLite %8.3f ms: %.2fx its time\n", lists * 1e3,
+                        plain * 1e3, lists / plain);
+        for (const std::string& name : runs_.names()) {
+            if (name.rfind("BM_DrillDown", 0) == 0)
+                std::printf("%-34s %8.3f ms\n", name.c_str() + 3, runs_.realSeconds(name) * 1e3);
+        }
+    }
+
+private:
+    MedianRuns runs_;
+};
 
 } // namespace
 
@@ -270,4 +319,14 @@ BENCHMARK(BM_DrillDownTopLevelIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownFourthLevelIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownDeepestIndexed)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
