@@ -13,13 +13,13 @@ namespace {
 const char* const kTopLevel = "-1";
 
 // Departments directly below ?2, each with whether any department of the
-// company has it as parent.
+// company has it as parent. The test for children is one probe of the
+// parent index per listed department, not a count over the whole company.
 const char* const kChildDepartmentsSql =
     "SELECT t1.id AS id, t1.name AS name, t1.parent_id AS parent_id,"
-    " CASE WHEN t2.count > 0 THEN 1 ELSE 0 END AS has_child"
+    " CASE WHEN EXISTS (SELECT 1 FROM t_qv_department AS t2"
+    " WHERE t2.parent_id = t1.id AND t2.company_id = ?1) THEN 1 ELSE 0 END AS has_child"
     " FROM t_qv_department AS t1"
-    " LEFT JOIN (SELECT count(*) AS count, parent_id FROM t_qv_department"
-    " WHERE company_id = ?1 GROUP BY parent_id) AS t2 ON t1.id = t2.parent_id"
     " WHERE t1.parent_id = ?2 AND t1.company_id = ?1";
 
 // One department of the company; ?3 = 1 shows its name, else "...".
