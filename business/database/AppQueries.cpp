@@ -1,8 +1,11 @@
 #include "database/AppQueries.h"
 
 #include "database/CreateDB.h"
+#include "database/JsonRowWriter.h"
 #include "database/JsonRows.h"
 #include "database/QuerySupport.h"
+
+#include <utility>
 
 namespace zemto::business {
 
@@ -89,20 +92,35 @@ int GetApplicationLists_01(const std::string& userId, std::string& out)
     if (attachPublicDatabase(db) != 0)
         return DatabaseError;
 
-    static const std::pair<int, const char*> lists[] = {
-        {kAuthorisedApplications, "author"},
-        {kInstalledApplications, "install"},
-        {kAutoInstallApplications, "defaultInstall"},
-    };
-    Json::Value result;
-    for (const auto& [kind, key] : lists) {
-        Json::Value array;
-        if (GetApplicationsJson_01(db, userId, array, kind) != 0)
+    // The answer is written straight from the rows, as the value tree of
+    // GetApplicationsJson_01 would be written, but without building it: with
+    // an icon in every row the tree and its copies cost more than the
+    // statements. Members come in byte order of their keys: "author",
+    // "defaultInstall", "install".
+    std::string lists[3];
+    const int kinds[3] = {kAuthorisedApplications, kInstalledApplications, kAutoInstallApplications};
+    for (int i = 0; i < 3; ++i) {
+        JsonRowWriter writer;
+        std::string& text = lists[i];
+        const auto visit = [&writer, &text](const zemto::DB::RowView& row) { writer.appendElement(row, text); };
+        int rc = 0;
+        if (kinds[i] == kAutoInstallApplications)
+            rc = db.execSql(kAutoInstallSql, {}, visit);
+        else
+            rc = db.execSql(kinds[i] == kAuthorisedApplications ? kAuthorisedSql : kInstalledSql, {userId},
+                            visit);
+        if (rc != 0)
             return DatabaseError;
-        result[key] = array;
+        writer.finishArray(text);
     }
-    out = JsonValueToString(result);
-    RemoveSpecialChar(out);
+    std::string answer;
+    answer.reserve(lists[0].size() + lists[1].size() + lists[2].size() + 48);
+    answer.append("{\"author\":").append(lists[0]);
+    answer.append(",\"defaultInstall\":").append(lists[2]);
+    answer.append(",\"install\":").append(lists[1]).append("}");
+    // The text has no line feed of its own to cut, as RemoveSpecialChar
+    // would after the writer's final one.
+    out = std::move(answer);
     return 0;
 }
 
