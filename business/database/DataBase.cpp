@@ -193,7 +193,11 @@ int CDataBase::openDatabase(const char* path)
     closeDatbase();
     if (!path)
         return SQLITE_MISUSE;
-    const int rc = sqlite3_open(path, &db_);
+    // Without SQLite's own connection mutex: every statement of this object
+    // runs under g_dbLock, and an object belongs to one thread at a time, so
+    // that mutex would only be taken and released again for every call.
+    const int rc = sqlite3_open_v2(path, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         // A handle whose open failed is of no use; statements report 1.
         sqlite3_close(db_);
