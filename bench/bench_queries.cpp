@@ -248,35 +248,34 @@ void BM_DrillDownFourthLevel(benchmark::State& state)
     drillDown(state, "53");
 }
 
-// The same three drill-downs once the mirror has indexes on the two columns
-// the walks search by. The schema has none; these show what they would buy.
-void addIndexes()
+// The same three drill-downs on a mirror without the indexes the schema
+// gives the two columns the walks search by: what the indexes buy.
+void dropIndexes()
 {
     CDataBase db(g_privateDatabasePath.c_str());
-    must(db.execSql("CREATE INDEX IF NOT EXISTS bench_department_parent ON t_qv_department(parent_id);"
-                    "CREATE INDEX IF NOT EXISTS bench_employee_department"
-                    " ON t_qv_employee(company_id, department_id)"),
+    must(db.execSql("DROP INDEX IF EXISTS i_qv_department_parent;"
+                    "DROP INDEX IF EXISTS i_qv_employee_department"),
          "indexes");
 }
 
-void BM_DrillDownTopLevelIndexed(benchmark::State& state)
+void BM_DrillDownTopLevelUnindexed(benchmark::State& state)
 {
     mirror(__func__);
-    addIndexes();
+    dropIndexes();
     drillDown(state, "-1");
 }
 
-void BM_DrillDownFourthLevelIndexed(benchmark::State& state)
+void BM_DrillDownFourthLevelUnindexed(benchmark::State& state)
 {
     mirror(__func__);
-    addIndexes();
+    dropIndexes();
     drillDown(state, "53");
 }
 
-void BM_DrillDownDeepestIndexed(benchmark::State& state)
+void BM_DrillDownDeepestUnindexed(benchmark::State& state)
 {
     const std::string department = mirror(__func__).deepDepartment;
-    addIndexes();
+    dropIndexes();
     drillDown(state, department);
 }
 
@@ -315,9 +314,9 @@ BENCHMARK(BM_ApplicationListsPlainSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownTopLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownFourthLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownDeepest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrillDownTopLevelIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrillDownFourthLevelIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrillDownDeepestIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrillDownTopLevelUnindexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrillDownFourthLevelUnindexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrillDownDeepestUnindexed)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
