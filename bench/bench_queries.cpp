@@ -279,8 +279,8 @@ void BM_DrillDownDeepestUnindexed(benchmark::State& state)
     drillDown(state, department);
 }
 
-// Prints the usual table, then the median time of the application lists as
-// a multiple of plain SQLite's and the median drill-down times.
+// Prints the usual table, then the median time of every case and that of
+// the application lists as a multiple of plain SQLite's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -291,16 +291,18 @@ public:
 
     void printRatios() const
     {
-        std::printf("\n");
-        const double lists = runs_.realSeconds("BM_ApplicationLists");
-        const double plain = runs_.realSeconds("BM_ApplicationListsPlainSqlite");
-        if (lists > 0 && plain > 0)
-            std::printf("application lists %8.3f ms, plain SQLite %8.3f ms: %.2fx its time\n", lists * 1e3,
-                        plain * 1e3, lists / plain);
-        for (const std::string& name : runs_.names()) {
-            if (name.rfind("BM_DrillDown", 0) == 0)
-                std::printf("%-34s %8.3f ms\n", name.c_str() + 3, runs_.realSeconds(name) * 1e3);
-        }
+        // Wall and CPU time: on a busy machine the wall time also counts
+        // the waits for a core, the CPU time only the query's own work.
+        std::printf("\n%-34s %12s %12s\n", "", "wall", "cpu");
+        const char* const lists = "BM_ApplicationLists";
+        const char* const plain = "BM_ApplicationListsPlainSqlite";
+        for (const std::string& name : runs_.names())
+            std::printf("%-34s %9.3f ms %9.3f ms\n", name.c_str() + 3, runs_.realSeconds(name) * 1e3,
+                        runs_.cpuSeconds(name) * 1e3);
+        if (runs_.realSeconds(plain) > 0 && runs_.cpuSeconds(plain) > 0)
+            std::printf("application lists: %.2fx plain SQLite's wall time, %.2fx its CPU time\n",
+                        runs_.realSeconds(lists) / runs_.realSeconds(plain),
+                        runs_.cpuSeconds(lists) / runs_.cpuSeconds(plain));
     }
 
 private:

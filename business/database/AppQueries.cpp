@@ -95,32 +95,33 @@ int GetApplicationLists_01(const std::string& userId, std::string& out)
     // The answer is written straight from the rows, as the value tree of
     // GetApplicationsJson_01 would be written, but without building it: with
     // an icon in every row the tree and its copies cost more than the
-    // statements. Members come in byte order of their keys: "author",
-    // "defaultInstall", "install".
-    std::string lists[3];
-    const int kinds[3] = {kAuthorisedApplications, kInstalledApplications, kAutoInstallApplications};
-    for (int i = 0; i < 3; ++i) {
+    // statements. Members come in byte order of their keys, so the lists are
+    // read in that order; a failure of any of them leaves `out` alone.
+    static const std::pair<int, const char*> lists[] = {
+        {kAuthorisedApplications, "{\"author\":"},
+        {kAutoInstallApplications, ",\"defaultInstall\":"},
+        {kInstalledApplications, ",\"install\":"},
+    };
+    std::string answer;
+    // A caller that asks again holds the last answer: about the room needed.
+    answer.reserve(out.size() + 64);
+    for (const auto& [kind, head] : lists) {
+        answer.append(head);
         JsonRowWriter writer;
-        std::string& text = lists[i];
-        const auto visit = [&writer, &text](const zemto::DB::RowView& row) { writer.appendElement(row, text); };
+        const auto visit = [&writer, &answer](const zemto::DB::RowView& row) { writer.appendElement(row, answer); };
         int rc = 0;
-        if (kinds[i] == kAutoInstallApplications)
+        if (kind == kAutoInstallApplications)
             rc = db.execSql(kAutoInstallSql, {}, visit);
         else
-            rc = db.execSql(kinds[i] == kAuthorisedApplications ? kAuthorisedSql : kInstalledSql, {userId},
-                            visit);
+            rc = db.execSql(kind == kAuthorisedApplications ? kAuthorisedSql : kInstalledSql, {userId}, visit);
         if (rc != 0)
             return DatabaseError;
-        writer.finishArray(text);
+        writer.finishArray(answer);
     }
-    std::string answer;
-    answer.reserve(lists[0].size() + lists[1].size() + lists[2].size() + 48);
-    answer.append("{\"author\":").append(lists[0]);
-    answer.append(",\"defaultInstall\":").append(lists[2]);
-    answer.append(",\"install\":").append(lists[1]).append("}");
-    // The text has no line feed of its own to cut, as RemoveSpecialChar
-    // would after the writer's final one.
-    out = std::move(answer);
+    // No line feed to cut: the text has none of its own, as RemoveSpecialChar
+    // leaves the writer's after cutting its final one.
+    answer.push_back('}');
+    out.swap(answer);
     return 0;
 }
 

@@ -1,8 +1,29 @@
 #include "database/JsonRowWriter.h"
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace zemto::business {
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// True when one of the eight bytes of `w` is below 0x20, a quotation mark
+// or a backslash: the bytes that need an escape. (x - 0x01..) & ~x & 0x80..
+// is non-zero exactly when some byte of x is zero; a byte below 0x20 gives
+// a high bit in w - 0x20.. that is not in w.
+bool needsEscape(uint64_t w)
+{
+    const uint64_t quote = w ^ (kOnes * '"');
+    const uint64_t backslash = w ^ (kOnes * '\\');
+    return (((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash))
+           & kHighBits;
+}
+
+} // namespace
 
 void appendJsonString(std::string& out, std::string_view text)
 {
@@ -10,6 +31,17 @@ void appendJsonString(std::string& out, std::string_view text)
     out.push_back('"');
     size_t plainFrom = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        // Icons run to kilobytes without a byte to escape: skip them eight
+        // bytes at a time.
+        while (i + 8 <= text.size()) {
+            uint64_t w;
+            std::memcpy(&w, text.data() + i, sizeof w);
+            if (needsEscape(w))
+                break;
+            i += 8;
+        }
+        if (i >= text.size())
+            break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
