@@ -5,6 +5,8 @@
 
 #include "math/BigInt.h"
 
+#include "MedianRuns.h"
+
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
@@ -104,15 +106,13 @@ BENCHMARK(Gmp_ModPow)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BigInt_PrimeGeneration)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Gmp_PrimeGeneration)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Console output as usual, plus the real time of every run for the ratios.
+// Console output as usual, plus the median real time of every benchmark for
+// the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
+        runs_.add(runs);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -120,21 +120,22 @@ public:
     void printRatios() const
     {
         std::printf("\n%-28s %14s %14s %8s\n", "task", "BigInt", "GMP", "ratio");
-        for (const auto& [name, ours] : seconds_) {
+        for (const std::string& name : runs_.names()) {
             if (name.rfind("BigInt_", 0) != 0)
                 continue;
             const std::string task = name.substr(7);
-            const auto reference = seconds_.find("Gmp_" + task);
-            if (reference == seconds_.end())
+            const double ours = runs_.realSeconds(name);
+            const double reference = runs_.realSeconds("Gmp_" + task);
+            if (!(reference > 0))
                 continue;
             const std::string label = task.substr(0, task.find("/min_time"));
-            std::printf("%-28s %11.3f ms %11.3f ms %7.2fx\n", label.c_str(), ours * 1e3,
-                        reference->second * 1e3, ours / reference->second);
+            std::printf("%-28s %11.3f ms %11.3f ms %7.2fx\n", label.c_str(), ours * 1e3, reference * 1e3,
+                        ours / reference);
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    MedianRuns runs_;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "MedianRuns.h"
 #include "crypto/AES.h"
 #include "crypto/XTEA.h"
 
@@ -112,20 +113,13 @@ BENCHMARK_TEMPLATE(BM_Xtea, 1)->Name("XteaEncrypt/ours")->Arg(kSizes[0])->Arg(kS
 BENCHMARK_TEMPLATE(BM_Xtea, 2)->Name("XteaDecrypt/ours")->Arg(kSizes[0])->Arg(kSizes[1]);
 
 // Prints the usual table, then our AES throughput as a fraction of OpenSSL's
-// and XTEA's throughput as a fraction of our AES.
+// and XTEA's throughput as a fraction of our AES, from the medians of the
+// repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) {
-                rates_[run.benchmark_name()] = it->second.value;
-            }
-        }
+        runs_.add(runs);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -145,16 +139,16 @@ private:
     void printRatio(const char* what, const std::string& subject, const std::string& reference,
                     int64_t size) const
     {
-        const auto s = rates_.find(subject);
-        const auto r = rates_.find(reference);
-        if (s == rates_.end() || r == rates_.end() || r->second <= 0) {
+        const double s = runs_.counter(subject, "bytes_per_second");
+        const double r = runs_.counter(reference, "bytes_per_second");
+        if (!(s > 0) || !(r > 0)) {
             return;
         }
         std::printf("%-27s %6lld B: %7.1f MB/s against %7.1f MB/s, ratio %.2f\n", what,
-                    static_cast<long long>(size), s->second / 1e6, r->second / 1e6, s->second / r->second);
+                    static_cast<long long>(size), s / 1e6, r / 1e6, s / r);
     }
 
-    std::map<std::string, double> rates_;
+    MedianRuns runs_;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "heartbeat/Heartbeat.h"
 
 #include "ClientConfig.h"
+#include "MedianRuns.h"
 #include "PlatformDouble.h"
 #include "utils/Utils.h"
 
@@ -235,25 +236,15 @@ BENCHMARK(Pass_Full)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pass_Apply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_Bulk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the rows per second of every run for the
-// ratios: by CPU time of the benchmark's thread (Google Benchmark's own
-// items_per_second) and by wall time. In Pass_Full the platform double builds
+// Console output as usual, plus the median rows per second of every
+// benchmark for the ratios: by CPU time of the benchmark's thread (Google
+// Benchmark's own items_per_second) and by wall time. In Pass_Full the platform double builds
 // its reply on a thread of its own, which only the wall time counts.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end())
-                cpuRates_[name] = rate->second.value;
-            const double rows = std::strtod(name.substr(name.find('/') + 1).c_str(), nullptr);
-            if (run.real_accumulated_time > 0)
-                wallRates_[name] = static_cast<double>(run.iterations) * rows / run.real_accumulated_time;
-        }
+        runs_.add(runs);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -262,25 +253,30 @@ public:
     {
         std::printf("\n%-20s %12s %12s %8s %12s %12s %8s\n", "pass", "rows/s cpu", "bulk", "ratio",
                     "rows/s wall", "bulk", "ratio");
-        for (const auto& [name, ours] : cpuRates_) {
+        for (const std::string& name : runs_.names()) {
             if (name.rfind("Pass_", 0) != 0)
                 continue;
             const std::string bulk = "Sqlite_Bulk" + name.substr(name.find('/'));
-            const auto reference = cpuRates_.find(bulk);
-            const auto wall = wallRates_.find(name);
-            const auto wallReference = wallRates_.find(bulk);
-            if (reference == cpuRates_.end() || wall == wallRates_.end()
-                || wallReference == wallRates_.end())
+            const double ours = runs_.counter(name, "items_per_second");
+            const double reference = runs_.counter(bulk, "items_per_second");
+            const double wall = wallRate(name);
+            const double wallReference = wallRate(bulk);
+            if (!(reference > 0) || !(wallReference > 0))
                 continue;
             std::printf("%-20s %12.0f %12.0f %8.3f %12.0f %12.0f %8.3f\n", name.c_str(), ours,
-                        reference->second, ours / reference->second, wall->second,
-                        wallReference->second, wall->second / wallReference->second);
+                        reference, ours / reference, wall, wallReference, wall / wallReference);
         }
     }
 
 private:
-    std::map<std::string, double> cpuRates_;
-    std::map<std::string, double> wallRates_;
+    // Rows per second of wall time; the row count is the benchmark's argument.
+    double wallRate(const std::string& name) const
+    {
+        const double rows = std::strtod(name.substr(name.find('/') + 1).c_str(), nullptr);
+        return rows / runs_.realSeconds(name);
+    }
+
+    MedianRuns runs_;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianRuns.h"
 #include "hash/MD5.h"
 
 namespace {
@@ -74,20 +75,12 @@ BENCHMARK(BM_Md5OpenSsl)->Arg(64)->Arg(1024)->Arg(8192);
 BENCHMARK(BM_GenerateMD5)->Arg(64)->Arg(1024)->Arg(8192);
 
 // Prints the usual table, then our throughput as a fraction of OpenSSL's
-// for each block size.
+// for each block size, from the medians of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) {
-                rates_[run.benchmark_name()] = it->second.value;
-            }
-        }
+        runs_.add(runs);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -96,18 +89,18 @@ public:
         std::fflush(stdout);
         std::printf("\n"); // the table may end on a colour reset without a line end
         for (const char* size : {"64", "1024", "8192"}) {
-            const auto ours = rates_.find(std::string("BM_Md5Ours/") + size);
-            const auto reference = rates_.find(std::string("BM_Md5OpenSsl/") + size);
-            if (ours == rates_.end() || reference == rates_.end() || reference->second <= 0) {
+            const double ours = runs_.counter(std::string("BM_Md5Ours/") + size, "bytes_per_second");
+            const double reference = runs_.counter(std::string("BM_Md5OpenSsl/") + size, "bytes_per_second");
+            if (!(ours > 0) || !(reference > 0)) {
                 continue;
             }
             std::printf("MD5 %5s B blocks: ours %.0f MB/s, OpenSSL %.0f MB/s, ratio %.2f\n", size,
-                        ours->second / 1e6, reference->second / 1e6, ours->second / reference->second);
+                        ours / 1e6, reference / 1e6, ours / reference);
         }
     }
 
 private:
-    std::map<std::string, double> rates_;
+    MedianRuns runs_;
 };
 
 } // namespace

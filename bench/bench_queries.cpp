@@ -13,8 +13,13 @@
 #include "database/DeptDrillDown.h"
 #include "database/Transaction.h"
 
+#include "MedianRuns.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -35,7 +40,10 @@ void must(int rc, const char* what)
         throw std::runtime_error(what);
 }
 
-// One data folder for the whole run, removed at exit.
+// One data folder with a filled public and private database, removed at
+// exit. Every benchmark case has its own, so that what one case adds to its
+// files (an index, a page cache of another shape) never reaches another,
+// whatever order the cases run in.
 class Mirror {
 public:
     Mirror()
@@ -51,6 +59,8 @@ public:
         config.appPubDatabaseVersionNo = "2";
         must(zemto::business::CreatePublicDB_01(folder_, 0), "public database");
         must(zemto::business::CreatePrivateDB_01(folder_, "1001", 0), "private database");
+        publicPath_ = g_publicDatabasePath;
+        privatePath_ = g_privateDatabasePath;
         fillApplications();
         fillOrganisation();
     }
@@ -60,7 +70,15 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    // A department of the deepest level and the top-level one above it.
+    // Points the queries at this mirror's files.
+    void use() const
+    {
+        g_basePath = folder_;
+        g_publicDatabasePath = publicPath_;
+        g_privateDatabasePath = privatePath_;
+    }
+
+    // A department of the deepest level.
     std::string deepDepartment;
 
 private:
@@ -131,17 +149,25 @@ private:
     }
 
     std::string folder_;
+    std::string publicPath_;
+    std::string privatePath_;
 };
 
-Mirror& mirror()
+// The mirror of the benchmark case `owner`, built at its first run and made
+// the one the queries read.
+Mirror& mirror(const std::string& owner)
 {
-    static Mirror instance;
-    return instance;
+    static std::map<std::string, std::unique_ptr<Mirror>> mirrors;
+    std::unique_ptr<Mirror>& mirror = mirrors[owner];
+    if (!mirror)
+        mirror = std::make_unique<Mirror>();
+    mirror->use();
+    return *mirror;
 }
 
 void BM_ApplicationLists(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     std::string out;
     for (auto _ : state) {
         if (zemto::business::GetApplicationLists_01("1001", out) != 0)
@@ -154,7 +180,7 @@ void BM_ApplicationLists(benchmark::State& state)
 // The same three statements stepped with plain SQLite, columns read as text.
 void BM_ApplicationListsPlainSqlite(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     static const char* const statements[] = {
         "SELECT t1.instance_id, t2.application_id, t3.name, t4.name, t3.user_id, t3.icon FROM t_instance_auth AS t1"
         " INNER JOIN t_instances AS t2 ON t1.instance_id = t2.id LEFT JOIN publicDb.t_applications AS t3"
@@ -205,59 +231,83 @@ void drillDown(benchmark::State& state, const std::string& department)
 // head-count over its whole subtree and a membership walk.
 void BM_DrillDownTopLevel(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     drillDown(state, "-1");
 }
 
 // A department of the sixth level: its children (none) and five ancestors.
 void BM_DrillDownDeepest(benchmark::State& state)
 {
-    drillDown(state, mirror().deepDepartment);
+    drillDown(state, mirror(__func__).deepDepartment);
 }
 
 // A department of the fourth level with its children and three ancestors.
 void BM_DrillDownFourthLevel(benchmark::State& state)
 {
-    mirror();
+    mirror(__func__);
     drillDown(state, "53");
 }
 
-// The same three drill-downs once the mirror has indexes on the two columns
-// the walks search by. The schema has none; these show what they would buy.
-// They run after the others, which must see the mirror without them.
-void addIndexes()
+// The same three drill-downs on a mirror without the indexes the schema
+// gives the two columns the walks search by: what the indexes buy.
+void dropIndexes()
 {
-    static const bool added = [] {
-        CDataBase db(g_privateDatabasePath.c_str());
-        must(db.execSql("CREATE INDEX IF NOT EXISTS bench_department_parent ON t_qv_department(parent_id);"
-                        "CREATE INDEX IF NOT EXISTS bench_employee_department"
-                        " ON t_qv_employee(company_id, department_id)"),
-             "indexes");
-        return true;
-    }();
-    benchmark::DoNotOptimize(added);
+    CDataBase db(g_privateDatabasePath.c_str());
+    must(db.execSql("DROP INDEX IF EXISTS i_qv_department_parent;"
+                    "DROP INDEX IF EXISTS i_qv_employee_department"),
+         "indexes");
 }
 
-void BM_DrillDownTopLevelIndexed(benchmark::State& state)
+void BM_DrillDownTopLevelUnindexed(benchmark::State& state)
 {
-    mirror();
-    addIndexes();
+    mirror(__func__);
+    dropIndexes();
     drillDown(state, "-1");
 }
 
-void BM_DrillDownFourthLevelIndexed(benchmark::State& state)
+void BM_DrillDownFourthLevelUnindexed(benchmark::State& state)
 {
-    mirror();
-    addIndexes();
+    mirror(__func__);
+    dropIndexes();
     drillDown(state, "53");
 }
 
-void BM_DrillDownDeepestIndexed(benchmark::State& state)
+void BM_DrillDownDeepestUnindexed(benchmark::State& state)
 {
-    const std::string department = mirror().deepDepartment;
-    addIndexes();
+    const std::string department = mirror(__func__).deepDepartment;
+    dropIndexes();
     drillDown(state, department);
 }
+
+// Prints the usual table, then the median time of every case and that of
+// the application lists as a multiple of plain SQLite's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        runs_.add(runs);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        // Wall and CPU time: on a busy machine the wall time also counts
+        // the waits for a core, the CPU time only the query's own work.
+        std::printf("\n%-34s %12s %12s\n", "", "wall", "cpu");
+        const char* const lists = "BM_ApplicationLists";
+        const char* const plain = "BM_ApplicationListsPlainSqlite";
+        for (const std::string& name : runs_.names())
+            std::printf("%-34s %9.3f ms %9.3f ms\n", name.c_str() + 3, runs_.realSeconds(name) * 1e3,
+                        runs_.cpuSeconds(name) * 1e3);
+        if (runs_.realSeconds(plain) > 0 && runs_.cpuSeconds(plain) > 0)
+            std::printf("application lists: %.2fx plain SQLite's wall time, %.2fx its CPU time\n",
+                        runs_.realSeconds(lists) / runs_.realSeconds(plain),
+                        runs_.cpuSeconds(lists) / runs_.cpuSeconds(plain));
+    }
+
+private:
+    MedianRuns runs_;
+};
 
 } // namespace
 
@@ -266,8 +316,18 @@ BENCHMARK(BM_ApplicationListsPlainSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownTopLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownFourthLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrillDownDeepest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrillDownTopLevelIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrillDownFourthLevelIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrillDownDeepestIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrillDownTopLevelUnindexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrillDownFourthLevelUnindexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrillDownDeepestUnindexed)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianRuns.h"
 #include "crypto/RSA.h"
 
 namespace {
@@ -161,19 +163,13 @@ BENCHMARK(BM_OpenSslModExpD)->Name("Private/openssl-bn-mod-exp")->Unit(benchmark
 BENCHMARK(BM_OursKeyPair)->Name("KeyPair/ours")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OpenSslKeyPair)->Name("KeyPair/openssl")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Prints the usual table, then how many times longer our operation takes.
+// Prints the usual table, then how many times longer our operation takes,
+// from the medians of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                // Names carry "/min_time:..." where a minimum time is set.
-                const std::string name = run.benchmark_name();
-                seconds_[name.substr(0, name.find("/min_time"))] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
+        runs_.add(runs);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -188,16 +184,27 @@ public:
 private:
     void printRatio(const char* what, const std::string& subject, const std::string& reference) const
     {
-        const auto s = seconds_.find(subject);
-        const auto r = seconds_.find(reference);
-        if (s == seconds_.end() || r == seconds_.end() || r->second <= 0) {
+        const double s = seconds(subject);
+        const double r = seconds(reference);
+        if (!(s > 0) || !(r > 0)) {
             return;
         }
         std::printf("%-26s ours %10.1f us, OpenSSL %10.1f us: ours takes %.2f times as long\n", what,
-                    s->second * 1e6, r->second * 1e6, s->second / r->second);
+                    s * 1e6, r * 1e6, s / r);
     }
 
-    std::map<std::string, double> seconds_;
+    // The median time of the benchmark whose name, without the
+    // "/min_time:..." that a minimum time adds, is `name`.
+    double seconds(const std::string& name) const
+    {
+        for (const std::string& full : runs_.names()) {
+            if (full.substr(0, full.find("/min_time")) == name)
+                return runs_.realSeconds(full);
+        }
+        return NAN;
+    }
+
+    MedianRuns runs_;
 };
 
 } // namespace

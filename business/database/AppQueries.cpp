@@ -1,8 +1,11 @@
 #include "database/AppQueries.h"
 
 #include "database/CreateDB.h"
+#include "database/JsonRowWriter.h"
 #include "database/JsonRows.h"
 #include "database/QuerySupport.h"
+
+#include <utility>
 
 namespace zemto::business {
 
@@ -89,20 +92,36 @@ int GetApplicationLists_01(const std::string& userId, std::string& out)
     if (attachPublicDatabase(db) != 0)
         return DatabaseError;
 
+    // The answer is written straight from the rows, as the value tree of
+    // GetApplicationsJson_01 would be written, but without building it: with
+    // an icon in every row the tree and its copies cost more than the
+    // statements. Members come in byte order of their keys, so the lists are
+    // read in that order; a failure of any of them leaves `out` alone.
     static const std::pair<int, const char*> lists[] = {
-        {kAuthorisedApplications, "author"},
-        {kInstalledApplications, "install"},
-        {kAutoInstallApplications, "defaultInstall"},
+        {kAuthorisedApplications, "{\"author\":"},
+        {kAutoInstallApplications, ",\"defaultInstall\":"},
+        {kInstalledApplications, ",\"install\":"},
     };
-    Json::Value result;
-    for (const auto& [kind, key] : lists) {
-        Json::Value array;
-        if (GetApplicationsJson_01(db, userId, array, kind) != 0)
+    std::string answer;
+    // A caller that asks again holds the last answer: about the room needed.
+    answer.reserve(out.size() + 64);
+    for (const auto& [kind, head] : lists) {
+        answer.append(head);
+        JsonRowWriter writer;
+        const auto visit = [&writer, &answer](const zemto::DB::RowView& row) { writer.appendElement(row, answer); };
+        int rc = 0;
+        if (kind == kAutoInstallApplications)
+            rc = db.execSql(kAutoInstallSql, {}, visit);
+        else
+            rc = db.execSql(kind == kAuthorisedApplications ? kAuthorisedSql : kInstalledSql, {userId}, visit);
+        if (rc != 0)
             return DatabaseError;
-        result[key] = array;
+        writer.finishArray(answer);
     }
-    out = JsonValueToString(result);
-    RemoveSpecialChar(out);
+    // No line feed to cut: the text has none of its own, as RemoveSpecialChar
+    // leaves the writer's after cutting its final one.
+    answer.push_back('}');
+    out.swap(answer);
     return 0;
 }
 

@@ -193,7 +193,11 @@ int CDataBase::openDatabase(const char* path)
     closeDatbase();
     if (!path)
         return SQLITE_MISUSE;
-    const int rc = sqlite3_open(path, &db_);
+    // Without SQLite's own connection mutex: every statement of this object
+    // runs under g_dbLock, and an object belongs to one thread at a time, so
+    // that mutex would only be taken and released again for every call.
+    const int rc = sqlite3_open_v2(path, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         // A handle whose open failed is of no use; statements report 1.
         sqlite3_close(db_);
@@ -215,15 +219,20 @@ int CDataBase::closeDatbase()
 int CDataBase::execSql(const char* sql, RowList& rows, const SqlParams& params)
 {
     rows.clear();
-    return run(sql, &rows, params);
+    return run(sql, &rows, nullptr, params);
 }
 
 int CDataBase::execSql(const char* sql, const SqlParams& params)
 {
-    return run(sql, nullptr, params);
+    return run(sql, nullptr, nullptr, params);
 }
 
-int CDataBase::run(const char* sql, RowList* rows, const SqlParams& params)
+int CDataBase::execSql(const char* sql, const SqlParams& params, const RowVisitor& visit)
+{
+    return run(sql, nullptr, &visit, params);
+}
+
+int CDataBase::run(const char* sql, RowList* rows, const RowVisitor* visit, const SqlParams& params)
 {
     std::lock_guard<std::mutex> lock(g_dbLock);
     if (!db_)
@@ -233,7 +242,7 @@ int CDataBase::run(const char* sql, RowList* rows, const SqlParams& params)
 
     if (sqlite3_stmt* kept = statements_->find(sql)) {
         const Rewind rewind(kept);
-        return runStatement(kept, rows, params);
+        return runStatement(kept, rows, visit, params);
     }
 
     bool ranOne = false;
@@ -259,9 +268,9 @@ int CDataBase::run(const char* sql, RowList* rows, const SqlParams& params)
             statements_->keep(sql, stmt.get());
             sqlite3_stmt* kept = stmt.release();
             const Rewind rewind(kept);
-            return runStatement(kept, rows, params);
+            return runStatement(kept, rows, visit, params);
         }
-        rc = runStatement(stmt.get(), rows, params);
+        rc = runStatement(stmt.get(), rows, visit, params);
         if (rc != SQLITE_OK)
             return rc;
         ranOne = true;
@@ -269,7 +278,8 @@ int CDataBase::run(const char* sql, RowList* rows, const SqlParams& params)
     return SQLITE_OK;
 }
 
-int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const SqlParams& params)
+int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const RowVisitor* visit,
+                            const SqlParams& params)
 {
     int rc = bindAll(stmt, params);
     if (rc != SQLITE_OK) {
@@ -279,6 +289,8 @@ int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const SqlParams& 
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (rows)
             rows->push_back(readRow(stmt));
+        else if (visit)
+            (*visit)(RowView(stmt));
     }
     if (rc != SQLITE_DONE) {
         lastError_ = sqlite3_errmsg(db_);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "database/RowView.h"
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +65,11 @@ public:
     // SQLite's result code: 0 on success, 1 without a connection.
     int execSql(const char* sql, RowList& rows, const SqlParams& params = SqlParams());
     int execSql(const char* sql, const SqlParams& params = SqlParams());
+    // Runs a text of one statement and calls `visit` for each result row in
+    // place, without row maps: for answers that are written straight from
+    // the rows. The visitor runs under g_dbLock, so it only reads the row
+    // and builds values; it must not run SQL itself.
+    int execSql(const char* sql, const SqlParams& params, const std::function<void(const RowView&)>& visit);
 
     // SQLite's message for the last failing text; diagnostics only.
     const std::string& lastError() const { return lastError_; }
@@ -69,10 +77,12 @@ public:
 private:
     class StatementCache;
 
-    int run(const char* sql, RowList* rows, const SqlParams& params);
-    // Binds, steps to the end and collects rows; the caller resets or
-    // finalises the statement.
-    int runStatement(sqlite3_stmt* stmt, RowList* rows, const SqlParams& params);
+    using RowVisitor = std::function<void(const RowView&)>;
+
+    int run(const char* sql, RowList* rows, const RowVisitor* visit, const SqlParams& params);
+    // Binds, steps to the end and collects rows (or shows each to `visit`);
+    // the caller resets or finalises the statement.
+    int runStatement(sqlite3_stmt* stmt, RowList* rows, const RowVisitor* visit, const SqlParams& params);
 
     sqlite3* db_ = nullptr;
     std::string lastError_;

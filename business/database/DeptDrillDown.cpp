@@ -13,13 +13,13 @@ namespace {
 const char* const kTopLevel = "-1";
 
 // Departments directly below ?2, each with whether any department of the
-// company has it as parent.
+// company has it as parent. The test for children is one probe of the
+// parent index per listed department, not a count over the whole company.
 const char* const kChildDepartmentsSql =
     "SELECT t1.id AS id, t1.name AS name, t1.parent_id AS parent_id,"
-    " CASE WHEN t2.count > 0 THEN 1 ELSE 0 END AS has_child"
+    " CASE WHEN EXISTS (SELECT 1 FROM t_qv_department AS t2"
+    " WHERE t2.parent_id = t1.id AND t2.company_id = ?1) THEN 1 ELSE 0 END AS has_child"
     " FROM t_qv_department AS t1"
-    " LEFT JOIN (SELECT count(*) AS count, parent_id FROM t_qv_department"
-    " WHERE company_id = ?1 GROUP BY parent_id) AS t2 ON t1.id = t2.parent_id"
     " WHERE t1.parent_id = ?2 AND t1.company_id = ?1";
 
 // One department of the company; ?3 = 1 shows its name, else "...".
@@ -32,7 +32,10 @@ const char* const kDepartmentInfoSql =
     " WHERE t1.id = ?2 AND t1.company_id = ?1";
 
 // The department's own employees plus those of every department below it.
-// UNION drops ids already in `down`, so the walk ends on a cyclic tree too.
+// UNION drops ids already in `down`, so the walk ends on a cyclic tree too;
+// its ids are therefore distinct, and joining them to the employees counts
+// each employee once, as a membership test would, but through one probe of
+// the employee index per department instead of a pass over the company.
 const char* const kEmployeeCountSql =
     "WITH RECURSIVE down(id) AS ("
     " SELECT id FROM t_qv_department WHERE company_id = ?1 AND parent_id = ?2"
@@ -40,8 +43,8 @@ const char* const kEmployeeCountSql =
     " SELECT d.id FROM t_qv_department AS d JOIN down ON d.parent_id = down.id) "
     "SELECT (SELECT count(*) FROM t_qv_employee WHERE department_id = ?2 AND company_id = ?1)"
     " AS cur_count,"
-    " (SELECT count(*) FROM t_qv_employee WHERE company_id = ?1"
-    " AND department_id IN (SELECT id FROM down)) AS employee_count";
+    " (SELECT count(*) FROM down JOIN t_qv_employee AS e"
+    " ON e.company_id = ?1 AND e.department_id = down.id) AS employee_count";
 
 Json::Value emptyArray()
 {

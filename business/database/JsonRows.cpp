@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <utility>
 
 namespace zemto::business {
 
@@ -78,7 +79,7 @@ void _constructJson(const zemto::DB::RowList& rows, Json::Value& target, const s
 {
     Json::Value array;
     constructJsonArrayValue(rows, array);
-    target[key] = array;
+    target[key] = std::move(array);
 }
 
 std::string JsonValueToString(const Json::Value& value)

@@ -240,7 +240,24 @@ const char* const kImMessage =
 const char* const kImMessageByConversation =
     "CREATE INDEX IF NOT EXISTS idx_im_message_conversation_recv ON t_im_message(conversation_id, recv_time)";
 
+// The organisation queries walk departments by parent and count employees
+// by company and department; without these indexes every step of a walk and
+// every head-count scans a whole table. Indexes add no column, key or
+// version, so an existing file simply gains them when its schema is run at
+// the next open.
+const char* const kDepartmentParentIndex =
+    "CREATE INDEX IF NOT EXISTS i_qv_department_parent ON t_qv_department(parent_id)";
+
+const char* const kEmployeeDepartmentIndex =
+    "CREATE INDEX IF NOT EXISTS i_qv_employee_department"
+    " ON t_qv_employee(company_id, department_id)";
+
 } // namespace
+
+const char* employeeDepartmentIndex()
+{
+    return kEmployeeDepartmentIndex;
+}
 
 const std::vector<TableScript>& publicTables()
 {
@@ -281,6 +298,8 @@ const std::vector<TableScript>& privateTables()
         {"t_im_conversation_members", kImConversationMembers},
         {"t_im_message", kImMessage},
         {"t_im_message", kImMessageByConversation},
+        {"t_qv_department", kDepartmentParentIndex},
+        {"t_qv_employee", kEmployeeDepartmentIndex},
     };
     return tables;
 }

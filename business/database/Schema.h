@@ -3,8 +3,9 @@
 #include <vector>
 
 // The create statements of the three database files, in creation order.
-// Each is "create table if not exists", so running a set again on an existing
-// file changes nothing.
+// Each is "create table if not exists" or "create index if not exists", so
+// running a set again on an existing file changes nothing but adding what is
+// missing.
 namespace zemto::business::schema {
 
 struct TableScript {
@@ -19,8 +20,13 @@ const std::vector<TableScript>& publicTables();
 const TableScript& loginInfoTable();
 
 // private.db of one user: the company mirror, application instances and the
-// message store, followed by the index the store's queries read through
-// ("create index if not exists", so existing files get it too).
+// message store, then the indexes of the message store's queries and of the
+// organisation queries ("create index if not exists", so existing files get
+// them too; each entry names the table it indexes).
 const std::vector<TableScript>& privateTables();
+
+// The employee index statement on its own, for the migration that rebuilds
+// the employee table (dropping a table drops its indexes).
+const char* employeeDepartmentIndex();
 
 } // namespace zemto::business::schema

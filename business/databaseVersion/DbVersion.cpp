@@ -3,6 +3,7 @@
 #include "common/Globals.h"
 #include "database/CreateDB.h"
 #include "database/DataBase.h"
+#include "database/Schema.h"
 #include "database/Transaction.h"
 
 #include <chrono>
@@ -28,6 +29,13 @@ const char* const kCompanyRebuild =
     "BIGINT(20),name VARCHAR(50),job  VARCHAR(50),mobile VARCHAR(50),email  "
     "VARCHAR(50),create_time DATATIME,data_version BIGINT(20));"
     "UPDATE t_options SET value = 0 WHERE key = 'qv_employee_version';";
+
+// The rebuild, then the employee index that dropping the table took with it.
+const std::string& companyRebuildScript()
+{
+    static const std::string script = std::string(kCompanyRebuild) + schema::employeeDepartmentIndex() + ";";
+    return script;
+}
 
 // The version-3 tables hold (id, name, chat_type, user_id, nickname,
 // is_deleted) and (conversation_id, user_id, nickname) in this order; every
@@ -235,7 +243,7 @@ int __PCCompanyTableAdd()
 {
     zemto::DB::CDataBase db(g_privateDatabasePath.c_str());
     zemto::DB::Transaction transaction(db);
-    if (transaction.beginResult() != 0 || db.execSql(kCompanyRebuild) != 0
+    if (transaction.beginResult() != 0 || db.execSql(companyRebuildScript().c_str()) != 0
         || setUserVersion(db, 2) != 0 || transaction.commit() != 0) {
         reportFailure("rebuilding the company and employee tables", db);
         return DatabaseError;
@@ -264,7 +272,7 @@ int ConversationAddTimeKey_01(short terminalType)
 
 int __CompanyTable_01(zemto::DB::CDataBase& db, bool rollbackOnError)
 {
-    if (db.execSql(kCompanyRebuild) == 0)
+    if (db.execSql(companyRebuildScript().c_str()) == 0)
         return 0;
     if (rollbackOnError)
         db.execSql("rollback");

@@ -17,7 +17,7 @@ std::string quoted(const char* identifier)
     return std::string("\"") + identifier + "\"";
 }
 
-RowStatements statementsFor(const char* table, const std::vector<RowField>& columns)
+RowStatements statementsFor(const char* table, const std::vector<RowField>& columns, bool keyed)
 {
     const std::string name = quoted(table);
     RowStatements statements;
@@ -25,6 +25,7 @@ RowStatements statementsFor(const char* table, const std::vector<RowField>& colu
     statements.countById = "SELECT count(*) count FROM " + name + " WHERE \"id\" = ?1";
 
     std::string sets;
+    std::string takeNew;
     std::string names;
     std::string marks;
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -33,11 +34,15 @@ RowStatements statementsFor(const char* table, const std::vector<RowField>& colu
         const char* separator = c > 0 ? ", " : "";
         names += separator + column;
         marks += separator + mark;
-        if (c > 0)
+        if (c > 0) {
             sets += (c > 1 ? ", " : "") + column + " = " + mark;
+            takeNew += (c > 1 ? ", " : "") + column + " = excluded." + column;
+        }
     }
     statements.update = "UPDATE " + name + " SET " + sets + " WHERE \"id\" = ?1";
     statements.insert = "INSERT INTO " + name + "(" + names + ") VALUES(" + marks + ")";
+    if (keyed)
+        statements.upsert = statements.insert + " ON CONFLICT(\"id\") DO UPDATE SET " + takeNew;
     return statements;
 }
 
@@ -95,11 +100,13 @@ std::map<MirrorTable, TableLayout> buildLayouts()
           {{"id", u}, {"instance_id", l}, {"user_id", l}, {"is_auto_install", i},
            {"create_time", s}, {"data_version", l}},
           true}},
+        // The one mirrored table without a key on id: several rows may share
+        // an id, and a row is inserted unless exactly one has it.
         {MirrorTable::AppPrivateUserList,
          {"t_app_private_user_id_list",
           {{"id", u}, {"application_id", l}, {"user_id", l}, {"optioner_id", l},
            {"create_time", s}, {"data_version", l}},
-          true}},
+          true, false}},
         {MirrorTable::HeadImage,
          {"t_head_image", {{"id", u}, {"head_image", s}, {"data_version", l}}, true}},
         {MirrorTable::Users, {"t_users", {{"id", u}, {"name", s}, {"data_version", l}}, true}},
@@ -126,9 +133,9 @@ const std::map<MirrorTable, TableLayout>& layouts()
 
 } // namespace
 
-TableLayout::TableLayout(const char* name, std::vector<RowField> fields, bool deletions)
+TableLayout::TableLayout(const char* name, std::vector<RowField> fields, bool deletions, bool keyed)
     : table(name), columns(std::move(fields)), readsDeleted(deletions),
-      statements(statementsFor(name, columns))
+      statements(statementsFor(name, columns, keyed))
 {
 }
 

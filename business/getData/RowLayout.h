@@ -46,10 +46,15 @@ struct RowStatements {
     std::string countById;  // "SELECT count(*) count FROM <table> WHERE id = ?1"
     std::string update;     // "UPDATE <table> SET <every column but id> = ?2, ... WHERE id = ?1"
     std::string insert;     // "INSERT INTO <table>(<all columns>) VALUES(?1, ...)"
+    // For a table keyed by id, the insert that updates the row of that id
+    // instead: "... ON CONFLICT(id) DO UPDATE SET <every column but id> =
+    // excluded.<column>"; one statement in place of a count and an update or
+    // insert. Empty for a table without a key.
+    std::string upsert;
 };
 
 struct TableLayout {
-    TableLayout(const char* name, std::vector<RowField> fields, bool deletions);
+    TableLayout(const char* name, std::vector<RowField> fields, bool deletions, bool keyed = true);
 
     const char* table;
     std::vector<RowField> columns; // "id" first, "data_version" last

@@ -2,6 +2,8 @@
 
 #include "getData/RowLayout.h"
 
+#include <sqlite3.h>
+
 #include <iostream>
 
 namespace zemto::business {
@@ -25,12 +27,22 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
         if (db.execSql(layout->statements.deleteById.c_str(), key) != 0)
             return -1;
     } else {
-        zemto::DB::RowList rows;
-        if (db.execSql(layout->statements.countById.c_str(), rows, key) != 0)
-            return -1;
-        const bool exists = !rows.empty() && (*rows.front())["count"] == "1";
-        const int rc = exists ? db.execSql(updateSql.c_str(), updateValues)
-                              : db.execSql(insertSql.c_str(), insertValues);
+        // A keyed table has at most one row per id, so inserting with an
+        // update on a clash of ids writes what counting and then updating or
+        // inserting writes, in one statement. SQLITE_ERROR means the upsert
+        // could not even be prepared (a file whose table lacks the key):
+        // such a row takes the counting way, which decides as before.
+        int rc = SQLITE_ERROR;
+        if (!layout->statements.upsert.empty())
+            rc = db.execSql(layout->statements.upsert.c_str(), insertValues);
+        if (rc == SQLITE_ERROR) {
+            zemto::DB::RowList rows;
+            if (db.execSql(layout->statements.countById.c_str(), rows, key) != 0)
+                return -1;
+            const bool exists = !rows.empty() && (*rows.front())["count"] == "1";
+            rc = exists ? db.execSql(updateSql.c_str(), updateValues)
+                        : db.execSql(insertSql.c_str(), insertValues);
+        }
         if (rc != 0)
             return -1;
     }

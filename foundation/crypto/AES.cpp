@@ -146,6 +146,39 @@ void storeBlock(uint8_t* p, const uint32_t s[4])
     }
 }
 
+// One round of the equivalent inverse cipher on the state s0..s3 with round
+// key rk: column c of the next state takes row r from column c - r
+// (InvShiftRows).
+inline void inverseRound(uint32_t& s0, uint32_t& s1, uint32_t& s2, uint32_t& s3, const uint32_t* rk)
+{
+    const uint32_t t0 = kTd0[byteAt(s0, 0)] ^ kTd1[byteAt(s3, 1)] ^ kTd2[byteAt(s2, 2)] ^
+                        kTd3[byteAt(s1, 3)] ^ rk[0];
+    const uint32_t t1 = kTd0[byteAt(s1, 0)] ^ kTd1[byteAt(s0, 1)] ^ kTd2[byteAt(s3, 2)] ^
+                        kTd3[byteAt(s2, 3)] ^ rk[1];
+    const uint32_t t2 = kTd0[byteAt(s2, 0)] ^ kTd1[byteAt(s1, 1)] ^ kTd2[byteAt(s0, 2)] ^
+                        kTd3[byteAt(s3, 3)] ^ rk[2];
+    const uint32_t t3 = kTd0[byteAt(s3, 0)] ^ kTd1[byteAt(s2, 1)] ^ kTd2[byteAt(s1, 2)] ^
+                        kTd3[byteAt(s0, 3)] ^ rk[3];
+    s0 = t0;
+    s1 = t1;
+    s2 = t2;
+    s3 = t3;
+}
+
+// The last inverse round: InvShiftRows and InvSubBytes without InvMixColumns.
+inline void inverseFinalRound(uint32_t out[4], uint32_t s0, uint32_t s1, uint32_t s2, uint32_t s3,
+                              const uint32_t* rk)
+{
+    out[0] = (uint32_t(kInvSbox[byteAt(s0, 0)]) | uint32_t(kInvSbox[byteAt(s3, 1)]) << 8 |
+              uint32_t(kInvSbox[byteAt(s2, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s1, 3)]) << 24) ^ rk[0];
+    out[1] = (uint32_t(kInvSbox[byteAt(s1, 0)]) | uint32_t(kInvSbox[byteAt(s0, 1)]) << 8 |
+              uint32_t(kInvSbox[byteAt(s3, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s2, 3)]) << 24) ^ rk[1];
+    out[2] = (uint32_t(kInvSbox[byteAt(s2, 0)]) | uint32_t(kInvSbox[byteAt(s1, 1)]) << 8 |
+              uint32_t(kInvSbox[byteAt(s0, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s3, 3)]) << 24) ^ rk[2];
+    out[3] = (uint32_t(kInvSbox[byteAt(s3, 0)]) | uint32_t(kInvSbox[byteAt(s2, 1)]) << 8 |
+              uint32_t(kInvSbox[byteAt(s1, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s0, 3)]) << 24) ^ rk[3];
+}
+
 } // namespace
 
 template <int Nk, int Nb, int Nr>
@@ -242,31 +275,28 @@ void AES<Nk, Nb, Nr>::decryptWords(uint32_t s[4]) const
     // to the first, with InvMixColumns already folded into rounds 1 to Nr - 1.
     const uint32_t* rk = decKeys_ + Nb * Nr;
     uint32_t s0 = s[0] ^ rk[0], s1 = s[1] ^ rk[1], s2 = s[2] ^ rk[2], s3 = s[3] ^ rk[3];
-    // Column c of the next state takes row r from column c - r (InvShiftRows).
     for (int round = Nr - 1; round > 0; --round) {
         rk -= 4;
-        const uint32_t t0 = kTd0[byteAt(s0, 0)] ^ kTd1[byteAt(s3, 1)] ^ kTd2[byteAt(s2, 2)] ^
-                            kTd3[byteAt(s1, 3)] ^ rk[0];
-        const uint32_t t1 = kTd0[byteAt(s1, 0)] ^ kTd1[byteAt(s0, 1)] ^ kTd2[byteAt(s3, 2)] ^
-                            kTd3[byteAt(s2, 3)] ^ rk[1];
-        const uint32_t t2 = kTd0[byteAt(s2, 0)] ^ kTd1[byteAt(s1, 1)] ^ kTd2[byteAt(s0, 2)] ^
-                            kTd3[byteAt(s3, 3)] ^ rk[2];
-        const uint32_t t3 = kTd0[byteAt(s3, 0)] ^ kTd1[byteAt(s2, 1)] ^ kTd2[byteAt(s1, 2)] ^
-                            kTd3[byteAt(s0, 3)] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
+        inverseRound(s0, s1, s2, s3, rk);
     }
-    rk -= 4;
-    s[0] = (uint32_t(kInvSbox[byteAt(s0, 0)]) | uint32_t(kInvSbox[byteAt(s3, 1)]) << 8 |
-            uint32_t(kInvSbox[byteAt(s2, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s1, 3)]) << 24) ^ rk[0];
-    s[1] = (uint32_t(kInvSbox[byteAt(s1, 0)]) | uint32_t(kInvSbox[byteAt(s0, 1)]) << 8 |
-            uint32_t(kInvSbox[byteAt(s3, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s2, 3)]) << 24) ^ rk[1];
-    s[2] = (uint32_t(kInvSbox[byteAt(s2, 0)]) | uint32_t(kInvSbox[byteAt(s1, 1)]) << 8 |
-            uint32_t(kInvSbox[byteAt(s0, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s3, 3)]) << 24) ^ rk[2];
-    s[3] = (uint32_t(kInvSbox[byteAt(s3, 0)]) | uint32_t(kInvSbox[byteAt(s2, 1)]) << 8 |
-            uint32_t(kInvSbox[byteAt(s1, 2)]) << 16 | uint32_t(kInvSbox[byteAt(s0, 3)]) << 24) ^ rk[3];
+    inverseFinalRound(s, s0, s1, s2, s3, rk - 4);
+}
+
+template <int Nk, int Nb, int Nr>
+void AES<Nk, Nb, Nr>::decryptWordsTwice(uint32_t a[4], uint32_t b[4]) const
+{
+    // The two blocks' rounds are independent: interleaved, the table lookups
+    // of one block fill the wait for those of the other.
+    const uint32_t* rk = decKeys_ + Nb * Nr;
+    uint32_t a0 = a[0] ^ rk[0], a1 = a[1] ^ rk[1], a2 = a[2] ^ rk[2], a3 = a[3] ^ rk[3];
+    uint32_t b0 = b[0] ^ rk[0], b1 = b[1] ^ rk[1], b2 = b[2] ^ rk[2], b3 = b[3] ^ rk[3];
+    for (int round = Nr - 1; round > 0; --round) {
+        rk -= 4;
+        inverseRound(a0, a1, a2, a3, rk);
+        inverseRound(b0, b1, b2, b3, rk);
+    }
+    inverseFinalRound(a, a0, a1, a2, a3, rk - 4);
+    inverseFinalRound(b, b0, b1, b2, b3, rk - 4);
 }
 
 template <int Nk, int Nb, int Nr>
@@ -304,9 +334,30 @@ uint64_t AES<Nk, Nb, Nr>::decrypt(const uint8_t* data, uint64_t len, uint8_t* ou
     }
     uint32_t chain[4];
     loadBlock(iv_, chain);
-    // A trailing part shorter than a block stays as copied; unpadding then
-    // refuses the length.
-    for (uint64_t at = 0; at + kBlockSize <= len; at += kBlockSize) {
+    // In CBC decryption every block deciphers on its own (the chaining is an
+    // XOR after it), so two blocks go through the rounds together.
+    uint64_t at = 0;
+    for (; at + 2 * kBlockSize <= len; at += 2 * kBlockSize) {
+        uint32_t first[4];
+        uint32_t second[4];
+        loadBlock(out + at, first);
+        loadBlock(out + at + kBlockSize, second);
+        uint32_t plainFirst[4];
+        uint32_t plainSecond[4];
+        std::memcpy(plainFirst, first, sizeof first);
+        std::memcpy(plainSecond, second, sizeof second);
+        decryptWordsTwice(plainFirst, plainSecond);
+        for (int i = 0; i < 4; ++i) {
+            plainFirst[i] ^= chain[i];
+            plainSecond[i] ^= first[i];
+        }
+        storeBlock(out + at, plainFirst);
+        storeBlock(out + at + kBlockSize, plainSecond);
+        std::memcpy(chain, second, sizeof chain);
+    }
+    // An odd last block alone. A trailing part shorter than a block stays as
+    // copied; unpadding then refuses the length.
+    if (at + kBlockSize <= len) {
         uint32_t cipherBlock[4];
         loadBlock(out + at, cipherBlock);
         uint32_t block[4];
@@ -316,7 +367,6 @@ uint64_t AES<Nk, Nb, Nr>::decrypt(const uint8_t* data, uint64_t len, uint8_t* ou
             block[i] ^= chain[i];
         }
         storeBlock(out + at, block);
-        std::memcpy(chain, cipherBlock, sizeof chain);
     }
     return Padding::unpadding(out, len, kBlockSize, mode);
 }

@@ -60,6 +60,8 @@ public:
 private:
     void encryptWords(uint32_t s[4]) const;
     void decryptWords(uint32_t s[4]) const;
+    // Deciphers two independent blocks at once.
+    void decryptWordsTwice(uint32_t a[4], uint32_t b[4]) const;
 
     uint32_t encKeys_[kRoundKeyWords] = {};
     uint32_t decKeys_[kRoundKeyWords] = {};

@@ -4,6 +4,8 @@
 
 #include "math/BarrettModulus.h"
 #include "math/FreshMt19937.h"
+#include "math/MontgomeryModulus.h"
+#include "math/SlidingWindowPower.h"
 #include "math/WordArithmetic.h"
 #include "utils/Random.h"
 
@@ -64,6 +66,69 @@ bool coPrimeCandidateExists(const BigInt& value, int32_t bits)
             return true;
     }
     return false;
+}
+
+// Barrett's reduction as a residue domain for the sliding window: products
+// of plain residues, each reduced with the modulus' constant mu.
+class BarrettDomain {
+public:
+    explicit BarrettDomain(const detail::BarrettModulus& modulus) : modulus_(modulus) {}
+    int limbs() const { return modulus_.limbs(); }
+    void multiply(const Limb* a, const Limb* b, Limb* out) const
+    {
+        Limb product[detail::kMaxLimbs];
+        detail::mulLimbsLow(a, limbs(), b, limbs(), product, 2 * limbs());
+        modulus_.reduce(product, 2 * limbs(), out);
+    }
+    void square(const Limb* a, Limb* out) const
+    {
+        Limb product[detail::kMaxLimbs];
+        detail::sqrLimbs(a, limbs(), product);
+        modulus_.reduce(product, 2 * limbs(), out);
+    }
+
+private:
+    const detail::BarrettModulus& modulus_;
+};
+
+// x * 2^(64 * shiftLimbs) mod n as limbs: one long division, for the entry
+// into Montgomery form. x has xWords words below n; n has at most 99 words,
+// so the shifted value stays within the 200 words division takes.
+void shiftedResidue(const uint32_t* x, int xWords, int shiftLimbs, const BigInt& n, Limb* out)
+{
+    uint32_t shifted[kCapacity] = {};
+    std::copy(x, x + xWords, shifted + 2 * shiftLimbs);
+    uint32_t remainder[kCapacity] = {};
+    detail::divideWords(shifted, detail::usedWords(shifted, xWords + 2 * shiftLimbs), n.words, n.length,
+                        nullptr, remainder);
+    detail::wordsToLimbs(remainder, n.length, out);
+}
+
+// base^e mod an odd n (more than one), base < n: in Montgomery form, where
+// no product needs a division.
+void montgomeryPower(const BigInt& base, const uint32_t* exponent, int32_t bits, const BigInt& n, Limb* out)
+{
+    Limb nLimbs[detail::MontgomeryModulus::kMaxLimbs] = {};
+    const int s = detail::wordsToLimbs(n.words, n.length, nLimbs);
+    const detail::MontgomeryModulus modulus(nLimbs, s);
+    Limb baseForm[detail::MontgomeryModulus::kMaxLimbs] = {};
+    shiftedResidue(base.words, base.length, s, n, baseForm);
+    Limb power[detail::MontgomeryModulus::kMaxLimbs] = {};
+    detail::slidingWindowPower(modulus, baseForm, exponent, bits, power);
+    modulus.fromMontgomery(power, out);
+}
+
+// base^e mod an even n, base < n: every product reduced by Barrett's method
+// with n's constant mu = floor(b^(2k) / n), the one division besides the
+// base's.
+void barrettPower(const BigInt& base, const uint32_t* exponent, int32_t bits, const BigInt& n,
+                  const BigInt& mu, Limb* out)
+{
+    const detail::BarrettModulus modulus(n.words, n.length, mu.words, mu.length,
+                                         detail::BarrettModulus::Constant::Matching);
+    Limb baseLimbs[detail::kMaxPowerLimbs] = {};
+    detail::wordsToLimbs(base.words, base.length, baseLimbs);
+    detail::slidingWindowPower(BarrettDomain(modulus), baseLimbs, exponent, bits, out);
 }
 
 } // namespace
@@ -127,41 +192,30 @@ BigInt BigInt::modPow(BigInt exponent, BigInt modulus) const
         modulus = -modulus;
     if (modulus.isZero())
         throw std::domain_error("BigInt: division by zero");
+    if (modulus.length > kMaxModulusWords)
+        throw std::domain_error("BigInt: modulus longer than 99 words");
     BigInt base = (baseNegative ? -*this : *this) % modulus;
     if (base.negative())
         throw std::domain_error("BigInt::modPow: the magnitude of -2^6399 is out of range");
-    const BigInt mu = barrettConstant(modulus);
 
-    // Right-to-left square and multiply on limb strings of the modulus'
-    // size; every product is reduced by Barrett's method with mu, so the
-    // division that made mu is the only one.
-    const detail::BarrettModulus reducer(modulus.words, modulus.length, mu.words, mu.length,
-                                         detail::BarrettModulus::Constant::Matching);
-    const int residueLimbs = reducer.limbs();
-    Limb result[detail::kMaxLimbs / 2] = {1};
-    Limb power[detail::kMaxLimbs / 2] = {};
-    Limb product[detail::kMaxLimbs];
-    detail::wordsToLimbs(base.words, base.length, power);
-
-    const int32_t total = exponent.bitCount();
-    for (int32_t i = 0; i < total; ++i) {
-        if ((exponent.words[i / 32] >> (i % 32)) & 1u) {
-            detail::mulLimbsLow(result, residueLimbs, power, residueLimbs, product, 2 * residueLimbs);
-            reducer.reduce(product, 2 * residueLimbs, result);
-        }
-        if (i + 1 == total)
-            break; // the square after the top bit would not be used
-        detail::sqrLimbs(power, residueLimbs, product);
-        reducer.reduce(product, 2 * residueLimbs, power);
-        // Once the running square is 1 every further factor is 1.
-        if (power[0] == 1 && detail::usedLimbs(power, residueLimbs) == 1)
-            break;
-    }
-
+    // The exponent's words are read as an unsigned bit string.
+    const int32_t bits = exponent.bitCount();
     BigInt r;
-    detail::limbsToWords(result, residueLimbs, r.words);
-    r.length = 2 * residueLimbs;
-    r.normalize();
+    if (bits == 0) {
+        r = BigInt(1); // also modulo 1
+    } else if (modulus.length == 1 && modulus.words[0] == 1) {
+        r = BigInt(); // every residue modulo 1 is 0
+    } else {
+        const int residueLimbs = (modulus.length + 1) / 2;
+        Limb power[detail::kMaxPowerLimbs] = {};
+        if (modulus.words[0] & 1u)
+            montgomeryPower(base, exponent.words, bits, modulus, power);
+        else
+            barrettPower(base, exponent.words, bits, modulus, barrettConstant(modulus), power);
+        detail::limbsToWords(power, residueLimbs, r.words);
+        r.length = 2 * residueLimbs;
+        r.normalize();
+    }
     if (baseNegative && (exponent.words[0] & 1u))
         return -r;
     return r;

@@ -158,6 +158,10 @@ TEST_F(DbVersionTest, AConfiguredPrivateVersionOfOneRebuildsTheCompanyMirrorAtEv
     EXPECT_EQ(t::userVersion(g_privateDatabasePath), 2);
     EXPECT_EQ(t::query(g_privateDatabasePath, "select count(*) from t_qv_company"), "0");
     EXPECT_EQ(t::query(g_privateDatabasePath, "select count(*) from t_qv_employee"), "0");
+    // Dropping the employee table dropped its index; the rebuild restores it.
+    EXPECT_EQ(t::query(g_privateDatabasePath,
+                       "select tbl_name from sqlite_master where name = 'i_qv_employee_department'"),
+              "t_qv_employee");
     EXPECT_EQ(t::query(g_privateDatabasePath,
                        "select type from pragma_table_xinfo('t_qv_company') where name in"
                        " ('tax_number', 'review_status', 'create_time') order by cid"),

@@ -183,6 +183,26 @@ TEST_F(RowModeTest, RowsAreInsertedUpdatedDeletedAndVersioned)
     }
 }
 
+// A keyed table takes a row in one statement that inserts or updates by id.
+// A table without the key (as a file from elsewhere may have) is counted
+// first, as the table without a key always is: one row with the id is
+// updated, none or several mean an insert.
+TEST_F(RowModeTest, ATableWithoutAKeyOnIdIsCountedBeforeWriting)
+{
+    freshFiles("unkeyed");
+    pub.reset(); // the table is replaced under no open statement
+    t::sql(g_publicDatabasePath, "DROP TABLE t_users; CREATE TABLE t_users(id int(20), name vchar(50), data_version timestamp)");
+    pub = std::make_unique<CDataBase>(g_publicDatabasePath.c_str());
+
+    EXPECT_EQ(apply("t_users", R"([{"id":1,"name":"甲","data_version":1},{"id":1,"name":"乙","data_version":2}])"),
+              (std::vector<int>{0, 0}));
+    EXPECT_EQ(t::query(g_publicDatabasePath, "select id, name from t_users"), "1|乙");
+    t::sql(g_publicDatabasePath, "INSERT INTO t_users VALUES(1, 'dup', 0)");
+    EXPECT_EQ(apply("t_users", R"([{"id":1,"name":"丙","data_version":3}])"), (std::vector<int>{0}));
+    EXPECT_EQ(t::query(g_publicDatabasePath, "select count(*), max(data_version) from t_users where id = 1"), "3|3");
+    EXPECT_EQ(version("t_users"), "3");
+}
+
 TEST_F(RowModeTest, ABadRowIsSkippedWithoutStoppingTheTable)
 {
     const char* const good =

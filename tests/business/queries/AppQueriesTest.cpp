@@ -2,6 +2,10 @@
 
 #include "QueryFixture.h"
 
+#include "database/JsonRows.h"
+
+#include <utility>
+
 namespace t = zemto::test;
 using namespace zemto::business;
 
@@ -108,6 +112,42 @@ TEST_F(AppQueries, FailuresReturnTheDatabaseErrorAndLeaveTheTextAlone)
         std::string notInstalled = "previous";
         EXPECT_EQ(GetUninstalledAppLists_01("1001", notInstalled), c.notInstalled);
         EXPECT_EQ(notInstalled, "previous");
+    }
+}
+
+// The list text is written straight from the rows; it must be the text the
+// value tree of GetApplicationsJson_01 gives, whatever the catalogue holds.
+TEST_F(AppQueries, ListTextIsWhatTheListValuesWrite)
+{
+    t::insertRows(publicDb,
+               "insert into t_applications(id, name, application_type_id, user_id, icon, state) values(?, ?, ?, ?, ?, 1)",
+               {{int64_t{20}, std::string("引号\"反斜\\控制\x01\x1f换行\n零") + std::string(1, '\0') + "尾", int64_t{1},
+                 t::kNullValue,
+                 std::string("\xff\xfe broken UTF-8")},
+                {int64_t{21}, zemto::DB::nullStr, t::kNullValue, int64_t{7}, std::string(4096, 'A')}});
+    t::insertRows(privateDb, "insert into t_instances(id, application_id, user_id) values(?, ?, ?)",
+               {{int64_t{60}, int64_t{20}, int64_t{1001}}, {int64_t{61}, int64_t{21}, int64_t{1001}}});
+    t::insertRows(privateDb, "insert into t_instance_auth(id, instance_id, user_id, is_auto_install) values(?, ?, ?, ?)",
+               {{int64_t{70}, int64_t{61}, int64_t{1001}, int64_t{1}}});
+
+    for (const char* user : {"1001", "2000", "4242"}) {
+        SCOPED_TRACE(user);
+        zemto::DB::CDataBase db(privateDb.c_str());
+        ASSERT_EQ(db.execSql("ATTACH DATABASE ? AS publicDb", {publicDb}), 0);
+        Json::Value expected;
+        for (const auto& [kind, key] : {std::pair{kAuthorisedApplications, "author"},
+                                        std::pair{kInstalledApplications, "install"},
+                                        std::pair{kAutoInstallApplications, "defaultInstall"}}) {
+            Json::Value list;
+            ASSERT_EQ(GetApplicationsJson_01(db, user, list, kind), 0);
+            expected[key] = list;
+        }
+        std::string expectedText = JsonValueToString(expected);
+        RemoveSpecialChar(expectedText);
+
+        std::string out;
+        ASSERT_EQ(GetApplicationLists_01(user, out), 0);
+        EXPECT_EQ(out, expectedText);
     }
 }
 

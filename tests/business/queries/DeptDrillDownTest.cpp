@@ -183,4 +183,39 @@ TEST_F(DeptDrillDown, FailedCountsAndMembershipsDoNotFailTheAnswer)
     EXPECT_EQ(out, "previous");
 }
 
+// A private file made before the organisation indexes existed gains them at
+// its next open, and every drill-down answer stays what it was.
+TEST_F(DeptDrillDown, AFileFromBeforeTheIndexesGetsThemAtItsNextOpenWithTheSameAnswers)
+{
+    const std::string indexes =
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN"
+        " ('i_qv_department_parent', 'i_qv_employee_department') ORDER BY name";
+    t::sql(privateDb, "DROP INDEX i_qv_department_parent; DROP INDEX i_qv_employee_department");
+    ASSERT_TRUE(t::rows(privateDb, indexes).empty());
+
+    const char* const departments[] = {"-1", "100", "110", "111", "200", "400", "401", "702", "703", "999"};
+    const char* const companies[] = {"10", "20", "30"};
+    auto answers = [&] {
+        std::vector<std::string> all;
+        for (const char* company : companies) {
+            for (const char* department : departments) {
+                for (const char* employee : {"5001", "5006", "5010"}) {
+                    std::string drill = "unset";
+                    std::string children = "unset";
+                    const int drillStatus = GetOrganizaDepartments_01(company, department, employee, drill);
+                    const int childStatus = GetDirectlyDepartments_01(company, department, employee, children);
+                    all.push_back(std::to_string(drillStatus) + drill + std::to_string(childStatus) + children);
+                }
+            }
+        }
+        return all;
+    };
+    const std::vector<std::string> before = answers();
+
+    ASSERT_EQ(CreatePrivateDB_01(folder.path(), "1001", 0), 0);
+    EXPECT_EQ(t::rows(privateDb, indexes),
+              (std::vector<std::string>{"i_qv_department_parent", "i_qv_employee_department"}));
+    EXPECT_EQ(answers(), before);
+}
+
 } // namespace

@@ -370,6 +370,42 @@ TEST(BigIntDifferential, ModPow)
     }
 }
 
+// Operands at the edges of the Montgomery and Barrett products: moduli whose
+// words are all ones or 1 followed by zeros (every carry runs the full
+// length), each parity, bases n - 1, 1 and 2, exponents of every window
+// shape: all ones, a single top bit, alternating bits and runs of zeros
+// longer than a window.
+TEST(BigIntDifferential, ModPowEdgeOperands)
+{
+    for (const int k : {1, 2, 3, 16, 17, 32, 33, 63, 98, 99}) {
+        std::vector<uint32_t> allOnes(static_cast<size_t>(k), 0xFFFFFFFFu);
+        std::vector<uint32_t> topAndOne(static_cast<size_t>(k), 0u);
+        topAndOne.back() |= 0x80000000u;
+        topAndOne.front() |= 1u;
+        std::vector<uint32_t> evenTop(allOnes);
+        evenTop.front() = 0xFFFFFFFEu;
+        for (const auto* words : {&allOnes, &topAndOne, &evenTop}) {
+            const BigInt n(words->data(), k, true);
+            std::vector<uint32_t> sparse(static_cast<size_t>(k - 1), 0u);
+            sparse.push_back(0x80000001u);
+            std::vector<uint32_t> alternating(static_cast<size_t>(k), 0xAAAAAAAAu);
+            const BigInt exponents[] = {BigInt(words->data(), k, true), BigInt(sparse.data(), k, true),
+                                        BigInt(alternating.data(), k, true), BigInt(1) << (32 * k - 1),
+                                        BigInt(65537)};
+            for (const BigInt& base : {n - BigInt(1), BigInt(1), BigInt(2)}) {
+                for (const BigInt& e : exponents) {
+                    mpz_class expected;
+                    mpz_powm(expected.get_mpz_t(), toMpz(base).get_mpz_t(), toMpz(e).get_mpz_t(),
+                             toMpz(n).get_mpz_t());
+                    SCOPED_TRACE("base = " + describe(base) + "\nexponent = " + describe(e) + "\nn = "
+                                 + describe(n));
+                    ASSERT_TRUE(matches(base.modPow(e, n), expected));
+                }
+            }
+        }
+    }
+}
+
 TEST(BigIntDifferential, BarrettReduction)
 {
     OperandGenerator gen(0x5EED0006);
