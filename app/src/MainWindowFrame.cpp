@@ -11,6 +11,7 @@
 
 #include "CloudServer.h"
 #include "UserGlobals.h"
+#include "WebViewSurface.h"
 #include "myOperationDB.h"
 
 
@@ -227,6 +228,8 @@ void MainWindowFrame::initAll()
     m_leftPane->SetMinSize(wxSize(m_paneSize, 800));
 
     m_appCentrePanel = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    // Below the page, the page's own grey rather than the window's red.
+    m_appCentrePanel->SetBackgroundColour(zemto::appcentre::kPageBackground);
     auto* appCentreSizer = new wxBoxSizer(wxVERTICAL);
     m_cloudServer = new CloudServer(m_appCentrePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     appCentreSizer->Add(m_cloudServer, 1, wxEXPAND | wxALL, 0);

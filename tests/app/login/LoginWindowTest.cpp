@@ -9,6 +9,7 @@
 #include "myThread.h"
 
 #include "../support/AppTestSupport.h"
+#include "../support/GuiSupport.h"
 
 #include "common/Globals.h"
 #include "database/CreateDB.h"
@@ -34,33 +35,12 @@
 namespace {
 
 namespace t = zemto::test;
+using t::pump;
+using t::pumpUntil;
+using t::saveScreenshot;
 
 const wxColour kIdleGrey(204, 204, 204);
 const wxColour kActiveRed(218, 36, 48);
-
-// Runs the toolkit's queued and pending work until `done` holds, for at most
-// a few seconds; returns whether it came to hold.
-template <class Predicate>
-bool pumpUntil(Predicate done)
-{
-    for (int round = 0; round < 500; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
-
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 std::string exeFolder()
 {
@@ -105,29 +85,6 @@ std::string zbarText(const std::string& path)
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
-}
-
-// Saves what the screen shows of `window` as a PNG file below the build and
-// returns it. The X server's own picture of the screen is taken (ImageMagick's
-// import), because a toolkit screen DC on GTK 3 may hand back stale pixels.
-wxImage saveScreenshot(wxWindow* window, const std::string& name)
-{
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    pump();
-    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string root = folder + "/root-" + name;
-    int status = 0;
-    t::runCommand("import -window root '" + root + "'", status);
-    wxImage screen;
-    if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
-        return wxImage();
-    std::filesystem::remove(root);
-    const wxImage shot = screen.GetSubImage(window->GetScreenRect());
-    shot.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
-    return shot;
 }
 
 class LoginWindow : public ::testing::Test {

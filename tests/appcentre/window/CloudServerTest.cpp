@@ -7,6 +7,7 @@
 #include "CloudServer.h"
 #include "UserGlobals.h"
 
+#include "../../app/support/GuiSupport.h"
 #include "../../business/heartbeat/HeartbeatFixture.h"
 
 #include "encode/Base64.h"
@@ -28,31 +29,9 @@
 namespace {
 
 namespace t = zemto::test;
+using t::pump;
+using t::pumpUntil;
 using platform_double::Script;
-
-// Runs the toolkit's queued and pending work until `done` holds, for at most
-// about twenty seconds; returns whether it came to hold.
-template <class Predicate>
-bool pumpUntil(Predicate done)
-{
-    for (int round = 0; round < 2000; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
-
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 // A square PNG icon of one colour as Base64 text, as the catalogue sends icons.
 std::string iconOf(unsigned char red, unsigned char green, unsigned char blue)
@@ -205,25 +184,7 @@ protected:
     // Saves what the screen shows of the frame as a PNG file below the build.
     // The X server's own picture is taken (ImageMagick's import): a toolkit
     // screen DC does not see the web view's drawing.
-    wxImage screenshot(const std::string& name)
-    {
-        frame->Raise();
-        frame->Refresh();
-        frame->Update();
-        pump();
-        const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
-        std::filesystem::create_directories(folder);
-        const std::string root = folder + "/root-" + name;
-        const int status = std::system(("import -window root '" + root + "'").c_str());
-        wxImage screen;
-        if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
-            return wxImage();
-        std::filesystem::remove(root);
-        const wxRect visible = frame->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
-        const wxImage shot = screen.GetSubImage(visible);
-        shot.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
-        return shot;
-    }
+    wxImage screenshot(const std::string& name) { return t::saveScreenshot(frame, name); }
 
     wxFrame* frame = nullptr;
     CloudServer* centre = nullptr;
