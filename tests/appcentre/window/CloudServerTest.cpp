@@ -199,10 +199,11 @@ TEST_F(AppCentreWindow, ShowsTheGeneratedPage)
     EXPECT_EQ(view()->GetCurrentURL().utf8_string(), zemto::appcentre::applicationPageUrl());
     EXPECT_EQ(names(".title"), "我的应用|全部应用");
     // 报表 is private and offered to the user.
-    // 日程 is installed, installed automatically and authorised: three tiles.
-    EXPECT_EQ(names(".install_applications_list .name"), "日程|日程|日程");
-    EXPECT_EQ(names(".uninstalledApplications .list_left"), "审批|考勤|报表|日程|日程");
-    EXPECT_EQ(names(".has_install"), "已安装|已安装");
+    // 日程 is installed and 考勤 authorised: one tile each. The authorised
+    // application is not offered for install.
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|考勤");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "审批|报表|日程");
+    EXPECT_EQ(names(".has_install"), "已安装");
     // The style sheets and scripts of the data folder's templates are in effect.
     EXPECT_EQ(js("typeof window.jumpUrl + typeof window.errorMessage"), "functionfunction");
     EXPECT_EQ(js("getComputedStyle(document.querySelector('.install_applications_list')).cssFloat"), "left");
@@ -310,8 +311,8 @@ TEST_F(AppCentreWindow, AnInstallFromThePageRebuildsIt)
     ASSERT_TRUE(request);
     EXPECT_EQ(request->get<int>(2), 2);
     // The double authorises the installer too: 审批 joins the installed and the authorised tiles.
-    EXPECT_EQ(names(".install_applications_list .name"), "日程|日程|审批|日程|审批");
-    EXPECT_EQ(names(".uninstalledApplications .list_left"), "考勤|报表|日程|审批|日程");
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|审批|考勤|审批");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "报表|日程|审批");
     screenshot("appcentre-installed.png");
 }
 
@@ -320,7 +321,7 @@ TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
     platform->script("installationApp_01", Script::answer(-3, "<b>无权</b>安装 \"x\""));
     const std::string before = pageFile();
     const int loadsBefore = loads;
-    click(".uninstall_application_ids[value='3'] ~ .list_right .install_app", 2);
+    click(".uninstall_application_ids[value='4'] ~ .list_right .install_app", 2);
     EXPECT_EQ(js("document.getElementById('zemto_notice').textContent"), "安装失败：<b>无权</b>安装 \"x\"");
     EXPECT_EQ(js("String(document.getElementById('zemto_notice').children.length)"), "0");
     EXPECT_EQ(installRequests(), 1u);
