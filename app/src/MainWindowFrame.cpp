@@ -374,6 +374,10 @@ void MainWindowFrame::OnMouseEnterButtons(wxMouseEvent& event)
         SetSelectLight(id, true);
     else if (id == kSettingsButtonId)
         setButtonImage(m_settingsButton, m_settingsActive);
+    // GTK tracks the pointer over its button too: an enter or leave kept from
+    // it leaves the button in its pointed-at look, whose light line along
+    // the top edge then stays after a click.
+    event.Skip();
 }
 
 void MainWindowFrame::OnMouseLeaveButtons(wxMouseEvent& event)
@@ -385,6 +389,7 @@ void MainWindowFrame::OnMouseLeaveButtons(wxMouseEvent& event)
         SetSelectLight(id, false);
     else if (id == kAddressBookButtonId && !m_addressPageShown)
         SetSelectLight(id, false);
+    event.Skip();
 }
 
 void MainWindowFrame::systemSetButtonDown(wxMouseEvent& event)

@@ -379,3 +379,37 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Desktop, ServiceButtonLooksTheSameAfterAClick)
+{
+    MainWindowFrame* frame = shownMainWindow();
+    ASSERT_TRUE(frame) << "needs the login of the case before";
+    wxWindow* service = wxWindow::FindWindowById(kAppCentreButtonId, frame);
+    ASSERT_TRUE(service);
+    frame->Raise();
+    settle(frame);
+    wxUIActionSimulator user;
+    const wxRect button = service->GetScreenRect();
+    user.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(40, 40));
+    t::pump();
+    const wxImage before = t::saveScreenshot(button, shotName("desktop-service-before"));
+    user.MouseMove(button.GetPosition() + wxPoint(button.width / 2, button.height / 2));
+    t::pump();
+    user.MouseClick();
+    t::pump();
+    // The page is built again by the click; the pointer then leaves.
+    user.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(40, 40));
+    settle(frame);
+    wxImage after;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        after = t::saveScreenshot(button, shotName("desktop-service-after"));
+        if (t::samePicture(before, after))
+            break;
+        wxMilliSleep(200);
+    }
+    EXPECT_TRUE(t::samePicture(before, after)) << "no line or pointed-at look stays on the button";
+}
+
+} // namespace
