@@ -18,6 +18,10 @@ cmake --build build --target Zemto platform-double -j "$(nproc)"
 bundle="$root/build/Zemto.app"
 run="$root/build/run"
 mkdir -p "$run/data" "$root/build/screenshots"
+# Every run starts a fresh double, whose data versions begin anew: the mirror
+# of an earlier run would hold rows the double no longer reports. The saved
+# login (publicPwd.db) stays, so the remembered account outlives the run.
+rm -rf "$run/data/zemto/database/public.db" "$run/data/zemto/database"/[0-9]*
 
 # The ports of an earlier run must not be taken for this double's.
 rm -f "$run/ports"

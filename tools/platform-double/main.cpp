@@ -14,10 +14,11 @@
 // ("web=" in the port file): the application gateway, head pictures and the
 // scan-code page. The demo user's head picture is served from there.
 //
-//   platform-double confirm --port-file FILE [CODE]
+//   platform-double confirm --port-file FILE [CODE | QR-ADDRESS]
 //
-// confirms a scan code as the phone would (CODE, or else the code the client
-// asked about last) at the double whose ports FILE lists.
+// confirms a scan code as the phone would (CODE, the code of the QR address,
+// or else the code the client asked about last) at the double whose ports
+// FILE lists.
 
 #include "ClientConfig.h"
 #include "DemoWebServer.h"
@@ -41,7 +42,7 @@ int usage()
     std::cerr << "usage: platform-double [--auth-port N] [--cloud-port N] [--im-port N] [--magic N]\n"
                  "                       [--crypt on|off] [--private-key FILE] [--public-key FILE]\n"
                  "                       [--port-file FILE] [--client-conf FILE]\n"
-                 "       platform-double confirm --port-file FILE [CODE]\n";
+                 "       platform-double confirm --port-file FILE [CODE | QR-ADDRESS]\n";
     return 2;
 }
 
@@ -94,6 +95,9 @@ int confirm(int argc, char** argv)
         else
             return usage();
     }
+    // The QR address itself will do: its code is what follows "code=".
+    if (const size_t at = code.find("code="); at != std::string::npos)
+        code = code.substr(at + 5);
     const uint16_t port = portFromFile(portFile, "web");
     if (port == 0) {
         std::cerr << "no web port in " << (portFile.empty() ? "(no --port-file)" : portFile) << "\n";
