@@ -146,6 +146,8 @@ protected:
     wxTextCtrl* password() const { return byId<wxTextCtrl>(kPasswordBoxId); }
     wxButton* button() const { return byId<wxButton>(kLoginButtonId); }
     wxString errorText() const { return byName<wxStaticText>("errorLine")->GetLabel(); }
+    // The top-left corner of the client area on the screen.
+    wxPoint clientOrigin() const { return login_->ClientToScreen(wxPoint(0, 0)); }
 
     void click(wxWindow* window) const
     {
@@ -179,7 +181,8 @@ t::TempFolder* LoginWindow::home_ = nullptr;
 
 TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
 {
-    EXPECT_EQ(login_->GetSize(), wxSize(364, 395));
+    // The fixed size is the client area's; a window manager's frame comes on top.
+    EXPECT_EQ(login_->GetClientSize(), wxSize(364, 395));
     EXPECT_EQ(login_->GetTitle(), wxString::FromUTF8("用户登录"));
     EXPECT_EQ(login_->GetBackgroundColour(), *wxWHITE);
     EXPECT_FALSE(login_->GetMenuBar());
@@ -188,7 +191,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->GetBitmap().IsOk());
     EXPECT_EQ(banner->GetSize(), wxSize(364, 140));
-    EXPECT_EQ(banner->GetScreenPosition(), login_->GetClientAreaOrigin() + login_->GetScreenPosition());
+    EXPECT_EQ(banner->GetScreenPosition(), clientOrigin());
 
     struct Text {
         int id;
@@ -223,7 +226,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     EXPECT_EQ(button()->GetForegroundColour(), *wxWHITE);
     EXPECT_EQ(button()->GetSize(), wxSize(250, 30));
     // The form is centred: (364 - 250) / 2 on either side.
-    EXPECT_EQ(button()->GetScreenPosition().x - login_->GetScreenPosition().x, 57);
+    EXPECT_EQ(button()->GetScreenPosition().x - clientOrigin().x, 57);
 
     EXPECT_TRUE(byId<wxCheckBox>(kRememberBoxId)->IsChecked());
     EXPECT_TRUE(errorText().empty());
@@ -239,7 +242,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     EXPECT_FALSE(spinner->IsShown());
     EXPECT_TRUE(spinner->GetAnimation().IsOk());
 
-    const wxImage shot = saveScreenshot(login_, "login.png");
+    const wxImage shot = saveScreenshot(wxRect(clientOrigin(), login_->GetClientSize()), "login.png");
     ASSERT_TRUE(shot.IsOk());
     // The banner is red, the form white: the capture shows the window.
     EXPECT_GT(shot.GetRed(182, 10), 150);
@@ -315,8 +318,8 @@ TEST_F(LoginWindow, EnterRunsTheLoginOnlyFromABoxWithText)
 TEST_F(LoginWindow, ResizingSnapsBackToTheFixedSize)
 {
     login_->SetSize(wxSize(500, 520));
-    EXPECT_TRUE(pumpUntil([&] { return login_->GetSize() == wxSize(364, 395); })) << login_->GetSize().x << "x"
-                                                                                 << login_->GetSize().y;
+    EXPECT_TRUE(pumpUntil([&] { return login_->GetClientSize() == wxSize(364, 395); }))
+        << login_->GetClientSize().x << "x" << login_->GetClientSize().y;
 }
 
 TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
@@ -348,7 +351,7 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
 
     // What the screen shows is the code itself.
     t::TempFolder shots;
-    const wxImage shot = saveScreenshot(login_, "login-scancode.png");
+    const wxImage shot = saveScreenshot(wxRect(clientOrigin(), login_->GetClientSize()), "login-scancode.png");
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(wxString::FromUTF8(shots / "page.png"), wxBITMAP_TYPE_PNG);
     EXPECT_EQ(zbarText(shots / "page.png"), first);
