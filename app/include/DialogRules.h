@@ -12,6 +12,10 @@ namespace zemto::app {
 inline constexpr const char* kMakerNameKey = "about.maker.name";
 inline constexpr const char* kHotlineKey = "about.service.hotline";
 
+// The client's caption: the main window's title, also the title of the
+// message boxes its dialogs show.
+inline constexpr const char* kClientCaption = "Zemto云";
+
 // "Zemto云 " followed by the installed version.
 std::string aboutVersionText(const std::string& version);
 

@@ -111,6 +111,8 @@ private:
     void bindControls();
     // The remembered account and the password box's first text.
     void RememberAccountAndPassword(std::string& account, std::string& passwordText);
+    // Client area of the fixed size, with size hints that keep it so.
+    void fixSize();
     void updateLoginButton();
     void showSpinner();
     void buildScanCode();

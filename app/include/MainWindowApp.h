@@ -40,6 +40,6 @@ private:
 };
 
 // The style of the login window: a fixed-size frame that still has a close
-// box. wxGTK drops every window decoration when wxBORDER_NONE is given at
+// box but no resize border and no maximise box. wxGTK drops every window decoration when wxBORDER_NONE is given at
 // creation, so the GTK build leaves that flag out.
 long loginFrameStyle();

@@ -126,5 +126,8 @@ void AboutDialog::OnAbout(wxCommandEvent&)
 void AboutDialog::CheckUpdate(wxCommandEvent&)
 {
     const std::string notice = zemto::app::updateNotice(GetAppVersion(), GetAppOnStoreVersion());
-    wxMessageBox(utf8(notice), wxASCII_STR(wxMessageBoxCaptionStr), wxOK | wxCENTRE, nullptr);
+    // The box belongs to this dialog: without one, the main window would be
+    // its parent and come up over this modal dialog when the box closes.
+    wxMessageBox(utf8(notice), utf8(zemto::app::kClientCaption), wxOK | wxCENTRE, this);
+    Raise();
 }

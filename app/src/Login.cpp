@@ -204,8 +204,9 @@ void Login::createControls()
     const std::string hint = zemto::app::accountHint(g_clientPlatform);
     if (!hint.empty())
         m_accountBox->SetHint(utf8(hint));
+    // Enter in the password box signs in, as it does in the account box.
     m_passwordBox = new wxTextCtrl(m_formPanel, kPasswordBoxId, utf8(passwordText), wxDefaultPosition, kBoxSize,
-                                   wxTE_PASSWORD | wxTE_CENTRE | wxTE_DONTWRAP);
+                                   wxTE_PASSWORD | wxTE_CENTRE | wxTE_DONTWRAP | wxTE_PROCESS_ENTER);
     m_passwordBox->SetHint(utf8("登录密码"));
 
     m_loginButton = new wxButton(m_formPanel, kLoginButtonId, utf8("登  录"), wxDefaultPosition, kBoxSize,
@@ -311,8 +312,19 @@ void Login::layoutControls()
     m_formPanel->SetSizer(m_formSizer);
 
     SetSizer(frameSizer);
-    SetSize(m_windowSize);
+    fixSize();
     Layout();
+}
+
+void Login::fixSize()
+{
+    // The fixed size is that of the client area: a window manager's title
+    // bar and borders come on top of it. The same size as smallest and
+    // largest tells the window manager that the window cannot be resized or
+    // maximised.
+    SetClientSize(m_windowSize);
+    const wxSize outer = ClientToWindowSize(m_windowSize);
+    SetSizeHints(outer, outer);
 }
 
 void Login::bindControls()
@@ -840,8 +852,12 @@ void Login::OnMyClose(wxCloseEvent&)
 
 void Login::OnSizeEvent(wxSizeEvent& event)
 {
-    if (GetSize() != m_windowSize)
-        SetSize(m_windowSize);
+    // The decorations of a window manager become known only after the window
+    // was mapped: the hints then follow the new outer size.
+    if (GetClientSize() != m_windowSize)
+        fixSize();
+    else if (GetMinSize() != GetSize() || GetMaxSize() != GetSize())
+        SetSizeHints(GetSize(), GetSize());
     if (m_passSizeEvents)
         event.Skip();
 }

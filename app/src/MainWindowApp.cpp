@@ -7,6 +7,7 @@
 #include "ThreadEvents.h"
 #include "WindowPlacement.h"
 #include "WxThreadEventSink.h"
+#include "WebViewSurface.h"
 #include "myTaskBarIcon.h"
 
 #include "io/IO.h"
@@ -31,7 +32,9 @@ wxEND_EVENT_TABLE()
 long loginFrameStyle()
 {
 #ifdef __WXGTK__
-    return wxDEFAULT_FRAME_STYLE;
+    // Without a resize border or a maximise box a window manager offers
+    // neither; the window's size hints hold its size as well.
+    return wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX);
 #else
     return wxDEFAULT_FRAME_STYLE | wxBORDER_NONE;
 #endif
@@ -43,6 +46,7 @@ bool MainWindowApp::OnInit()
 {
     // The command line is not parsed: the client reads no argument.
     g_currentappPath = wxString::FromUTF8(zemto::app::resourceRootOf(mivat::io::thisExePath()));
+    zemto::appcentre::drawWebViewsWithoutCompositing();
     curl_global_init(CURL_GLOBAL_ALL);
     wxInitAllImageHandlers();
     // Worker threads of the core reach the windows through the thread events.
@@ -66,6 +70,10 @@ bool MainWindowApp::OnInit()
     }
     m_login->setApplication(this);
     m_login->Show();
+    // A window manager places a new window by its own rule and takes a
+    // position asked before mapping only as a hint; once mapped, a move
+    // request is carried out.
+    SetPositon(m_login);
     loginFrame = m_login;
     return true;
 }

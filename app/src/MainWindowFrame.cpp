@@ -12,6 +12,7 @@
 
 #include "CloudServer.h"
 #include "UserGlobals.h"
+#include "WebViewSurface.h"
 #include "myOperationDB.h"
 
 
@@ -228,6 +229,8 @@ void MainWindowFrame::initAll()
     m_leftPane->SetMinSize(wxSize(m_paneSize, 800));
 
     m_appCentrePanel = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    // Below the page, the page's own grey rather than the window's red.
+    m_appCentrePanel->SetBackgroundColour(zemto::appcentre::kPageBackground);
     auto* appCentreSizer = new wxBoxSizer(wxVERTICAL);
     m_cloudServer = new CloudServer(m_appCentrePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     appCentreSizer->Add(m_cloudServer, 1, wxEXPAND | wxALL, 0);
@@ -372,6 +375,10 @@ void MainWindowFrame::OnMouseEnterButtons(wxMouseEvent& event)
         SetSelectLight(id, true);
     else if (id == kSettingsButtonId)
         setButtonImage(m_settingsButton, m_settingsActive);
+    // GTK tracks the pointer over its button too: an enter or leave kept from
+    // it leaves the button in its pointed-at look, whose light line along
+    // the top edge then stays after a click.
+    event.Skip();
 }
 
 void MainWindowFrame::OnMouseLeaveButtons(wxMouseEvent& event)
@@ -383,6 +390,7 @@ void MainWindowFrame::OnMouseLeaveButtons(wxMouseEvent& event)
         SetSelectLight(id, false);
     else if (id == kAddressBookButtonId && !m_addressPageShown)
         SetSelectLight(id, false);
+    event.Skip();
 }
 
 void MainWindowFrame::systemSetButtonDown(wxMouseEvent& event)

@@ -8,7 +8,9 @@ namespace {
 
 void write(const char* level, const std::string& text)
 {
-    std::cout << '\n' << level << text << std::flush;
+    // A log entry starts on a line of its own and ends its line, so that
+    // whatever is written after it is not glued to it.
+    std::cout << '\n' << level << text << '\n' << std::flush;
 }
 
 } // namespace

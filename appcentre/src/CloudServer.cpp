@@ -5,6 +5,7 @@
 #include "PageGuard.h"
 #include "PageText.h"
 #include "UserGlobals.h"
+#include "WebViewSurface.h"
 #include "myWebViewHandler.h"
 
 #include "applications/AppInstall.h"
@@ -45,6 +46,10 @@ CloudServer::CloudServer(wxWindow* parent, wxWindowID id, const wxPoint& positio
     // an error page, and that late page cancels the first build's load.
     m_webView = wxWebView::New(this, wxID_ANY, "about:blank", wxDefaultPosition, wxSize(1155, 700),
                                wxASCII_STR(wxWebViewBackendDefault), wxBORDER_NONE);
+    // The page's grey, not the main window's red, wherever the page has not
+    // painted yet.
+    SetBackgroundColour(kPageBackground);
+    setViewBackground(m_webView, kPageBackground);
     m_userId = g_zemtoId;
     m_userName = g_userName;
 

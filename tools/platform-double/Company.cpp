@@ -1,6 +1,9 @@
 #include "Company.h"
 
+#include "DemoPictures.h"
 #include "PlatformState.h"
+
+#include "encode/Base64.h"
 
 #include <algorithm>
 #include <charconv>
@@ -192,14 +195,21 @@ void Company::seed(const SeedUser& user)
     put("t_application_types", 2, {{"parent_id", -1LL}, {"name", "协作"}, {"code", "CO"},
                                     {"description", "团队协作"}, {"order", 2LL}, {"is_use", 1LL}});
 
+    // Each application has an icon of its own colour, as the catalogue sends
+    // icons: the Base64 text of a PNG picture.
     struct App {
         long long id;
         const char* name;
         long long type;
         long long autoInstall;
+        uint8_t red, green, blue;
     };
-    const App apps[] = {{1, "日程", 1, 1}, {2, "审批", 1, 0}, {3, "考勤", 2, 0}, {4, "报表", 2, 0}};
+    const App apps[] = {{1, "日程", 1, 1, 52, 120, 246},
+                        {2, "审批", 1, 0, 240, 140, 30},
+                        {3, "考勤", 2, 0, 46, 170, 90},
+                        {4, "报表", 2, 0, 140, 80, 200}};
     for (const App& app : apps) {
+        const std::string icon = squarePng(48, app.red, app.green, app.blue);
         put("t_applications", app.id,
             {{"name", app.name},
              {"create_time", kCreated},
@@ -207,7 +217,7 @@ void Company::seed(const SeedUser& user)
              {"trade_type_id", 2LL},
              {"brief_description", std::string(app.name) + "应用"},
              {"version", "1.0"},
-             {"icon", "icons/" + std::to_string(app.id) + ".png"},
+             {"icon", mivat::encode::Base64::encode(icon.data(), icon.size())},
              {"user_id", 0LL},
              {"company_name", "示例软件"},
              {"state", 1LL},
@@ -248,9 +258,13 @@ void Company::seed(const SeedUser& user)
          {"department_id", 2LL}, {"name", "李四"}, {"job", "工程师"}, {"mobile", "18800000002"},
          {"email", "lisi@example.com"}, {"create_time", kCreated}});
 
+    // The user has installed 日程 and is authorised for the colleague's 考勤,
+    // so each shows once among the user's applications.
     put("t_instances", 300001, {{"application_id", 1LL}, {"create_time", kCreated}, {"user_id", owner}});
-    put("t_instance_auth", 400001, {{"instance_id", 300001LL}, {"user_id", owner},
-                                    {"is_auto_install", 1LL}, {"create_time", kCreated}});
+    put("t_instances", 300002,
+        {{"application_id", 3LL}, {"create_time", kCreated}, {"user_id", colleagueUser}});
+    put("t_instance_auth", 400001, {{"instance_id", 300002LL}, {"user_id", owner},
+                                    {"is_auto_install", 0LL}, {"create_time", kCreated}});
     put("t_app_private_user_id_list", 500001, {{"application_id", 4LL}, {"user_id", owner},
                                                {"optioner_id", owner}, {"create_time", kCreated}});
 }

@@ -41,6 +41,8 @@ struct PlatformState {
     std::string fileServers = "127.0.0.1";
     // Scan codes confirmed from the phone and not yet used for a login.
     std::set<std::string> confirmedScanCodes;
+    // The last scan code the client asked about that was not confirmed yet.
+    std::string lastUnconfirmedScanCode;
     // Verify codes sent, by the text they were asked for.
     std::map<std::string, std::string> sentVerifyCodes;
     bool accountRemoved = false;

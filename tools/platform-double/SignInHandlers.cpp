@@ -56,6 +56,14 @@ void replySignIn(Exchange& exchange, const std::string& typeName, const SignIn& 
     }
 }
 
+// A user signs in by the phone number or by the account number (the user
+// id), as the login window's hint "账号/手机号" offers; the remembered
+// account is the account number.
+bool namesUser(const std::string& account, const SeedUser& user)
+{
+    return account == user.account || account == std::to_string(user.userId);
+}
+
 // login_01, login_02, login_03: account, password, client type, extra text, "" [, platform id].
 Handler passwordLogin(const std::string& replyType)
 {
@@ -68,7 +76,7 @@ Handler passwordLogin(const std::string& replyType)
         SignIn verdict;
         if (!account || !password || !request.get<short>(2)) {
             verdict = {kMalformed, "请求格式错误", nullptr};
-        } else if (*account != state.user.account || state.accountRemoved) {
+        } else if (!namesUser(*account, state.user) || state.accountRemoved) {
             verdict = {kNoSuchAccount, "账号不存在", nullptr};
         } else if (*password != state.user.password) {
             verdict = {kWrongPassword, "密码错误", nullptr};
@@ -107,6 +115,7 @@ void scanCodeLogin(Exchange& exchange)
     if (!code) {
         verdict = {kMalformed, "请求格式错误", nullptr};
     } else if (state.confirmedScanCodes.erase(*code) == 0) {
+        state.lastUnconfirmedScanCode = *code;
         verdict = {kScanNotConfirmed, "等待扫码确认", nullptr};
     } else {
         verdict = accepted(state);

@@ -3,7 +3,7 @@
 // deletes the dialog exactly once.
 #include "dialogDialog.h"
 
-#include "../mainwindow/GuiSupport.h"
+#include "../support/GuiSupport.h"
 
 #include <gtest/gtest.h>
 

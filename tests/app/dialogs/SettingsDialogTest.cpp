@@ -10,7 +10,7 @@
 #include "WindowPlacement.h"
 #include "myButton.h"
 
-#include "../mainwindow/GuiSupport.h"
+#include "../support/GuiSupport.h"
 
 #include "UserGlobals.h"
 

@@ -9,6 +9,7 @@
 #include "myThread.h"
 
 #include "../support/AppTestSupport.h"
+#include "../support/GuiSupport.h"
 
 #include "common/Globals.h"
 #include "database/CreateDB.h"
@@ -34,33 +35,12 @@
 namespace {
 
 namespace t = zemto::test;
+using t::pump;
+using t::pumpUntil;
+using t::saveScreenshot;
 
 const wxColour kIdleGrey(204, 204, 204);
 const wxColour kActiveRed(218, 36, 48);
-
-// Runs the toolkit's queued and pending work until `done` holds, for at most
-// a few seconds; returns whether it came to hold.
-template <class Predicate>
-bool pumpUntil(Predicate done)
-{
-    for (int round = 0; round < 500; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
-
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 std::string exeFolder()
 {
@@ -105,29 +85,6 @@ std::string zbarText(const std::string& path)
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
-}
-
-// Saves what the screen shows of `window` as a PNG file below the build and
-// returns it. The X server's own picture of the screen is taken (ImageMagick's
-// import), because a toolkit screen DC on GTK 3 may hand back stale pixels.
-wxImage saveScreenshot(wxWindow* window, const std::string& name)
-{
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    pump();
-    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string root = folder + "/root-" + name;
-    int status = 0;
-    t::runCommand("import -window root '" + root + "'", status);
-    wxImage screen;
-    if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
-        return wxImage();
-    std::filesystem::remove(root);
-    const wxImage shot = screen.GetSubImage(window->GetScreenRect());
-    shot.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
-    return shot;
 }
 
 class LoginWindow : public ::testing::Test {
@@ -189,6 +146,8 @@ protected:
     wxTextCtrl* password() const { return byId<wxTextCtrl>(kPasswordBoxId); }
     wxButton* button() const { return byId<wxButton>(kLoginButtonId); }
     wxString errorText() const { return byName<wxStaticText>("errorLine")->GetLabel(); }
+    // The top-left corner of the client area on the screen.
+    wxPoint clientOrigin() const { return login_->ClientToScreen(wxPoint(0, 0)); }
 
     void click(wxWindow* window) const
     {
@@ -222,7 +181,8 @@ t::TempFolder* LoginWindow::home_ = nullptr;
 
 TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
 {
-    EXPECT_EQ(login_->GetSize(), wxSize(364, 395));
+    // The fixed size is the client area's; a window manager's frame comes on top.
+    EXPECT_EQ(login_->GetClientSize(), wxSize(364, 395));
     EXPECT_EQ(login_->GetTitle(), wxString::FromUTF8("用户登录"));
     EXPECT_EQ(login_->GetBackgroundColour(), *wxWHITE);
     EXPECT_FALSE(login_->GetMenuBar());
@@ -231,7 +191,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->GetBitmap().IsOk());
     EXPECT_EQ(banner->GetSize(), wxSize(364, 140));
-    EXPECT_EQ(banner->GetScreenPosition(), login_->GetClientAreaOrigin() + login_->GetScreenPosition());
+    EXPECT_EQ(banner->GetScreenPosition(), clientOrigin());
 
     struct Text {
         int id;
@@ -266,7 +226,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     EXPECT_EQ(button()->GetForegroundColour(), *wxWHITE);
     EXPECT_EQ(button()->GetSize(), wxSize(250, 30));
     // The form is centred: (364 - 250) / 2 on either side.
-    EXPECT_EQ(button()->GetScreenPosition().x - login_->GetScreenPosition().x, 57);
+    EXPECT_EQ(button()->GetScreenPosition().x - clientOrigin().x, 57);
 
     EXPECT_TRUE(byId<wxCheckBox>(kRememberBoxId)->IsChecked());
     EXPECT_TRUE(errorText().empty());
@@ -282,7 +242,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     EXPECT_FALSE(spinner->IsShown());
     EXPECT_TRUE(spinner->GetAnimation().IsOk());
 
-    const wxImage shot = saveScreenshot(login_, "login.png");
+    const wxImage shot = saveScreenshot(wxRect(clientOrigin(), login_->GetClientSize()), "login.png");
     ASSERT_TRUE(shot.IsOk());
     // The banner is red, the form white: the capture shows the window.
     EXPECT_GT(shot.GetRed(182, 10), 150);
@@ -358,8 +318,8 @@ TEST_F(LoginWindow, EnterRunsTheLoginOnlyFromABoxWithText)
 TEST_F(LoginWindow, ResizingSnapsBackToTheFixedSize)
 {
     login_->SetSize(wxSize(500, 520));
-    EXPECT_TRUE(pumpUntil([&] { return login_->GetSize() == wxSize(364, 395); })) << login_->GetSize().x << "x"
-                                                                                 << login_->GetSize().y;
+    EXPECT_TRUE(pumpUntil([&] { return login_->GetClientSize() == wxSize(364, 395); }))
+        << login_->GetClientSize().x << "x" << login_->GetClientSize().y;
 }
 
 TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
@@ -391,7 +351,7 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
 
     // What the screen shows is the code itself.
     t::TempFolder shots;
-    const wxImage shot = saveScreenshot(login_, "login-scancode.png");
+    const wxImage shot = saveScreenshot(wxRect(clientOrigin(), login_->GetClientSize()), "login-scancode.png");
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(wxString::FromUTF8(shots / "page.png"), wxBITMAP_TYPE_PNG);
     EXPECT_EQ(zbarText(shots / "page.png"), first);

@@ -13,6 +13,7 @@
 #include "WxThreadEventSink.h"
 
 #include "../support/AppTestSupport.h"
+#include "../support/GuiSupport.h"
 
 #include "ClientConfig.h"
 #include "PlatformDouble.h"
@@ -43,6 +44,10 @@
 namespace {
 
 namespace t = zemto::test;
+using t::isTopLevel;
+using t::pump;
+using t::pumpUntil;
+using t::saveScreenshot;
 namespace zb = zemto::business;
 using platform_double::Script;
 
@@ -52,60 +57,6 @@ const char* const kPassword = "demo-Passw0rd";
 wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
-}
-
-// Runs the toolkit's queued and pending work until `done` holds; false after
-// `limit`. Generous: a login builds a main window with a web view.
-template <class Predicate>
-bool pumpUntil(Predicate done, std::chrono::seconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
-
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
-
-bool isTopLevel(wxWindow* window)
-{
-    for (wxWindow* each : wxTopLevelWindows)
-        if (each == window)
-            return true;
-    return false;
-}
-
-// Saves what the screen shows of `window` as a PNG file below the build. The
-// X server's own picture is taken (ImageMagick's import): a toolkit screen DC
-// on GTK 3 may hand back stale pixels.
-void saveScreenshot(wxWindow* window, const std::string& name)
-{
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    pump();
-    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string root = folder + "/root-" + name;
-    int status = 0;
-    t::runCommand("import -window root '" + root + "'", status);
-    wxImage screen;
-    ASSERT_TRUE(status == 0 && screen.LoadFile(utf8(root), wxBITMAP_TYPE_PNG)) << name;
-    std::filesystem::remove(root);
-    const wxRect area = window->GetScreenRect().Intersect(wxRect(screen.GetSize()));
-    ASSERT_TRUE(screen.GetSubImage(area).SaveFile(utf8(folder + "/" + name), wxBITMAP_TYPE_PNG)) << name;
 }
 
 // `text` with the value of the line "key=..." replaced.

@@ -12,7 +12,8 @@
 #include "WindowPlacement.h"
 #include "myTaskBarIcon.h"
 
-#include "GuiSupport.h"
+#include "../support/AppTestSupport.h"
+#include "../support/GuiSupport.h"
 
 #include "CloudServer.h"
 #include "UserGlobals.h"

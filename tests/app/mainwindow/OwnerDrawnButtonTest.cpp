@@ -4,7 +4,8 @@
 #include "AnyButtonMain.h"
 #include "myButton.h"
 
-#include "GuiSupport.h"
+#include "../support/AppTestSupport.h"
+#include "../support/GuiSupport.h"
 
 #include <gtest/gtest.h>
 

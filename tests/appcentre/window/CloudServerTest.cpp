@@ -7,6 +7,7 @@
 #include "CloudServer.h"
 #include "UserGlobals.h"
 
+#include "../../app/support/GuiSupport.h"
 #include "../../business/heartbeat/HeartbeatFixture.h"
 
 #include "encode/Base64.h"
@@ -28,31 +29,9 @@
 namespace {
 
 namespace t = zemto::test;
+using t::pump;
+using t::pumpUntil;
 using platform_double::Script;
-
-// Runs the toolkit's queued and pending work until `done` holds, for at most
-// about twenty seconds; returns whether it came to hold.
-template <class Predicate>
-bool pumpUntil(Predicate done)
-{
-    for (int round = 0; round < 2000; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
-
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 // A square PNG icon of one colour as Base64 text, as the catalogue sends icons.
 std::string iconOf(unsigned char red, unsigned char green, unsigned char blue)
@@ -205,25 +184,7 @@ protected:
     // Saves what the screen shows of the frame as a PNG file below the build.
     // The X server's own picture is taken (ImageMagick's import): a toolkit
     // screen DC does not see the web view's drawing.
-    wxImage screenshot(const std::string& name)
-    {
-        frame->Raise();
-        frame->Refresh();
-        frame->Update();
-        pump();
-        const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
-        std::filesystem::create_directories(folder);
-        const std::string root = folder + "/root-" + name;
-        const int status = std::system(("import -window root '" + root + "'").c_str());
-        wxImage screen;
-        if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
-            return wxImage();
-        std::filesystem::remove(root);
-        const wxRect visible = frame->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
-        const wxImage shot = screen.GetSubImage(visible);
-        shot.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
-        return shot;
-    }
+    wxImage screenshot(const std::string& name) { return t::saveScreenshot(frame, name); }
 
     wxFrame* frame = nullptr;
     CloudServer* centre = nullptr;
@@ -238,10 +199,11 @@ TEST_F(AppCentreWindow, ShowsTheGeneratedPage)
     EXPECT_EQ(view()->GetCurrentURL().utf8_string(), zemto::appcentre::applicationPageUrl());
     EXPECT_EQ(names(".title"), "我的应用|全部应用");
     // 报表 is private and offered to the user.
-    // 日程 is installed, installed automatically and authorised: three tiles.
-    EXPECT_EQ(names(".install_applications_list .name"), "日程|日程|日程");
-    EXPECT_EQ(names(".uninstalledApplications .list_left"), "审批|考勤|报表|日程|日程");
-    EXPECT_EQ(names(".has_install"), "已安装|已安装");
+    // 日程 is installed and 考勤 authorised: one tile each. The authorised
+    // application is not offered for install.
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|考勤");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "审批|报表|日程");
+    EXPECT_EQ(names(".has_install"), "已安装");
     // The style sheets and scripts of the data folder's templates are in effect.
     EXPECT_EQ(js("typeof window.jumpUrl + typeof window.errorMessage"), "functionfunction");
     EXPECT_EQ(js("getComputedStyle(document.querySelector('.install_applications_list')).cssFloat"), "left");
@@ -349,8 +311,8 @@ TEST_F(AppCentreWindow, AnInstallFromThePageRebuildsIt)
     ASSERT_TRUE(request);
     EXPECT_EQ(request->get<int>(2), 2);
     // The double authorises the installer too: 审批 joins the installed and the authorised tiles.
-    EXPECT_EQ(names(".install_applications_list .name"), "日程|日程|审批|日程|审批");
-    EXPECT_EQ(names(".uninstalledApplications .list_left"), "考勤|报表|日程|审批|日程");
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|审批|考勤|审批");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "报表|日程|审批");
     screenshot("appcentre-installed.png");
 }
 
@@ -359,7 +321,7 @@ TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
     platform->script("installationApp_01", Script::answer(-3, "<b>无权</b>安装 \"x\""));
     const std::string before = pageFile();
     const int loadsBefore = loads;
-    click(".uninstall_application_ids[value='3'] ~ .list_right .install_app", 2);
+    click(".uninstall_application_ids[value='4'] ~ .list_right .install_app", 2);
     EXPECT_EQ(js("document.getElementById('zemto_notice').textContent"), "安装失败：<b>无权</b>安装 \"x\"");
     EXPECT_EQ(js("String(document.getElementById('zemto_notice').children.length)"), "0");
     EXPECT_EQ(installRequests(), 1u);

@@ -91,6 +91,26 @@ TEST_P(PasswordLogin, OpensTheSessionAndWritesTheJsonText)
 INSTANTIATE_TEST_SUITE_P(CryptOffAndOn, PasswordLogin, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Crypt" : "Plain"; });
 
+TEST_F(SignInTest, TheAccountNumberSignsInLikeThePhoneNumber)
+{
+    // The login window remembers the account number (the user id).
+    struct Case {
+        const char* account;
+        int16_t result;
+    };
+    for (const Case c : {Case{"18800000001", 0}, Case{"100001", 0}, Case{"100002", -2}, Case{"1000010", -2}}) {
+        SCOPED_TRACE(c.account);
+        startPlatform();
+        std::string json;
+        std::string message;
+        EXPECT_EQ(zb::login_01(c.account, password(), "", 0, json, message), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(json, kLogin01Json);
+        }
+        platform->stop();
+    }
+}
+
 TEST_F(SignInTest, ServerCodesTakeTheSuccessPathWhenNotNegativeOrMinusNine)
 {
     struct Case {

@@ -47,13 +47,13 @@ TEST_F(AppInstallTest, AnInstalledApplicationIsInTheMirrorAtOnce)
     EXPECT_EQ(zb::installationApp_01(2, message, t::recordCompletion), 0);
 
     EXPECT_EQ(message, "安装成功");
-    EXPECT_EQ(t::query(g_privateDatabasePath, "select application_id from t_instances order by id"), "1;2");
+    EXPECT_EQ(t::query(g_privateDatabasePath, "select application_id from t_instances order by id"), "1;3;2");
     EXPECT_EQ(mirrored("t_instance_auth"), expected("t_instance_auth"));
     EXPECT_EQ(mirrored("t_applications"), expected("t_applications"));
     // The versions stay, so the heartbeat thread still asks for these rows.
     EXPECT_EQ(storedVersion("t_instances"), versionBefore);
     EXPECT_EQ(platform->lastRequest("heart_08")->get<unsigned long long>(2), 50u);
-    EXPECT_EQ(zb::bussinessData, "{\"instanceId\":300002}");
+    EXPECT_EQ(zb::bussinessData, "{\"instanceId\":300003}");
     ASSERT_EQ(t::completions().size(), 1u);
     EXPECT_EQ(t::completions()[0].command, "installationApp_01");
     EXPECT_EQ(t::completions()[0].code, 0);
@@ -69,8 +69,11 @@ TEST_F(AppInstallTest, AnUninstalledApplicationLeavesTheMirror)
     std::string message;
     EXPECT_EQ(zb::uninstallApp_01(1, message), 0);
     EXPECT_EQ(message, "卸载成功");
-    EXPECT_EQ(mirrored("t_instances"), "");
-    EXPECT_EQ(mirrored("t_instance_auth"), "");
+    // The user's instance of 日程 is gone; the colleague's instance and the
+    // user's authorisation for it stay.
+    EXPECT_EQ(t::query(g_privateDatabasePath, "select application_id from t_instances order by id"), "3");
+    EXPECT_EQ(mirrored("t_instances"), expected("t_instances"));
+    EXPECT_EQ(mirrored("t_instance_auth"), expected("t_instance_auth"));
 }
 
 TEST_F(AppInstallTest, RequestsCarryTheApplicationIdAsTheirFieldTypeAllows)

@@ -1,9 +1,7 @@
 #pragma once
 
-// Helpers of the main-window GUI suites: running the toolkit's queue, finding
-// windows, sending mouse events, comparing pictures and taking screenshots.
-
-#include "../support/AppTestSupport.h"
+// Helpers of the GUI suites: running the toolkit's queue, finding windows,
+// sending mouse events, comparing pictures and taking screenshots.
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -13,6 +11,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,11 +19,13 @@
 namespace zemto::test {
 
 // Runs the toolkit's queued and pending work until `done` holds, for at most
-// a few seconds; returns whether it came to hold.
+// `limit`; returns whether it came to hold. Generous: a login builds a main
+// window with a web view, whose engine starts processes of its own.
 template <class Predicate>
-bool pumpUntil(Predicate done)
+bool pumpUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    for (int round = 0; round < 500; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
         if (done())
@@ -50,6 +51,14 @@ T* topLevel()
         if (auto* found = dynamic_cast<T*>(window))
             return found;
     return nullptr;
+}
+
+inline bool isTopLevel(const wxWindow* window)
+{
+    for (const wxWindow* each : wxTopLevelWindows)
+        if (each == window)
+            return true;
+    return false;
 }
 
 template <class T>
@@ -89,8 +98,7 @@ inline wxImage saveScreenshot(const wxRect& area, const std::string& name)
     const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(folder);
     const std::string root = folder + "/root-" + name;
-    int status = 0;
-    runCommand("import -window root '" + root + "'", status);
+    const int status = std::system(("import -window root '" + root + "'").c_str());
     wxImage screen;
     if (status != 0 || !screen.LoadFile(wxString::FromUTF8(root), wxBITMAP_TYPE_PNG))
         return wxImage();
