@@ -11,17 +11,62 @@ namespace zemto::business {
 
 namespace {
 
-// A value that would add, end or cut parameters of the address, or break
-// its line, cannot be signed into it.
+// A control character would break the address's line; every other byte can
+// be carried percent-encoded.
 bool isSafeValue(const std::string& value)
 {
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '&' || c == '=' || c == '?' || c == '#' || byte < 0x20 || byte == 0x7F) {
+        if (byte < 0x20 || byte == 0x7F) {
             return false;
         }
     }
     return true;
+}
+
+bool isUnreserved(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+           || c == '_' || c == '~';
+}
+
+// The value as it stands in the address: bytes outside the unreserved
+// characters of RFC 3986 percent-encoded, so that "&", "=", "?", "#" (a
+// Base64 ukey ends in "=") or "+" in a value cannot change the address's
+// parameters. Ids, fixed texts and the signature are unreserved throughout
+// and come out unchanged.
+std::string percentEncoded(const std::string& value)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (isUnreserved(c)) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The parameter text of the address: as requestParaToString, with each
+// value percent-encoded. The signature covers the values as given.
+std::string addressQuery(const ParameterSet& parameters)
+{
+    std::string text;
+    for (const auto& [key, value] : parameters) {
+        if (!text.empty()) {
+            text += '&';
+        }
+        text += key;
+        text += '=';
+        text += percentEncoded(value);
+    }
+    return text;
 }
 
 bool allSafe(std::initializer_list<const std::string*> values)
@@ -97,7 +142,7 @@ int buildURL(std::string& address, ParameterSet& parameters)
     if (!address.empty() && address.back() != '?') {
         address += '?';
     }
-    address += requestParaToString(toSend);
+    address += addressQuery(toSend);
     return 0;
 }
 

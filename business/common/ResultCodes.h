@@ -24,6 +24,9 @@ constexpr int16_t kUndecodableReply = -1004;
 constexpr int16_t kArgumentRefused = -1005;
 // An error inside the library that the call could not turn into a code.
 constexpr int16_t kInternalError = -1006;
+// A deployment secret the call needs (such as the URL signing key) is not
+// configured.
+constexpr int16_t kMissingSecret = -1007;
 // The head-image upload failed.
 constexpr int16_t kUploadFailed = -10001;
 // The server list to choose from is empty.

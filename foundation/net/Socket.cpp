@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -25,23 +26,17 @@ using Clock = std::chrono::steady_clock;
 // up: the peer has stopped reading, and repeating forever would hang the caller.
 constexpr int kMaxSendTimeouts = 2;
 
-// A Send or Recv with a finite time-out starts no new wait once this many
-// time-outs have passed in total. Each wait gets the full time-out anew, so a
-// transfer whose pieces move slowly may run past one time-out, but a peer that
-// moves a byte now and then cannot hold the caller indefinitely.
-constexpr int kBudgetInTimeouts = 2;
-
 constexpr int kKeepAliveIdleSeconds = 30;
 constexpr int kListenBacklog = 1024;
 
-// Waits until `descriptor` is readable (or has an error or hang-up to report)
-// or `until` has passed; no `until` waits without limit. A signal does not
-// cut the wait short.
-bool waitReadable(int descriptor, std::optional<Clock::time_point> until)
+// Waits until `descriptor` is ready for `events` (or has an error or hang-up
+// to report) or `until` has passed; no `until` waits without limit. A signal
+// does not cut the wait short.
+bool waitReady(int descriptor, short events, std::optional<Clock::time_point> until)
 {
     pollfd entry{};
     entry.fd = descriptor;
-    entry.events = POLLIN;
+    entry.events = events;
     for (;;) {
         int milliseconds = -1;
         if (until) {
@@ -117,8 +112,7 @@ bool Socket::Connect(const std::string& host, uint16_t port)
         return false;
     }
 
-    descriptor_ = ::socket(family, type_ | SOCK_CLOEXEC, 0);
-    if (descriptor_ == -1) {
+    if (!adoptDescriptor(::socket(family, type_ | SOCK_CLOEXEC, 0))) {
         return false;
     }
     try {
@@ -130,12 +124,80 @@ bool Socket::Connect(const std::string& host, uint16_t port)
     port_ = port;
     applyOptions();
 
-    if (type_ == kStream && ::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) {
+    if (type_ == kStream && !connectWithin(reinterpret_cast<const sockaddr*>(&address), addressLength)) {
         Close();
         return false;
     }
     connected_ = true;
     return true;
+}
+
+bool Socket::adoptDescriptor(int descriptor)
+{
+    if (descriptor == -1) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(handleLock_);
+    if (interrupted_) {
+        ::close(descriptor);
+        return false;
+    }
+    descriptor_ = descriptor;
+    return true;
+}
+
+bool Socket::connectWithin(const sockaddr* address, socklen_t length)
+{
+    // Connected without blocking, then waited for: a host that never answers
+    // (a dropped SYN) holds the caller for the time-out at most, not for the
+    // system's minutes of retries.
+    const int flags = ::fcntl(descriptor_, F_GETFL);
+    if (flags == -1 || ::fcntl(descriptor_, F_SETFL, flags | O_NONBLOCK) == -1) {
+        return false;
+    }
+    if (::connect(descriptor_, address, length) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) {
+            return false;
+        }
+        std::optional<Clock::time_point> until;
+        if (timeout_ > 0) {
+            until = Clock::now() + std::chrono::seconds(timeout_);
+        }
+        if (!waitReady(descriptor_, POLLOUT, until)) {
+            return false;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            return false;
+        }
+    }
+    // An interrupted attempt can end without an error of its own; only a
+    // socket that has a peer is connected.
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    if (::getpeername(descriptor_, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(handleLock_);
+        if (interrupted_) {
+            return false;
+        }
+    }
+    return ::fcntl(descriptor_, F_SETFL, flags) != -1;
+}
+
+void Socket::Interrupt()
+{
+    std::lock_guard<std::mutex> lock(handleLock_);
+    interrupted_ = true;
+    if (descriptor_ != -1) {
+        // Wakes a blocked connect (the attempt is aborted), recv (it reads
+        // the end of the stream) and send (it fails); the descriptor itself
+        // stays the owner's to close.
+        ::shutdown(descriptor_, SHUT_RDWR);
+    }
 }
 
 void Socket::applyOptions()
@@ -188,7 +250,10 @@ bool Socket::Accept(Socket& other)
     }
     const int accepted = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
     other.Close();
-    other.descriptor_ = accepted;
+    {
+        std::lock_guard<std::mutex> lock(other.handleLock_);
+        other.descriptor_ = accepted;
+    }
     other.connected_ = true;
     return accepted != -1;
 }
@@ -196,6 +261,7 @@ bool Socket::Accept(Socket& other)
 void Socket::Close()
 {
     if (descriptor_ != -1) {
+        std::lock_guard<std::mutex> lock(handleLock_);
         ::close(descriptor_);
         descriptor_ = -1;
     }
@@ -220,8 +286,6 @@ int64_t Socket::Send(const void* data, int64_t length)
         return 0;
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
-    const bool limited = sendTimeout_ > 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(limited ? sendTimeout_ : 0) * kBudgetInTimeouts;
     int64_t sent = 0;
     int timeoutsInARow = 0;
     for (;;) {
@@ -240,7 +304,7 @@ int64_t Socket::Send(const void* data, int64_t length)
         } else if (errno != EINTR) {
             break;
         }
-        if (sent == length || (limited && Clock::now() >= deadline)) {
+        if (sent == length) {
             break;
         }
     }
@@ -256,18 +320,21 @@ int64_t Socket::Recv(void* buffer, int64_t length, int timeout)
     if (length <= 0) {
         return 0;
     }
-    const bool limited = seconds >= 0;
-    const auto wait = std::chrono::seconds(limited ? seconds : 0);
-    const auto deadline = Clock::now() + wait * kBudgetInTimeouts;
+    // Only -1 waits without limit; any other negative number of seconds is a
+    // wait that has already run out, so only data already there is read.
+    const bool limited = seconds != kNoTimeLimit;
+    const auto wait = std::chrono::seconds(std::max(seconds, 0));
 
     auto* bytes = static_cast<uint8_t*>(buffer);
     int64_t received = 0;
     while (received < length) {
+        // Each wait gets the whole time-out anew: a reply that trickles in
+        // slowly but steadily is read to its end, however long that takes.
         std::optional<Clock::time_point> until;
         if (limited) {
-            until = std::min(Clock::now() + wait, deadline);
+            until = Clock::now() + wait;
         }
-        if (!waitReadable(descriptor_, until)) {
+        if (!waitReady(descriptor_, POLLIN, until)) {
             break;
         }
         const ssize_t result = ::recv(descriptor_, bytes + received, static_cast<size_t>(length - received), 0);

@@ -194,24 +194,48 @@ TEST(NetClient, BodyArrivingInSlowPiecesIsReadWhole)
     EXPECT_EQ(packet, frame(kMagic, body));
 }
 
-TEST(NetClient, EndlessTrickleIsCutOff)
+TEST(NetClient, ABodyTricklingInLongerThanTwiceTheTimeOutIsReadWhole)
 {
-    // A peer that promises a body and then sends one byte every 200 ms never
-    // lets a single wait expire; the read still ends within a bounded time.
+    // One byte a second for twelve seconds with a time-out of 2: no single
+    // wait runs out, so the read goes on until the body is complete.
+    const Bytes body = pattern(12, 6);
     LoopbackServer server({[&](int fd) {
-        writeAll(fd, header(kMagic, 1000));
-        const auto start = Clock::now();
-        while (secondsSince(start) < 10.0 && writeAll(fd, {0x55})) {
-            sleepMs(200);
+        writeAll(fd, header(kMagic, uint32_t(body.size())));
+        for (const uint8_t byte : body) {
+            sleepMs(1000);
+            if (!writeAll(fd, {byte})) {
+                return;
+            }
         }
+        waitForPeerClose(fd);
     }});
 
     Client client("127.0.0.1", server.port(), kMagic, false);
     ASSERT_EQ(client.connect(), 0);
     Bytes packet;
     const auto start = Clock::now();
-    EXPECT_EQ(client.receive(packet, 1), -4);
-    EXPECT_LT(secondsSince(start), 7.0);
+    EXPECT_EQ(client.receive(packet, 2), int64_t(body.size() + 6));
+    EXPECT_EQ(packet, frame(kMagic, body));
+    EXPECT_GE(secondsSince(start), 10.0);
+    client.close();
+}
+
+TEST(NetClient, OnlyMinusOneWaitsWithoutLimit)
+{
+    // A silent server: any negative time-out other than -1 reads only what
+    // is already there, so the receive ends at once instead of waiting.
+    std::atomic<bool> done{false};
+    LoopbackServer server({[&](int) { waitForFlag(done); }});
+
+    Client client("127.0.0.1", server.port(), kMagic, false);
+    ASSERT_EQ(client.connect(), 0);
+    Bytes packet;
+    for (const int timeout : {-2, -30}) {
+        const auto start = Clock::now();
+        EXPECT_EQ(client.receive(packet, timeout), 0) << timeout;
+        EXPECT_LT(secondsSince(start), 1.0) << timeout;
+    }
+    done = true;
     client.close();
 }
 
