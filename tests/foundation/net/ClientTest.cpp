@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <string>
 
 #include "LoopbackServer.h"
@@ -263,6 +265,80 @@ TEST(NetClient, ConnectFailuresReportMinusOneAndLeakNothing)
         EXPECT_EQ(packet, Bytes{7});
     }
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+TEST(NetClient, AConnectThatGetsNoAnswerEndsAfterTheTimeOut)
+{
+    StalledListener stalled;
+    if (!stalled.stalls()) {
+        GTEST_SKIP() << "this system answers every connect";
+    }
+    Client client("127.0.0.1", stalled.port(), kMagic, false);
+    client.createSocket();
+    client.setReceiveTimeout(1);
+    const auto start = Clock::now();
+    EXPECT_EQ(client.connect(), -1);
+    EXPECT_GE(secondsSince(start), 0.9);
+    EXPECT_LT(secondsSince(start), 5.0);
+}
+
+// Runs `wait` on another thread, interrupts the client after a moment and
+// returns the result and how long `wait` took.
+template <typename Wait>
+std::pair<int64_t, double> interruptedAfterAMoment(Client& client, Wait wait)
+{
+    std::pair<int64_t, double> outcome{1, 0.0};
+    std::thread waiter([&] {
+        const auto start = Clock::now();
+        outcome.first = wait();
+        outcome.second = secondsSince(start);
+    });
+    sleepMs(300);
+    client.interrupt();
+    waiter.join();
+    return outcome;
+}
+
+TEST(NetClient, InterruptWakesABlockedConnectOrReceiveFromAnotherThread)
+{
+    {
+        StalledListener stalled;
+        if (stalled.stalls()) {
+            Client client("127.0.0.1", stalled.port(), kMagic, false);
+            const auto [result, seconds] = interruptedAfterAMoment(client, [&] { return client.connect(); });
+            EXPECT_EQ(result, -1);
+            EXPECT_LT(seconds, 2.0) << "the 30 s default would have run";
+        }
+    }
+
+    std::atomic<bool> done{false};
+    const Bytes reply = frame(kMagic, pattern(5));
+    LoopbackServer server({[&](int) { waitForFlag(done); },
+                           [&](int fd) {
+                               Bytes request;
+                               if (readFrame(fd, request)) {
+                                   writeAll(fd, reply);
+                               }
+                               waitForPeerClose(fd);
+                           }});
+    Client client("127.0.0.1", server.port(), kMagic, true);
+    ASSERT_EQ(client.connect(), 0);
+    Bytes packet;
+    const auto [result, seconds] = interruptedAfterAMoment(client, [&] { return client.receive(packet, -1); });
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(seconds, 2.0) << "an unlimited wait was not cut short";
+    done = true;
+
+    // Interrupted stays interrupted, also for a new connection ...
+    client.close();
+    EXPECT_EQ(client.connect(), -1);
+    // ... until the owner takes the client back.
+    client.clearInterrupt();
+    ASSERT_EQ(client.send(frame(kMagic, pattern(3))), 9);
+    EXPECT_EQ(client.receive(packet, 5), int64_t(reply.size()));
+    EXPECT_EQ(packet, reply);
+    client.close();
+    EXPECT_EQ(server.finish(), 2);
 }
 
 TEST(NetClient, EmptyPacketConnectsButSendsNothing)
