@@ -24,24 +24,25 @@ bool isSafeValue(const std::string& value)
     return true;
 }
 
-bool isUnreserved(char c)
+// Bytes that would change how the gateway splits or decodes the query: the
+// separators, the start of a fragment, the escape character itself, and the
+// two ways a form decoder reads a blank.
+bool needsEscape(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-           || c == '_' || c == '~';
+    return c == '&' || c == '=' || c == '?' || c == '#' || c == '%' || c == '+' || c == ' ';
 }
 
-// The value as it stands in the address: bytes outside the unreserved
-// characters of RFC 3986 percent-encoded, so that "&", "=", "?", "#" (a
-// Base64 ukey ends in "=") or "+" in a value cannot change the address's
-// parameters. Ids, fixed texts and the signature are unreserved throughout
-// and come out unchanged.
+// The value as it stands in the address: the bytes above percent-encoded,
+// so that a Base64 ukey ending in "=" or an id holding "&" keeps its place
+// and its value. Every other byte stays as it is; ids, fixed texts and the
+// signature come out unchanged.
 std::string percentEncoded(const std::string& value)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size());
     for (const char c : value) {
-        if (isUnreserved(c)) {
+        if (!needsEscape(c)) {
             out += c;
         } else {
             const auto byte = static_cast<unsigned char>(c);

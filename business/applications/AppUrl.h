@@ -14,8 +14,8 @@
 // directly by the signing key, the deployment setting "isv.gateway.signKey".
 // The address is the base, "?", then the parameter text with "sign" in its
 // sorted place. The signature covers the values as given; in the address
-// each value is percent-encoded wherever it holds a byte outside the
-// unreserved characters of RFC 3986 (ids and fixed texts never do).
+// the bytes "&", "=", "?", "#", "%", "+" and blank of a value are
+// percent-encoded (ids and fixed texts hold none of them).
 namespace zemto::business {
 
 // Keys in ascending byte order; a key is there once.
