@@ -301,12 +301,14 @@ TEST_F(HeartbeatThreadTest, AccountCallsDuringASessionLeaveItAndItsHeartbeatAlon
 
     std::string json;
     std::string message;
-    ASSERT_EQ(zb::createAccount_01("18800000002", "pw", false, 0, json, message), 0);
-    ASSERT_EQ(zb::createAccount_02("18800000003", "pw", "x", false, 0, json, message), 0);
     ASSERT_EQ(zb::getBackLoginPassword_01("18800000001", message), 0);
-    // The recovery steps still send the id the flow left.
-    ASSERT_EQ(zb::sendSMSVerifyCode_01("18800000001", false, message), 0);
-    EXPECT_EQ(platform->lastRequest("sendSMSVerifyCode_01")->get<unsigned long long>(0), 100001ULL);
+    ASSERT_EQ(zb::createAccount_02("18800000003", "pw", "x", false, 0, json, message), 0);
+    ASSERT_EQ(zb::createAccount_01("18800000002", "pw", false, 0, json, message), 0);
+    const unsigned long long created = std::stoull(json.substr(json.find(':') + 1));
+    EXPECT_NE(created, session.userId);
+    // The later steps of the flow still send the id it left.
+    ASSERT_EQ(zb::sendSMSVerifyCode_01("18800000002", false, message), 0);
+    EXPECT_EQ(platform->lastRequest("sendSMSVerifyCode_01")->get<unsigned long long>(0), created);
 
     EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), session));
     EXPECT_TRUE(zb::g_isLogin);

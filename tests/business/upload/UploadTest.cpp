@@ -97,7 +97,7 @@ TEST_F(UploadTest, ExtensionNamesWithDotsGoAsTheyAre)
     for (const char* extName : {"tar.gz", "backup.2024-01.tar.gz"}) {
         SCOPED_TRACE(extName);
         address.clear();
-        EXPECT_EQ(zb::httpPostData("archive-bytes", 13, extName, address, message), 0);
+        ASSERT_EQ(zb::httpPostData("archive-bytes", 13, extName, address, message), 0);
         EXPECT_THAT(upload->uploads().back().header("Authorization"), MatchesRegex(std::string(".*&extname=") + extName));
         EXPECT_NE(address, "");
     }
