@@ -57,8 +57,12 @@ function(zemto_test name)
   target_compile_definitions(${name} PRIVATE
     ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
+  # A list of labels must reach the discovered tests as one value; on the
+  # way it passes three rounds of list expansion, each of which takes one
+  # level of escaping off its semicolons.
+  string(REPLACE ";" [=[\\\\\\\;]=] labels "${T_LABELS}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
 # zemto_bench(NAME SOURCES file... [LIBS lib...])

@@ -75,13 +75,12 @@ int16_t cloudCall(const char* command, Req& request, std::string& message, CallC
 
 void setSessionUserId(unsigned long long userId)
 {
-    std::lock_guard<std::mutex> lock(sessionLock());
-    g_userState.userId = userId;
+    setAccountFlowUserId(userId);
 }
 
 unsigned long long sessionUserId()
 {
-    return sessionSnapshot().userId;
+    return accountFlowUserId();
 }
 
 std::string userIdJson(unsigned long long userId)

@@ -15,14 +15,15 @@
 //
 // Pre-login calls go to the authentication server. The recovery steps after
 // getBackLoginPassword_01 (verifyGetBackLoginPassword_01,
-// sendSMSVerifyCode_01, verifySendSMS_01) send the user id that it stored in
-// g_userState. Post-login calls go to a host of g_serverList_cloud, and
+// sendSMSVerifyCode_01, verifySendSMS_01) send the user id that it stored
+// (see accountFlowUserId: in g_userState outside a session, kept apart from
+// the open session's record otherwise). Post-login calls go to a host of g_serverList_cloud, and
 // setLoginPassword_01 to one of g_serverList_auth; an empty list gives
 // -10002.
 namespace zemto::business {
 
-// Pre-login. On success: g_userState.userId = the new account's id; `json`
-// = {"userId"}.
+// Pre-login. On success: the flow's user id (g_userState.userId when no
+// session is open) = the new account's id; `json` = {"userId"}.
 int16_t createAccount_01(const std::string& text1, const std::string& text2, bool flag, int16_t value,
                          std::string& json, std::string& message, CallCompleted done = nullptr);
 int16_t createAccount_02(const std::string& text1, const std::string& text2, const std::string& text3,
@@ -50,7 +51,7 @@ int16_t setLoginPassword_01(const std::string& text1, const std::string& text2, 
 // Pre-login; only the message text comes back.
 int16_t verifyMobileExisted_01(const std::string& mobile, std::string& message, CallCompleted done = nullptr);
 
-// Pre-login. On success: g_userState.userId = the id of the account to recover.
+// Pre-login. On success: the flow's user id = the id of the account to recover.
 int16_t getBackLoginPassword_01(const std::string& text, std::string& message, CallCompleted done = nullptr);
 
 // Pre-login; only the message text comes back.

@@ -5,29 +5,11 @@
 #include "common/Upload.h"
 #include "common/Wipe.h"
 
-#include <initializer_list>
 #include <string>
 
 using namespace zemto::business;
 
 namespace {
-
-// One (bytes, count) argument and the text it becomes.
-struct CText {
-    const char* data;
-    unsigned int count;
-    std::string* out;
-};
-
-bool makeTexts(std::initializer_list<CText> texts)
-{
-    for (const CText& text : texts) {
-        if (!textFromC(text.data, text.count, *text.out)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Runs `call(json, message)` and stores its result; `call` returns the code.
 template <typename Call>

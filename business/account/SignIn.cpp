@@ -36,6 +36,7 @@ void startSession(const SignInReply& reply, int16_t clientType, const std::strin
         g_userState.balance = reply.balance;
         g_userState.loginCount = reply.loginCount;
         g_userState.clientType = clientType;
+        resetAccountFlowUserIdLocked();
         // Never cleared: after n logins the list holds the host n times.
         g_serverList_auth.push_back(authHost);
         mivat::utils::splitString(reply.cloudServers, g_serverList_cloud, ",");

@@ -4,30 +4,12 @@
 #include "common/CInterface.h"
 #include "common/Wipe.h"
 
-#include <initializer_list>
 #include <string>
 #include <utility>
 
 using namespace zemto::business;
 
 namespace {
-
-// One (bytes, count) argument and the text it becomes.
-struct CText {
-    const char* data;
-    unsigned int count;
-    std::string* out;
-};
-
-bool makeTexts(std::initializer_list<CText> texts)
-{
-    for (const CText& text : texts) {
-        if (!textFromC(text.data, text.count, *text.out)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 using PasswordLogin = int16_t (*)(const std::string&, const std::string&, const std::string&, int16_t,
                                   std::string&, std::string&, CallCompleted);

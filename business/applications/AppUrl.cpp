@@ -11,17 +11,63 @@ namespace zemto::business {
 
 namespace {
 
-// A value that would add, end or cut parameters of the address, or break
-// its line, cannot be signed into it.
+// A control character would break the address's line; every other byte can
+// be carried percent-encoded.
 bool isSafeValue(const std::string& value)
 {
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '&' || c == '=' || c == '?' || c == '#' || byte < 0x20 || byte == 0x7F) {
+        if (byte < 0x20 || byte == 0x7F) {
             return false;
         }
     }
     return true;
+}
+
+// Bytes that would change how the gateway splits or decodes the query: the
+// separators, the start of a fragment, the escape character itself, and the
+// two ways a form decoder reads a blank.
+bool needsEscape(char c)
+{
+    return c == '&' || c == '=' || c == '?' || c == '#' || c == '%' || c == '+' || c == ' ';
+}
+
+// The value as it stands in the address: the bytes above percent-encoded,
+// so that a Base64 ukey ending in "=" or an id holding "&" keeps its place
+// and its value. Every other byte stays as it is; ids, fixed texts and the
+// signature come out unchanged.
+std::string percentEncoded(const std::string& value)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (!needsEscape(c)) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The parameter text of the address: as requestParaToString, with each
+// value percent-encoded. The signature covers the values as given.
+std::string addressQuery(const ParameterSet& parameters)
+{
+    std::string text;
+    for (const auto& [key, value] : parameters) {
+        if (!text.empty()) {
+            text += '&';
+        }
+        text += key;
+        text += '=';
+        text += percentEncoded(value);
+    }
+    return text;
 }
 
 bool allSafe(std::initializer_list<const std::string*> values)
@@ -97,7 +143,7 @@ int buildURL(std::string& address, ParameterSet& parameters)
     if (!address.empty() && address.back() != '?') {
         address += '?';
     }
-    address += requestParaToString(toSend);
+    address += addressQuery(toSend);
     return 0;
 }
 

@@ -13,18 +13,19 @@
 // byte order, empty values and any "sign"/"sign_type" left out) followed
 // directly by the signing key, the deployment setting "isv.gateway.signKey".
 // The address is the base, "?", then the parameter text with "sign" in its
-// sorted place. Keys and values are written as they are, unescaped.
+// sorted place. The signature covers the values as given; in the address
+// the bytes "&", "=", "?", "#", "%", "+" and blank of a value are
+// percent-encoded (ids and fixed texts hold none of them).
 namespace zemto::business {
 
 // Keys in ascending byte order; a key is there once.
 using ParameterSet = std::map<std::string, std::string>;
 
 // The page functions refuse, with an empty address, a value from the caller
-// that would change the address's shape: one holding "&", "=", "?", "#" or a
-// control character (bytes 0-31 and 127).
+// that holds a control character (bytes 0-31 and 127).
 constexpr int16_t kUnsafeUrlValue = kArgumentRefused;
 // No signing key is configured: nothing can be signed, the address is empty.
-constexpr int16_t kNoSigningKey = -1007;
+constexpr int16_t kNoSigningKey = kMissingSecret;
 
 // The page of an application: application_id, instance_id, user_id,
 // owner_id, ukey, ver "1.0", action "802", is_client ("0" when ukey is
@@ -38,7 +39,7 @@ int16_t getApplicationDetailUrl(std::string& address, const std::string& applica
                                 const std::string& ukey);
 
 // Appends "?" to a non-empty `address` that does not end in one, then the
-// parameter text of buildRequestPara(parameters). 0, or kNoSigningKey with
+// parameter text of buildRequestPara(parameters), values percent-encoded. 0, or kNoSigningKey with
 // `address` unchanged.
 int buildURL(std::string& address, ParameterSet& parameters);
 

@@ -40,6 +40,16 @@ bool textFromC(const char* data, int count, std::string& out)
     return count >= 0 && textFromC(data, static_cast<unsigned int>(count), out);
 }
 
+bool makeTexts(std::initializer_list<CText> texts)
+{
+    for (const CText& text : texts) {
+        if (!textFromC(text.data, text.count, *text.out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void storeJsonResult(const std::string& json, const std::string& description, int* length)
 {
     Json::Value value;

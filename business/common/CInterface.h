@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 namespace zemto::business {
@@ -22,6 +23,17 @@ extern std::string g_strJsonData;
 // non-zero count, a negative count, or a count too large to allocate.
 bool textFromC(const char* data, unsigned int count, std::string& out);
 bool textFromC(const char* data, int count, std::string& out);
+
+// One (bytes, count) argument of an exported function and the text it becomes.
+struct CText {
+    const char* data;
+    unsigned int count;
+    std::string* out;
+};
+
+// Makes every text with textFromC, in order; false at the first that cannot
+// be made (the texts after it are left as they were).
+bool makeTexts(std::initializer_list<CText> texts);
 
 // Replaces g_strJsonData with the call's JSON object plus "description" set
 // to `description`, and writes the text's length through `length` when it

@@ -81,13 +81,15 @@ int readReply(const std::string& body, std::string& address, std::string& messag
     if (!reader->parse(body.data(), body.data() + body.size(), &reply, &errors) || !reply.isObject()) {
         return kPostFailed;
     }
+    // A missing or null "code" reads as 0, as the reader's integer view of
+    // null gives; any other value must be an integer.
     int code = 0;
-    if (reply.isMember("code")) {
-        const Json::Value& value = reply["code"];
-        if (!value.isInt()) {
+    const Json::Value& codeValue = reply["code"];
+    if (!codeValue.isNull()) {
+        if (!codeValue.isInt()) {
             return kPostFailed;
         }
-        code = value.asInt();
+        code = codeValue.asInt();
     }
     for (const auto& [key, target] : {std::pair<const char*, std::string*>{"msg", &message}, {"url", &address}}) {
         const Json::Value value = reply.get(key, Json::Value());
@@ -139,9 +141,11 @@ int post(const std::string& data, const std::string& extName, std::string& addre
 
 bool isValidExtName(const std::string& extName)
 {
+    // Only what could end the header line or split the value apart is
+    // refused; names such as "tar.gz" go as they are.
     for (const char c : extName) {
-        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == ' ' || c == ';') {
             return false;
         }
     }

@@ -35,7 +35,8 @@ int httpPost(const std::string& path, const std::string& extName, std::string& a
 int httpPostData(const char* data, int length, const std::string& extName, std::string& address,
                  std::string& message);
 
-// Whether an extension name may go into the authorization header.
+// Whether an extension name may go into the authorization header: anything
+// but control characters (CR and LF among them), blanks and ";".
 bool isValidExtName(const std::string& extName);
 
 // The authorization header value for `data` at `timestamp` (seconds since

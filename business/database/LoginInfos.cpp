@@ -5,28 +5,11 @@
 #include "database/DataBase.h"
 #include "database/JsonRows.h"
 
-#include <climits>
 #include <cstdint>
 
 namespace zemto::business {
 
 namespace {
-
-bool parseDecimal(const std::string& text, int64_t& value)
-{
-    if (text.empty() || text.size() > 19)
-        return false;
-    uint64_t result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        result = result * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (result > static_cast<uint64_t>(INT64_MAX))
-        return false;
-    value = static_cast<int64_t>(result);
-    return true;
-}
 
 // The saved-login file holds passwords: it is created owner-only.
 zemto::DB::CDataBase openStore()
@@ -41,9 +24,9 @@ zemto::DB::CDataBase openStore()
 int SetLoginInfos(const std::string& rowId, const std::string& userId, const std::string& name,
                   const std::string& phone, const std::string& password, bool remember)
 {
-    int64_t numericUserId = 0;
-    if (!userId.empty() && !parseDecimal(userId, numericUserId))
-        return DatabaseError;
+    // The account is bound as the text it is; the column's integer affinity
+    // stores a decimal account as a number, and any other account (a mobile
+    // number with a prefix, a mail address) as its text.
     if (rowId.empty() && userId.empty())
         return DatabaseError; // a new row needs its account
 
@@ -59,7 +42,7 @@ int SetLoginInfos(const std::string& rowId, const std::string& userId, const std
         };
         if (!userId.empty()) {
             assign("user_id = ?");
-            params.emplace_back(numericUserId);
+            params.emplace_back(userId);
         }
         if (!name.empty()) {
             assign("name = ?");
@@ -84,7 +67,7 @@ int SetLoginInfos(const std::string& rowId, const std::string& userId, const std
     } else {
         sql = "INSERT INTO t_qv_login_infos(user_id, name, phone, password, is_auto_login) "
               "VALUES(?, ?, ?, ?, ?)";
-        params = {numericUserId, name, phone, password, autoLogin};
+        params = {userId, name, phone, password, autoLogin};
     }
 
     zemto::DB::CDataBase db = openStore();

@@ -10,7 +10,7 @@ namespace zemto::business {
 // With a row id: updates that row (user id, name and phone only when given;
 // a given password is stored with remember and cleared to NULL without it;
 // is_auto_login follows remember). Without one: inserts a new row, which
-// needs a decimal user id. 0, or -200.
+// needs a user id. The user id goes in as the text it is. 0, or -200.
 int SetLoginInfos(const std::string& rowId, const std::string& userId, const std::string& name,
                   const std::string& phone, const std::string& password, bool remember);
 

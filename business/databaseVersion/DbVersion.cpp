@@ -38,8 +38,10 @@ const std::string& companyRebuildScript()
 }
 
 // The version-3 tables hold (id, name, chat_type, user_id, nickname,
-// is_deleted) and (conversation_id, user_id, nickname) in this order; every
-// existing row gets the same time stamp.
+// is_deleted) and (conversation_id, user_id, nickname); a file made from the
+// current schema and stamped 3 has the time columns already. The copies name
+// their columns, so both shapes migrate, and every existing row gets the same
+// time stamp.
 std::string conversationScript(long long now)
 {
     const std::string t = std::to_string(now);
@@ -48,7 +50,7 @@ std::string conversationScript(long long now)
            "varchar(50),chat_type TINYINT(4),user_id bigint(20),nickname varchar(20),last_visit_time "
            "timestamp,is_deleted int(1),CONSTRAINT const_im_conver UNIQUE(id));"
            "INSERT INTO t_im_conversation(id, name, chat_type, user_id, nickname, is_deleted, "
-           "last_visit_time)SELECT *, "
+           "last_visit_time)SELECT id, name, chat_type, user_id, nickname, is_deleted, "
            + t
            + " AS last_visit_time FROM t_im_conversation_old;"
              "DROP TABLE t_im_conversation_old;"
@@ -57,7 +59,7 @@ std::string conversationScript(long long now)
              "NULL,user_id bigint(20),nickname varchar(50),join_time timestamp,CONSTRAINT "
              "const_im_conver_mem UNIQUE(conversation_id, user_id));"
              "INSERT INTO t_im_conversation_members(conversation_id, user_id, nickname, "
-             "join_time)SELECT *,"
+             "join_time)SELECT conversation_id, user_id, nickname,"
            + t
            + " AS join_time FROM t_im_conversation_members_old;"
              "DROP TABLE t_im_conversation_members_old;"

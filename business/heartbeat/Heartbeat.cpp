@@ -17,7 +17,9 @@
 #include <json/value.h>
 
 #include <exception>
+#include <algorithm>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -54,22 +56,49 @@ void ensureVersionKeys(zemto::DB::CDataBase& db, const char* const (&keys)[N])
     transaction.commit();
 }
 
-// One table of a reply: its text, the local table and its version key, and
-// the row model that applies it.
+// One table of a reply: its text, the local table and its version key, the
+// row model that applies it, and the rows it leaves out (see applyTableRows).
 struct TableText {
     const std::string& json;
     const char* table;
     const char* versionKey;
     int (*apply)(zemto::DB::CDataBase&, const std::string&, const std::string&, const std::string&,
-                 bool);
+                 bool, int64_t);
+    int64_t newerThan = kEveryRow;
 };
 
 template <class Model>
 int applyWith(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
-              const std::string& versionKey, bool keepVersions)
+              const std::string& versionKey, bool keepVersions, int64_t newerThan)
 {
-    return synDataToLocal<Model>(db, json, table, versionKey, keepVersions);
+    return synDataToLocal<Model>(db, json, table, versionKey, keepVersions, newerThan);
 }
+
+// The rows of a table that a pass still applies. A pass asked for the rows
+// above the version it sent; when another pass has moved the stored version
+// beyond that while this one waited for its reply, the rows up to the stored
+// version are already in the table, as new as this reply has them or newer.
+int64_t rowsNewerThan(uint64_t sent, uint64_t stored)
+{
+    if (stored <= sent)
+        return kEveryRow;
+    return static_cast<int64_t>(std::min<uint64_t>(stored, std::numeric_limits<int64_t>::max()));
+}
+
+// The stored versions as they are now, or the sent ones when they cannot be
+// read (then every row is applied).
+struct VersionsNow {
+    PubVersions pub;
+    PriVersions pri;
+
+    VersionsNow(zemto::DB::CDataBase& publicDb, zemto::DB::CDataBase& privateDb,
+                const PubVersions& sentPub, const PriVersions& sentPri)
+        : pub(sentPub), pri(sentPri)
+    {
+        getPubTablesVersion(publicDb, pub);
+        getPriTablesVersion(privateDb, pri);
+    }
+};
 
 // Applies the tables of one database inside one transaction. 0, or -200 when
 // the transaction cannot begin or commit (then nothing of it stays, and
@@ -84,7 +113,8 @@ int applyToDatabase(zemto::DB::CDataBase& db, const char* which, const TableText
         return kLocalError;
     }
     for (size_t i = 0; i < count; ++i) {
-        tables[i].apply(db, tables[i].json, tables[i].table, tables[i].versionKey, keepVersions);
+        tables[i].apply(db, tables[i].json, tables[i].table, tables[i].versionKey, keepVersions,
+                        tables[i].newerThan);
     }
     if (transaction.commit() != 0) {
         std::cout << "\nERROR heartbeat: the " << which
@@ -126,45 +156,64 @@ void fillHead(Request& request, const UserState& session, uint64_t sequence, uin
 
 // The application tables, in the order a pass applies them.
 template <class Reply>
-void publicApplicationTables(const Reply& reply, std::vector<TableText>& out)
+void publicApplicationTables(const Reply& reply, const PubVersions& sent, const PubVersions& now,
+                             std::vector<TableText>& out)
 {
     out.push_back({reply.applicationTypes, "t_application_types", "application_types_version",
-                   &applyWith<ApplicationTypesMode>});
+                   &applyWith<ApplicationTypesMode>,
+                   rowsNewerThan(sent.application_types_version, now.application_types_version)});
     out.push_back({reply.applications, "t_applications", "applications_version",
-                   &applyWith<ApplicationsMode>});
+                   &applyWith<ApplicationsMode>,
+                   rowsNewerThan(sent.applications_version, now.applications_version)});
 }
 
 template <class Reply>
-void privateApplicationTables(const Reply& reply, std::vector<TableText>& out)
+void privateApplicationTables(const Reply& reply, const PriVersions& sent, const PriVersions& now,
+                              std::vector<TableText>& out)
 {
-    out.push_back({reply.instances, "t_instances", "instances_version", &applyWith<InstancesMode>});
+    out.push_back({reply.instances, "t_instances", "instances_version", &applyWith<InstancesMode>,
+                   rowsNewerThan(sent.instances_version, now.instances_version)});
     out.push_back({reply.instanceAuth, "t_instance_auth", "instance_auth_version",
-                   &applyWith<InstanceAuthMode>});
+                   &applyWith<InstanceAuthMode>,
+                   rowsNewerThan(sent.instance_auth_version, now.instance_auth_version)});
     out.push_back({reply.appPrivateUserIdList, "t_app_private_user_id_list",
-                   "app_private_user_id_list_version", &applyWith<AppPrivateUserList>});
+                   "app_private_user_id_list_version", &applyWith<AppPrivateUserList>,
+                   rowsNewerThan(sent.app_private_user_id_list_version,
+                                 now.app_private_user_id_list_version)});
 }
 
 int applyReply(const HeartResponse_08& reply, zemto::DB::CDataBase& publicDb,
-               zemto::DB::CDataBase& privateDb, bool keepVersions)
+               zemto::DB::CDataBase& privateDb, bool keepVersions, const PubVersions& sentPub,
+               const PriVersions& sentPri)
 {
+    const VersionsNow now(publicDb, privateDb, sentPub, sentPri);
     std::vector<TableText> publicTables;
-    publicApplicationTables(reply, publicTables);
-    publicTables.push_back(
-        {reply.headImage, "t_head_image", "head_image_version", &applyWith<HeadImageMode>});
-    publicTables.push_back({reply.users, "t_users", "users_version", &applyWith<UsersMode>});
+    publicApplicationTables(reply, sentPub, now.pub, publicTables);
+    publicTables.push_back({reply.headImage, "t_head_image", "head_image_version",
+                            &applyWith<HeadImageMode>,
+                            rowsNewerThan(sentPub.head_image_version, now.pub.head_image_version)});
+    publicTables.push_back({reply.users, "t_users", "users_version", &applyWith<UsersMode>,
+                            rowsNewerThan(sentPub.users_version, now.pub.users_version)});
 
     std::vector<TableText> privateTables;
-    privateApplicationTables(reply, privateTables);
+    privateApplicationTables(reply, sentPri, now.pri, privateTables);
+    privateTables.push_back({reply.company, "t_qv_company", "qv_company_version",
+                             &applyWith<CompanyMode>,
+                             rowsNewerThan(sentPri.qv_company_version, now.pri.qv_company_version)});
     privateTables.push_back(
-        {reply.company, "t_qv_company", "qv_company_version", &applyWith<CompanyMode>});
-    privateTables.push_back({reply.companyDomain, "t_qv_company_domain",
-                             "qv_company_domain_version", &applyWith<CompanyDomainMode>});
-    privateTables.push_back({reply.companyManager, "t_qv_company_manager",
-                             "qv_company_manager_version", &applyWith<CompanyManagerMode>});
-    privateTables.push_back({reply.department, "t_qv_department", "qv_department_version",
-                             &applyWith<DepartmentMode>});
+        {reply.companyDomain, "t_qv_company_domain", "qv_company_domain_version",
+         &applyWith<CompanyDomainMode>,
+         rowsNewerThan(sentPri.qv_company_domain_version, now.pri.qv_company_domain_version)});
     privateTables.push_back(
-        {reply.employee, "t_qv_employee", "qv_employee_version", &applyWith<EmployeeMode>});
+        {reply.companyManager, "t_qv_company_manager", "qv_company_manager_version",
+         &applyWith<CompanyManagerMode>,
+         rowsNewerThan(sentPri.qv_company_manager_version, now.pri.qv_company_manager_version)});
+    privateTables.push_back(
+        {reply.department, "t_qv_department", "qv_department_version", &applyWith<DepartmentMode>,
+         rowsNewerThan(sentPri.qv_department_version, now.pri.qv_department_version)});
+    privateTables.push_back(
+        {reply.employee, "t_qv_employee", "qv_employee_version", &applyWith<EmployeeMode>,
+         rowsNewerThan(sentPri.qv_employee_version, now.pri.qv_employee_version)});
 
     const int publicResult = applyToDatabase(publicDb, "public", publicTables.data(),
                                              publicTables.size(), keepVersions);
@@ -174,12 +223,14 @@ int applyReply(const HeartResponse_08& reply, zemto::DB::CDataBase& publicDb,
 }
 
 int applyReply(const HeartResponse_09& reply, zemto::DB::CDataBase& publicDb,
-               zemto::DB::CDataBase& privateDb, bool keepVersions)
+               zemto::DB::CDataBase& privateDb, bool keepVersions, const PubVersions& sentPub,
+               const PriVersions& sentPri)
 {
+    const VersionsNow now(publicDb, privateDb, sentPub, sentPri);
     std::vector<TableText> publicTables;
-    publicApplicationTables(reply, publicTables);
+    publicApplicationTables(reply, sentPub, now.pub, publicTables);
     std::vector<TableText> privateTables;
-    privateApplicationTables(reply, privateTables);
+    privateApplicationTables(reply, sentPri, now.pri, privateTables);
 
     const int publicResult = applyToDatabase(publicDb, "public", publicTables.data(),
                                              publicTables.size(), keepVersions);
@@ -243,7 +294,15 @@ int16_t exchangeAndApply(const char* callName, mivat::net::Client& client,
 
     detail::forceLogoutFor(reply.loginInfo, session);
     message = reply.description;
-    if (applyReply(reply, publicDb, privateDb, keepVersions) != 0)
+    int applied = 0;
+    {
+        // Only the local work is serialised: the exchange above ran without
+        // the lock, so a pass stuck on the network holds up no other pass.
+        std::lock_guard<PassLock> pass(heartbeatPassLock());
+        applied = applyReply(reply, publicDb, privateDb, keepVersions, publicVersions,
+                             privateVersions);
+    }
+    if (applied != 0)
         result = kLocalError;
     notifyCompleted(done, callName, result, message);
     return result;
@@ -251,17 +310,19 @@ int16_t exchangeAndApply(const char* callName, mivat::net::Client& client,
 
 int16_t runOwnPass(uint64_t sequence, bool keepVersions, detail::HeartKind kind)
 {
-    std::lock_guard<PassLock> pass(heartbeatPassLock());
-
     zemto::DB::CDataBase privateDb(g_privateDatabasePath.c_str());
-    ensureVersionKeys(privateDb, kPrivateKeys);
     zemto::DB::CDataBase publicDb(g_publicDatabasePath.c_str());
-    ensureVersionKeys(publicDb, kPublicKeys);
-
     PriVersions privateVersions;
     PubVersions publicVersions;
-    getPriTablesVersion(privateDb, privateVersions);
-    getPubTablesVersion(publicDb, publicVersions);
+    {
+        // Local work only; it waits for a pass that applies its rows, never
+        // for one that waits on the network.
+        std::lock_guard<PassLock> pass(heartbeatPassLock());
+        ensureVersionKeys(privateDb, kPrivateKeys);
+        ensureVersionKeys(publicDb, kPublicKeys);
+        getPriTablesVersion(privateDb, privateVersions);
+        getPubTablesVersion(publicDb, publicVersions);
+    }
 
     mivat::net::Client client(0, false);
     std::string message;
@@ -282,7 +343,7 @@ PassLock& heartbeatPassLock()
 
 int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
                    const std::string& versionKey, bool keepVersions, const RowApplier& apply,
-                   const MemberRowApplier& applyMembers)
+                   const MemberRowApplier& applyMembers, int64_t newerThan)
 {
     if (json.empty())
         return 0;
@@ -293,6 +354,11 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
     // applied while no row had been skipped yet.
     std::optional<int64_t> version;
     auto applyRow = [&](const Json::Value& row) {
+        if (row.isObject()) {
+            const Json::Value& dataVersion = row["data_version"];
+            if (dataVersion.isInt64() && dataVersion.asInt64() <= newerThan)
+                return;
+        }
         if (apply(db, row, table, versionKey) == 0) {
             if (complete)
                 version = row["data_version"].asInt64();
@@ -311,6 +377,8 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
         const MemberValue dataVersion = members.find("data_version");
         if (dataVersion.kind == MemberValue::Kind::Text)
             return false;
+        if (dataVersion.kind == MemberValue::Kind::Integer && dataVersion.number <= newerThan)
+            return true;
         if (applyMembers(db, members, table, versionKey) == 0) {
             if (complete)
                 version = dataVersion.number;

@@ -11,10 +11,12 @@
 // database's rows could not be committed (its transaction is rolled back and
 // its versions stay, so the same rows come again on the next pass).
 //
-// Passes never overlap: each holds the process-wide pass lock from reading
-// the versions to the last commit, so a pass always sees the versions the
-// previous one left and rows are applied in the order the server produced
-// them.
+// Passes may wait for their replies side by side, but apply them one at a
+// time under the process-wide pass lock, which is never held while waiting
+// for the network. Under the lock a pass reads the stored versions again:
+// where another pass moved a table beyond the version this one asked from,
+// only the rows above the stored version are applied, so an older reply
+// never takes a table back and no row is lost.
 
 #include "common/CallCompleted.h"
 #include "common/UserState.h"
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace Json {
@@ -45,10 +48,11 @@ int16_t heart_02(uint64_t sequence, bool keepVersions);
 // Light heartbeat (the five application tables), otherwise as heart_02.
 int16_t heart_03(uint64_t sequence, bool keepVersions);
 
-// One full exchange on `client` and the application of its reply. The caller
-// holds heartbeatPassLock() and read `publicVersions` and `privateVersions`
-// under it. `message` receives the server's text; `done` (may be null) is
-// called once with ("heart_08", result, message) before the return.
+// One full exchange on `client` and the application of its reply.
+// `publicVersions` and `privateVersions` are the versions the request
+// carries; the pass lock is taken only to apply the reply. `message`
+// receives the server's text; `done` (may be null) is called once with
+// ("heart_08", result, message) before the return.
 int16_t heart_08(mivat::net::Client& client, uint64_t sequence, bool keepVersions,
                  zemto::DB::CDataBase& publicDb, zemto::DB::CDataBase& privateDb,
                  const PubVersions& publicVersions, const PriVersions& privateVersions,
@@ -61,8 +65,11 @@ int16_t heart_09(mivat::net::Client& client, uint64_t sequence, bool keepVersion
                  const PubVersions& publicVersions, const PriVersions& privateVersions,
                  uint64_t platform, std::string& message, CallCompleted done);
 
-// Serialises heartbeat passes across threads (see above).
+// Serialises the local work of heartbeat passes across threads (see above).
 PassLock& heartbeatPassLock();
+
+// Leaves no row out (see applyTableRows).
+constexpr int64_t kEveryRow = std::numeric_limits<int64_t>::min();
 
 // Applies one row of a table's reply text; 0, or -1 when the row was skipped.
 using RowApplier = std::function<int(zemto::DB::CDataBase&, const Json::Value& row,
@@ -82,18 +89,21 @@ using MemberRowApplier =
 // through it instead, which gives the same result at a fraction of the cost;
 // it must do what `apply` does.
 //
+// Rows whose integer data_version is `newerThan` or less are left out: they
+// are in the table already (see above).
+//
 // Unless `keepVersions`, the table's version then becomes the data_version
 // of the last row applied before the first row that was skipped, so that a
 // skipped row is asked for again; rows after it are applied now and again
 // then. 0 when every row was applied, -1 otherwise.
 int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
                    const std::string& versionKey, bool keepVersions, const RowApplier& apply,
-                   const MemberRowApplier& applyMembers = nullptr);
+                   const MemberRowApplier& applyMembers = nullptr, int64_t newerThan = kEveryRow);
 
 // applyTableRows through the row model `Model` (one object for the table).
 template <class Model>
 int synDataToLocal(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
-                   const std::string& versionKey, bool keepVersions)
+                   const std::string& versionKey, bool keepVersions, int64_t newerThan = kEveryRow)
 {
     Model model;
     // The versions move once for the table (see applyTableRows), not per row.
@@ -101,7 +111,7 @@ int synDataToLocal(zemto::DB::CDataBase& db, const std::string& json, const std:
                           const std::string& key) {
         return model.updateToLocal(target, row, name, key, true);
     };
-    return applyTableRows(db, json, table, versionKey, keepVersions, apply, apply);
+    return applyTableRows(db, json, table, versionKey, keepVersions, apply, apply, newerThan);
 }
 
 namespace detail {

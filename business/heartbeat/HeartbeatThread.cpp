@@ -31,9 +31,15 @@ using detail::HeartKind;
 
 constexpr std::chrono::milliseconds kTick(100);
 
-// Guards `generation` and pairs with `changed`, which is notified when a
-// thread ends and when a thread is asked to stop. Neither is ever destroyed:
-// a detached thread may still use them while the process exits.
+// How long a sign-in waits for the thread it retires. The thread's network
+// wait is cut short, so it normally ends within a tick; one that takes
+// longer leaves on its own and never acts for the new session.
+constexpr std::chrono::milliseconds kRetireWait(1000);
+
+// Guards the state below and pairs with `changed`, which is notified when a
+// thread ends, when the link is free again and when threads are asked to
+// stop. Neither is ever destroyed: a detached thread may still use them
+// while the process exits.
 std::mutex& threadLock()
 {
     static std::mutex* const lock = new std::mutex;
@@ -46,23 +52,34 @@ std::condition_variable& changed()
     return *condition;
 }
 
-// Raised to retire the running thread; each thread keeps the value it was
+// Raised to retire the running threads; each thread keeps the value it was
 // started with and leaves when it differs.
 uint64_t generation = 0;
+// Threads that have not ended yet; g_heartbeatRunning is set while any has
+// not. A retired thread may still be finishing when the next one starts.
+int liveThreads = 0;
+// A thread holds g_socket_heart. Only one may: a new thread waits until the
+// one it replaces has let go.
+bool linkInUse = false;
 
 thread_local bool onHeartbeatThread = false;
 
-void wakeThread()
+// Tells the threads that something changed and cuts a network wait of the
+// running pass short. Every caller is ending the threads that run now, so
+// shutting their link down is always right; a thread started later clears
+// the interruption when it takes the link. The caller holds threadLock().
+void wakeThreadsLocked()
+{
+    changed().notify_all();
+    g_socket_heart.interrupt();
+}
+
+void wakeThreads()
 {
     // Under the lock: the flag changes are then ordered before a waiter's
     // next check.
     std::lock_guard<std::mutex> lock(threadLock());
-    changed().notify_all();
-}
-
-void waitForThreadEnd(std::unique_lock<std::mutex>& lock)
-{
-    changed().wait(lock, [] { return !g_heartbeatRunning.load(); });
+    wakeThreadsLocked();
 }
 
 void waitForThreadEnd()
@@ -70,27 +87,44 @@ void waitForThreadEnd()
     if (onHeartbeatThread)
         return;
     std::unique_lock<std::mutex> lock(threadLock());
-    waitForThreadEnd(lock);
+    changed().wait(lock, [] { return !g_heartbeatRunning.load(); });
 }
 
-bool retired(uint64_t mine)
+bool stopRequested(uint64_t mine)
 {
-    std::lock_guard<std::mutex> lock(threadLock());
-    return generation != mine;
+    return generation != mine || _heartbeatStoping || !g_isLogin;
 }
 
 bool keepRunning(uint64_t mine, const UserState& session)
 {
-    return !_heartbeatStoping && g_isLogin && !retired(mine)
-           && detail::sameSession(sessionSnapshot(), session);
+    {
+        std::lock_guard<std::mutex> lock(threadLock());
+        if (stopRequested(mine))
+            return false;
+    }
+    return detail::sameSession(sessionSnapshot(), session);
 }
 
 // Sleeps one tick, or less when the thread is asked to stop.
 void sleepTick(uint64_t mine)
 {
     std::unique_lock<std::mutex> lock(threadLock());
-    changed().wait_for(lock, kTick,
-                       [mine] { return generation != mine || _heartbeatStoping || !g_isLogin; });
+    changed().wait_for(lock, kTick, [mine] { return stopRequested(mine); });
+}
+
+// Waits until the thread replaced by this one has let go of the link, then
+// takes it. False when this thread is asked to stop first.
+bool takeLink(uint64_t mine)
+{
+    std::unique_lock<std::mutex> lock(threadLock());
+    changed().wait(lock, [mine] { return !linkInUse || stopRequested(mine); });
+    if (stopRequested(mine))
+        return false;
+    linkInUse = true;
+    // Under the lock: an interruption meant for this thread comes after
+    // this, one meant for the thread before it is undone here.
+    g_socket_heart.clearInterrupt();
+    return true;
 }
 
 struct ThreadStart {
@@ -111,16 +145,6 @@ void runPasses(const ThreadStart& start)
     while (keepRunning(start.generation, start.session)) {
         ++ticks;
         if (ticks >= configSnapshot().syncInterval / 100) {
-            // Another pass may hold the lock for a while; keep noticing a
-            // stop request (a forced logout on that pass waits for us).
-            std::unique_lock<PassLock> pass(heartbeatPassLock(), std::defer_lock);
-            while (!pass.try_lock_for(kTick)) {
-                if (!keepRunning(start.generation, start.session))
-                    return;
-            }
-            if (!keepRunning(start.generation, start.session))
-                return;
-
             PriVersions privateVersions;
             PubVersions publicVersions;
             getPriTablesVersion(privateDb, privateVersions);
@@ -141,8 +165,11 @@ void runPasses(const ThreadStart& start)
 void heartbeatThread(const ThreadStart& start)
 {
     onHeartbeatThread = true;
+    bool holdsLink = false;
     try {
-        runPasses(start);
+        holdsLink = takeLink(start.generation);
+        if (holdsLink)
+            runPasses(start);
     } catch (const std::exception& e) {
         std::cout << "\nERROR heartbeat thread: " << e.what() << std::endl;
     } catch (...) {
@@ -150,18 +177,21 @@ void heartbeatThread(const ThreadStart& start)
     }
     // The database connections are closed by now; the link goes too, since
     // the next thread may belong to another session and server list.
-    g_socket_heart.close();
+    if (holdsLink)
+        g_socket_heart.close();
     std::lock_guard<std::mutex> lock(threadLock());
-    g_heartbeatRunning = false;
+    if (holdsLink)
+        linkInUse = false;
+    g_heartbeatRunning = --liveThreads > 0;
     changed().notify_all();
 }
 
-// Retires the running thread and waits for its end; the caller holds `lock`.
-void retireRunning(std::unique_lock<std::mutex>& lock)
+// Retires the running threads without waiting for them; the caller holds
+// the lock.
+void retireRunningLocked()
 {
     ++generation;
-    changed().notify_all();
-    waitForThreadEnd(lock);
+    wakeThreadsLocked();
 }
 
 void startHeartbeat(HeartKind kind)
@@ -170,16 +200,19 @@ void startHeartbeat(HeartKind kind)
         std::cout << "\nERROR heartbeat: a heartbeat thread cannot start another" << std::endl;
         return;
     }
-    std::unique_lock<std::mutex> lock(threadLock());
-    retireRunning(lock);
+    // The caller may be the GUI thread: it never waits here. A thread being
+    // retired ends on its own, and the new one waits for its link itself.
+    std::lock_guard<std::mutex> lock(threadLock());
+    retireRunningLocked();
 
     auto start = std::make_shared<ThreadStart>(
         ThreadStart{kind, generation, sessionSnapshot(), g_privateDatabasePath, g_publicDatabasePath});
+    ++liveThreads;
     g_heartbeatRunning = true;
     try {
         std::thread([start] { heartbeatThread(*start); }).detach();
     } catch (const std::system_error& e) {
-        g_heartbeatRunning = false;
+        g_heartbeatRunning = --liveThreads > 0;
         std::cout << "\nERROR heartbeat: the thread cannot start: " << e.what() << std::endl;
     }
 }
@@ -221,7 +254,7 @@ void shutdownHeartbeat()
 {
     g_isLogin = false;
     _heartbeatStoping = true;
-    wakeThread();
+    wakeThreads();
     waitForThreadEnd();
 }
 
@@ -230,7 +263,8 @@ void retireHeartbeat()
     if (onHeartbeatThread)
         return;
     std::unique_lock<std::mutex> lock(threadLock());
-    retireRunning(lock);
+    retireRunningLocked();
+    changed().wait_for(lock, kRetireWait, [] { return !g_heartbeatRunning.load(); });
 }
 
 void forceLogout(const std::string& loginInfo)
@@ -272,7 +306,7 @@ void forceLogoutFor(const std::string& loginInfo, const UserState& session)
         sink->post(EventWindow::Main, kEventOtherClientLogin, 0, "");
     g_isLogin = false;
     _heartbeatStoping = true;
-    wakeThread();
+    wakeThreads();
     waitForThreadEnd();
 }
 

@@ -3,10 +3,12 @@
 // The heartbeat thread and the end of a session that was taken over on
 // another terminal.
 //
-// One heartbeat thread exists at a time. Starting one retires the thread
-// that runs (it leaves at its next check) and waits for its end first; a
-// thread also leaves when the session it was started for is replaced by a
-// new sign-in, so a thread of an earlier session never runs on into a new one.
+// One heartbeat thread runs at a time. Starting one retires the thread that
+// runs: its network wait is cut short by shutting its link down, it leaves
+// at its next check, and the new thread takes the link once the old one let
+// go of it; the starter itself never waits. A thread also leaves when the
+// session it was started for is replaced by a new sign-in, so a thread of an
+// earlier session never runs on into a new one.
 
 #include "common/UserState.h"
 
@@ -16,8 +18,8 @@
 
 namespace zemto::business {
 
-// A heartbeat thread runs: set before the thread starts, cleared by the
-// thread as the last thing it does.
+// A heartbeat thread runs: set before a thread starts, cleared by the last
+// running thread as the last thing it does.
 extern std::atomic<bool> g_heartbeatRunning;
 
 // Starts the heartbeat thread with the light heartbeat (synchrodata_03) or
@@ -31,19 +33,22 @@ void synchrodata_03();
 void synchrodata_02();
 
 // Ends the session's heartbeat from another thread: clears g_isLogin, sets
-// _heartbeatStoping and waits until the thread has ended.
+// _heartbeatStoping, cuts a network wait of the thread short and waits until
+// the thread has ended.
 void shutdownHeartbeat();
 
-// Retires a running heartbeat thread without touching the session flags and
-// waits for its end. For a sign-in that opens a new session.
+// Retires a running heartbeat thread without touching the session flags,
+// cuts its network wait short and waits about a second at most for its end.
+// For a sign-in that opens a new session: a thread slower to end leaves on
+// its own and never acts for the new session.
 void retireHeartbeat();
 
 // Compares the login count in the login information of a heartbeat reply
 // ("login_count", or "login_count_wexla" on platform 2; absent counts as 0)
 // with the session's. When they differ on a session of client type 0 or 4:
 // posts thread event 1 to the main window, clears g_isLogin, sets
-// _heartbeatStoping and, unless called on the heartbeat thread, waits until
-// the thread has ended. An empty text, a JSON value that is not an object or
+// _heartbeatStoping, cuts the thread's network wait short and, unless called
+// on the heartbeat thread, waits until the thread has ended. An empty text, a JSON value that is not an object or
 // a count that is not an unsigned integer changes nothing; a text that is not
 // JSON counts as 0. A session that is no longer open is not ended again.
 void forceLogout(const std::string& loginInfo);

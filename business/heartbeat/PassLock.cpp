@@ -18,13 +18,4 @@ void PassLock::unlock()
     released_.notify_one();
 }
 
-bool PassLock::try_lock_for(std::chrono::milliseconds limit)
-{
-    std::unique_lock<std::mutex> guard(mutex_);
-    if (!released_.wait_for(guard, limit, [this] { return !held_; }))
-        return false;
-    held_ = true;
-    return true;
-}
-
 } // namespace zemto::business

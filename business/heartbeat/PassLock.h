@@ -1,20 +1,18 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 namespace zemto::business {
 
-// A lock with a bounded wait (lock, try_lock_for, unlock), built on a mutex
-// and a condition variable. Held for a whole heartbeat pass, from reading
-// the table versions to the last commit; the heartbeat thread waits for it
-// in short steps so that it keeps noticing a stop request.
+// The lock under which heartbeat passes do their local work (making sure of
+// the version keys, reading the versions, applying a reply), one pass at a
+// time. Never held while waiting for the network, so every wait for it is
+// short. Built on a mutex and a condition variable.
 class PassLock {
 public:
     void lock();
     void unlock();
-    bool try_lock_for(std::chrono::milliseconds limit);
 
 private:
     std::mutex mutex_;

@@ -108,31 +108,13 @@ uint64_t paddedRest(uint64_t rest)
     return rest == 0 ? 0 : (rest + 4 + 7) / 8 * 8;
 }
 
-bool isBase64Text(const std::string& text)
-{
-    size_t end = text.size();
-    // Up to two "=" may close the text; nothing may follow them.
-    for (int i = 0; i < 2 && end > 0 && text[end - 1] == '='; ++i) {
-        --end;
-    }
-    for (size_t i = 0; i < end; ++i) {
-        const char c = text[i];
-        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '+' || c == '/';
-        if (!inAlphabet) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 RSAKeyInfo RSA::decodeKey(const std::string& keyText)
 {
-    if (!isBase64Text(keyText)) {
-        return RSAKeyInfo();
-    }
+    // Decoding stops at the first character outside the alphabet, so a key
+    // text read from a file with its line end (or a NUL after it) gives the
+    // same key as the bare text.
     std::vector<uint8_t> bytes(keyText.size() + 1);
     Wiper wiper(bytes.data(), bytes.size());
     const uint64_t decoded = encode::Base64::decode(keyText, bytes.data());

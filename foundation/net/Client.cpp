@@ -111,28 +111,56 @@ int64_t Client::receive(std::vector<uint8_t>& packet, int timeout)
     return kHeaderSize + length;
 }
 
+std::unique_ptr<Socket> Client::takeSocket()
+{
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    return std::move(socket_);
+}
+
 void Client::close()
 {
-    if (!socket_) {
+    const std::unique_ptr<Socket> socket = takeSocket();
+    if (!socket) {
         return;
     }
-    if (socket_->IsConnected()) {
-        socket_->Shutdown();
+    if (socket->IsConnected()) {
+        socket->Shutdown();
     }
-    socket_->Close();
-    socket_.reset();
+    socket->Close();
 }
 
 void Client::reset()
 {
-    socket_.reset();
+    takeSocket();
 }
 
 void Client::createSocket()
 {
-    if (!socket_) {
-        socket_ = std::make_unique<Socket>(Socket::kStream);
+    if (socket_) {
+        return;
     }
+    auto socket = std::make_unique<Socket>(Socket::kStream);
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    if (interrupted_) {
+        socket->Interrupt();
+    }
+    socket_ = std::move(socket);
+}
+
+void Client::interrupt()
+{
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    interrupted_ = true;
+    if (socket_) {
+        socket_->Interrupt();
+    }
+}
+
+void Client::clearInterrupt()
+{
+    close();
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    interrupted_ = false;
 }
 
 void Client::setReceiveTimeout(int seconds)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace mivat::net {
 // blocking TCP connection. A packet on the wire is framed by its first six
 // bytes: a 16-bit protocol magic and a 32-bit body length, both big-endian.
 // The client connects lazily, sends finished packets and reads exactly one
-// packet per `receive`. Not safe for concurrent use.
+// packet per `receive`. Not safe for concurrent use, except that `interrupt`
+// may be called from any thread.
 class Client {
 public:
     // Largest body length `receive` accepts; a longer announced length is
@@ -53,8 +55,9 @@ public:
     // Reads one packet into `packet` (six header bytes as received, then the
     // body) and returns its size. `timeout` applies to each wait for data, in
     // seconds: 0 means the socket's own time-out (30 s unless changed), -1
-    // waits without limit. The magic, the length and the body are three reads;
-    // with a limit each of them ends after twice the time-out at most. On failure `packet` is left untouched and the
+    // waits without limit. Every wait gets the whole time-out anew, so a body
+    // that keeps trickling in is read however long it takes; only a silence
+    // of a whole time-out ends the read. On failure `packet` is left untouched and the
     // result is 0 (nothing of the magic or length arrived in time, or the
     // peer closed), -1 (not connected), -2 (wrong magic; nothing further is
     // read), -3 (length 0, negative as a signed 32-bit value, or above
@@ -67,6 +70,14 @@ public:
     // Frees the socket without a shutdown (its descriptor is closed).
     void reset();
 
+    // Wakes a connect, send or receive of the owning thread that is blocked
+    // on the network, from any thread: the connection is shut down and every
+    // later attempt fails at once, until the owner calls clearInterrupt.
+    void interrupt();
+    // Drops the interrupted connection, if any, and lets the client connect
+    // again. For the owning thread.
+    void clearInterrupt();
+
     // Creates the stream socket object if the client has none yet.
     void createSocket();
     // Sets the socket's time-out (the default wait of receive and the send
@@ -77,9 +88,16 @@ public:
     int handle() const { return socket_ ? socket_->GetHandle() : -1; }
 
 private:
+    // The socket taken away from the client, for closing outside the lock.
+    std::unique_ptr<Socket> takeSocket();
+
     uint16_t magic_;
     bool keepAlive_;
+    // Replaced only by the owning thread, under interruptLock_, so that
+    // interrupt never reaches a socket that is being deleted.
     std::unique_ptr<Socket> socket_;
+    std::mutex interruptLock_;
+    bool interrupted_ = false; // guarded by interruptLock_
     std::string host_;
     uint16_t port_ = 0;
 };

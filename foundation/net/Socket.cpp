@@ -26,23 +26,17 @@ using Clock = std::chrono::steady_clock;
 // up: the peer has stopped reading, and repeating forever would hang the caller.
 constexpr int kMaxSendTimeouts = 2;
 
-// A Send or Recv with a finite time-out starts no new wait once this many
-// time-outs have passed in total. Each wait gets the full time-out anew, so a
-// transfer whose pieces move slowly may run past one time-out, but a peer that
-// moves a byte now and then cannot hold the caller indefinitely.
-constexpr int kBudgetInTimeouts = 2;
-
 constexpr int kKeepAliveIdleSeconds = 30;
 constexpr int kListenBacklog = 1024;
 
-// Waits until `descriptor` is readable (or has an error or hang-up to report)
-// or `until` has passed; no `until` waits without limit. A signal does not
-// cut the wait short.
-bool waitReadable(int descriptor, std::optional<Clock::time_point> until)
+// Waits until `descriptor` is ready for `events` (or has an error or hang-up
+// to report) or `until` has passed; no `until` waits without limit. A signal
+// does not cut the wait short.
+bool waitReady(int descriptor, short events, std::optional<Clock::time_point> until)
 {
     pollfd entry{};
     entry.fd = descriptor;
-    entry.events = POLLIN;
+    entry.events = events;
     for (;;) {
         int milliseconds = -1;
         if (until) {
@@ -57,43 +51,6 @@ bool waitReadable(int descriptor, std::optional<Clock::time_point> until)
             return false;
         }
     }
-}
-
-// Connects `descriptor` to `address`, waiting at most `seconds` (a negative
-// value: no limit). A silent host would otherwise hold a blocking connect for
-// the system's SYN retries, about two minutes. The descriptor is blocking
-// again afterwards.
-bool connectWithin(int descriptor, const sockaddr* address, socklen_t length, int seconds)
-{
-    const int flags = ::fcntl(descriptor, F_GETFL, 0);
-    if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) == -1) {
-        return false;
-    }
-    bool connected = ::connect(descriptor, address, length) == 0;
-    if (!connected && errno == EINPROGRESS) {
-        pollfd entry{};
-        entry.fd = descriptor;
-        entry.events = POLLOUT;
-        const auto until = Clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
-        for (;;) {
-            int milliseconds = -1;
-            if (seconds >= 0) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-                milliseconds = static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
-            }
-            const int ready = ::poll(&entry, 1, milliseconds);
-            if (ready < 0 && errno == EINTR) {
-                continue;
-            }
-            if (ready > 0) {
-                int error = 0;
-                socklen_t size = sizeof error;
-                connected = ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-            }
-            break;
-        }
-    }
-    return ::fcntl(descriptor, F_SETFL, flags) != -1 && connected;
 }
 
 // The caller's address length, kept within the IPv4 address structure it
@@ -155,8 +112,7 @@ bool Socket::Connect(const std::string& host, uint16_t port)
         return false;
     }
 
-    descriptor_ = ::socket(family, type_ | SOCK_CLOEXEC, 0);
-    if (descriptor_ == -1) {
+    if (!adoptDescriptor(::socket(family, type_ | SOCK_CLOEXEC, 0))) {
         return false;
     }
     try {
@@ -168,16 +124,80 @@ bool Socket::Connect(const std::string& host, uint16_t port)
     port_ = port;
     applyOptions();
 
-    if (type_ == kStream &&
-        // A time-out of 0 or less sets no limit here, as it would make every
-        // connect that is not instant fail.
-        !connectWithin(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength,
-                       timeout_ > 0 ? timeout_ : -1)) {
+    if (type_ == kStream && !connectWithin(reinterpret_cast<const sockaddr*>(&address), addressLength)) {
         Close();
         return false;
     }
     connected_ = true;
     return true;
+}
+
+bool Socket::adoptDescriptor(int descriptor)
+{
+    if (descriptor == -1) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(handleLock_);
+    if (interrupted_) {
+        ::close(descriptor);
+        return false;
+    }
+    descriptor_ = descriptor;
+    return true;
+}
+
+bool Socket::connectWithin(const sockaddr* address, socklen_t length)
+{
+    // Connected without blocking, then waited for: a host that never answers
+    // (a dropped SYN) holds the caller for the time-out at most, not for the
+    // system's minutes of retries.
+    const int flags = ::fcntl(descriptor_, F_GETFL);
+    if (flags == -1 || ::fcntl(descriptor_, F_SETFL, flags | O_NONBLOCK) == -1) {
+        return false;
+    }
+    if (::connect(descriptor_, address, length) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) {
+            return false;
+        }
+        std::optional<Clock::time_point> until;
+        if (timeout_ > 0) {
+            until = Clock::now() + std::chrono::seconds(timeout_);
+        }
+        if (!waitReady(descriptor_, POLLOUT, until)) {
+            return false;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            return false;
+        }
+    }
+    // An interrupted attempt can end without an error of its own; only a
+    // socket that has a peer is connected.
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    if (::getpeername(descriptor_, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(handleLock_);
+        if (interrupted_) {
+            return false;
+        }
+    }
+    return ::fcntl(descriptor_, F_SETFL, flags) != -1;
+}
+
+void Socket::Interrupt()
+{
+    std::lock_guard<std::mutex> lock(handleLock_);
+    interrupted_ = true;
+    if (descriptor_ != -1) {
+        // Wakes a blocked connect (the attempt is aborted), recv (it reads
+        // the end of the stream) and send (it fails); the descriptor itself
+        // stays the owner's to close.
+        ::shutdown(descriptor_, SHUT_RDWR);
+    }
 }
 
 void Socket::applyOptions()
@@ -230,7 +250,10 @@ bool Socket::Accept(Socket& other)
     }
     const int accepted = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
     other.Close();
-    other.descriptor_ = accepted;
+    {
+        std::lock_guard<std::mutex> lock(other.handleLock_);
+        other.descriptor_ = accepted;
+    }
     other.connected_ = true;
     return accepted != -1;
 }
@@ -238,6 +261,7 @@ bool Socket::Accept(Socket& other)
 void Socket::Close()
 {
     if (descriptor_ != -1) {
+        std::lock_guard<std::mutex> lock(handleLock_);
         ::close(descriptor_);
         descriptor_ = -1;
     }
@@ -262,8 +286,6 @@ int64_t Socket::Send(const void* data, int64_t length)
         return 0;
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
-    const bool limited = sendTimeout_ > 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(limited ? sendTimeout_ : 0) * kBudgetInTimeouts;
     int64_t sent = 0;
     int timeoutsInARow = 0;
     for (;;) {
@@ -282,7 +304,7 @@ int64_t Socket::Send(const void* data, int64_t length)
         } else if (errno != EINTR) {
             break;
         }
-        if (sent == length || (limited && Clock::now() >= deadline)) {
+        if (sent == length) {
             break;
         }
     }
@@ -298,18 +320,21 @@ int64_t Socket::Recv(void* buffer, int64_t length, int timeout)
     if (length <= 0) {
         return 0;
     }
-    const bool limited = seconds >= 0;
-    const auto wait = std::chrono::seconds(limited ? seconds : 0);
-    const auto deadline = Clock::now() + wait * kBudgetInTimeouts;
+    // Only -1 waits without limit; any other negative number of seconds is a
+    // wait that has already run out, so only data already there is read.
+    const bool limited = seconds != kNoTimeLimit;
+    const auto wait = std::chrono::seconds(std::max(seconds, 0));
 
     auto* bytes = static_cast<uint8_t*>(buffer);
     int64_t received = 0;
     while (received < length) {
+        // Each wait gets the whole time-out anew: a reply that trickles in
+        // slowly but steadily is read to its end, however long that takes.
         std::optional<Clock::time_point> until;
         if (limited) {
-            until = std::min(Clock::now() + wait, deadline);
+            until = Clock::now() + wait;
         }
-        if (!waitReadable(descriptor_, until)) {
+        if (!waitReady(descriptor_, POLLIN, until)) {
             break;
         }
         const ssize_t result = ::recv(descriptor_, bytes + received, static_cast<size_t>(length - received), 0);

@@ -158,7 +158,7 @@ TEST_F(AccountExports, HeadImageFilesThatCannotBeUploadedAreRefusedWithoutAsking
         std::string ext;
     };
     for (const Case& c : {Case{folder / "missing.png", "png"}, Case{folder / "sub", "png"}, Case{empty, "png"},
-                          Case{tiny, "png"}, Case{good, "p.g"}, Case{good, "png\r\nX-Evil: 1"}}) {
+                          Case{tiny, "png"}, Case{good, "p g"}, Case{good, "png\r\nX-Evil: 1"}}) {
         SCOPED_TRACE(c.path + " " + c.ext);
         zb::g_strJsonData = "earlier\n";
         EXPECT_EQ(_setUserHeadImageUrl_01(c.path.data(), static_cast<int>(c.path.size()), c.ext.data(),

@@ -190,6 +190,27 @@ TEST_F(PasswordKeys, CFunctionsCopyIntoTheCallersBufferWithoutANul)
     EXPECT_EQ(std::string(untouched.begin(), untouched.end()), std::string(16, '#'));
 }
 
+TEST_F(PasswordKeys, KeyTextsWithALineEndOrANulAfterThemStillWork)
+{
+    // Keys read from a file arrive with their line end; C hosts may count a
+    // terminating NUL into the key length.
+    const std::string data = "a remembered password";
+    const size_t k = keys().blockLength();
+    for (const std::string& tail : {std::string("\n"), std::string("\r\n"), std::string(1, '\0')}) {
+        SCOPED_TRACE(::testing::PrintToString(tail));
+        const std::string pub = keys().publicText() + tail;
+        const std::string priv = keys().privateText() + tail;
+        std::vector<char> cipher(4 * ((k + data.size() + 11 + 2) / 3) + 8);
+        const long written = rsaEncrypt(pub.data(), static_cast<int>(pub.size()), data.data(),
+                                        static_cast<long>(data.size()), cipher.data());
+        ASSERT_GT(written, 0);
+        std::vector<char> plain(std::max(k, cipher.size()) + 8);
+        ASSERT_EQ(rsaDecrypt(priv.data(), static_cast<int>(priv.size()), cipher.data(), written, plain.data()),
+                  static_cast<long>(data.size()));
+        EXPECT_EQ(std::string(plain.data(), data.size()), data);
+    }
+}
+
 TEST_F(PasswordKeys, CFunctionsRefuseBadArgumentsWithoutWriting)
 {
     const std::string pub = keys().publicText();

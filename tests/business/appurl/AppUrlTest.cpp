@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace t = zemto::test;
@@ -184,11 +187,71 @@ TEST_F(AppUrl, TheSigningStepsWorkOnTheTextAsItIs)
     }
 }
 
-TEST_F(AppUrl, ValuesThatWouldChangeTheAddressAreRefused)
+// The query of an address as a gateway reads it: pairs split at "&" and at
+// their first "=", values percent-decoded.
+std::map<std::string, std::string> decodedQuery(const std::string& address)
 {
-    for (const std::string& value : std::vector<std::string>{"12&user_id=1", "1=2", "12?x", "12#top", "12\n",
-                                                         std::string("1\0", 2), "a\x7f"}) {
-        SCOPED_TRACE(value);
+    std::map<std::string, std::string> pairs;
+    const std::string query = address.substr(address.find('?') + 1);
+    size_t start = 0;
+    while (start <= query.size()) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string pair = query.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        std::string value;
+        for (size_t i = equals + 1; i < pair.size(); ++i) {
+            if (pair[i] == '%' && i + 2 < pair.size()) {
+                value += static_cast<char>(std::stoi(pair.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                value += pair[i];
+            }
+        }
+        pairs[pair.substr(0, equals)] = value;
+        start = end + 1;
+    }
+    return pairs;
+}
+
+TEST_F(AppUrl, ValuesWithQueryCharactersArePercentEncodedAndSignedAsGiven)
+{
+    struct Case {
+        const char* what;
+        std::function<int16_t(std::string&)> build;
+        std::map<std::string, std::string> raw; // the caller's values that must come back
+    };
+    const Case cases[] = {
+        {"Base64 ukey", [](std::string& a) { return zb::getApplicationURL(a, "12", "34", "56", "78", "QUJD=="); },
+         {{"ukey", "QUJD=="}, {"application_id", "12"}}},
+        {"id with & and =", [](std::string& a) { return zb::getApplicationURL(a, "3&4=5", "34", "56", "78", "1"); },
+         {{"application_id", "3&4=5"}, {"is_client", "0"}}},
+        {"detail page", [](std::string& a) { return zb::getApplicationDetailUrl(a, "3&4=5", "56", "a+b/c?d#e %"); },
+         {{"app_id", "3&4=5"}, {"ukey", "a+b/c?d#e %"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string address;
+        ASSERT_EQ(c.build(address), 0);
+        EXPECT_EQ(address.find_first_of("#?", address.find('?') + 1), std::string::npos) << address;
+
+        std::map<std::string, std::string> query = decodedQuery(address);
+        for (const auto& [key, value] : c.raw) {
+            EXPECT_EQ(query[key], value) << key;
+        }
+        const std::string sign = query["sign"];
+        query.erase("sign");
+        std::string text;
+        for (const auto& [key, value] : query) {
+            text += (text.empty() ? "" : "&") + key + "=" + value;
+        }
+        EXPECT_EQ(sign, oracle::md5Hex(text + t::kSignKey)) << text;
+    }
+}
+
+TEST_F(AppUrl, ControlCharactersAreRefused)
+{
+    for (const std::string& value : std::vector<std::string>{"12\n", "12\r", std::string("1\0", 2), "a\x7f"}) {
+        SCOPED_TRACE(::testing::PrintToString(value));
         std::string address = "old";
         EXPECT_EQ(zb::getApplicationURL(address, value, "34", "56", "78", "1"), zb::kUnsafeUrlValue);
         EXPECT_EQ(address, "");
@@ -221,7 +284,7 @@ TEST_F(AppUrl, TheCFunctionStoresTheAddressAlone)
                                    "&instance_id=34&is_client=0&sign=[0-9a-f]{32}&timestamp=[0-9]{14}&ukey=1"
                                    "&user_id=56&ver=1\\.0\"\\}\n"));
 
-    EXPECT_EQ(_getApplicationURL("1&2", 3, "34", 2, "56", 2, "78", 2, &len, "1"), zb::kArgumentRefused);
+    EXPECT_EQ(_getApplicationURL("1\n2", 3, "34", 2, "56", 2, "78", 2, &len, "1"), zb::kArgumentRefused);
     EXPECT_EQ(zb::g_strJsonData, "{\"appUrl\":\"\"}\n");
     EXPECT_EQ(len, 14);
 
@@ -239,7 +302,7 @@ TEST_F(AppUrl, TheSignatureAndTheKeyReachNoLog)
     zb::getApplicationURL(address, "12", "34", "56", "78", "1");
     int len = 0;
     _getApplicationURL("12", 2, "34", 2, "56", 2, "78", 2, &len, "1");
-    _getApplicationURL("1#", 2, "34", 2, "56", 2, "78", 2, &len, "1");
+    _getApplicationURL("1\n", 2, "34", 2, "56", 2, "78", 2, &len, "1");
     const std::string log = ::testing::internal::GetCapturedStdout();
 
     const std::string sign = parameterOf(address, "sign");

@@ -88,12 +88,22 @@ TEST_F(LoginInfosTest, RowIdsThatMatchNothingChangeNothing)
     EXPECT_EQ(row("1"), "1|1001|a|1|pw|1");
 }
 
-TEST_F(LoginInfosTest, AnAccountMustBeADecimalNumber)
+TEST_F(LoginInfosTest, AnAccountIsStoredAsTheTextItIs)
 {
+    // Only a new row without an account is refused; any account text is a
+    // bound value, decimal or not.
     EXPECT_EQ(SetLoginInfos("", "", "a", "1", "pw", true), -200);
-    EXPECT_EQ(SetLoginInfos("", "12; drop table t_qv_login_infos", "a", "1", "pw", true), -200);
-    EXPECT_EQ(SetLoginInfos("1", "x", "a", "1", "pw", true), -200);
     EXPECT_EQ(t::query(g_passwordDatabasePath, "select count(*) from t_qv_login_infos"), "0");
+
+    ASSERT_EQ(SetLoginInfos("", "user@example.com", "a", "1", "pw", true), 0);
+    EXPECT_EQ(row("1"), "1|user@example.com|a|1|pw|1");
+    ASSERT_EQ(SetLoginInfos("1", "+86 13800000000", "", "", "", true), 0);
+    EXPECT_EQ(row("1"), "1|+86 13800000000|a|1|pw|1");
+    ASSERT_EQ(SetLoginInfos("1", "12; drop table t_qv_login_infos", "", "", "", true), 0);
+    EXPECT_EQ(row("1"), "1|12; drop table t_qv_login_infos|a|1|pw|1");
+    // A decimal account still reads back as its number.
+    ASSERT_EQ(SetLoginInfos("1", "1001", "", "", "", true), 0);
+    EXPECT_EQ(t::query(g_passwordDatabasePath, "select typeof(user_id) from t_qv_login_infos"), "integer");
 }
 
 TEST_F(LoginInfosTest, AnEmptyTableGivesTheEmptyText)

@@ -55,8 +55,8 @@ void makeVersion3Conversations(const std::string& file, bool brokenMembers = fal
                  "insert into t_im_conversation values('1_2', 'chat', 0, 1, 'nick', 0), ('g9', 'group', 1, 1, NULL, 1);"
                  + std::string(brokenMembers
                                    ? "create table t_im_conversation_members(conversation_id varchar(50) NOT NULL,"
-                                     " user_id bigint(20), nickname varchar(50), extra int);"
-                                     "insert into t_im_conversation_members values('1_2', 1, 'a', 0);"
+                                     " user_id bigint(20));"
+                                     "insert into t_im_conversation_members values('1_2', 1);"
                                    : "create table t_im_conversation_members(conversation_id varchar(50) NOT NULL,"
                                      " user_id bigint(20), nickname varchar(50));"
                                      "insert into t_im_conversation_members values('1_2', 1, 'a'), ('1_2', 2, 'b');")
@@ -247,6 +247,32 @@ TEST_F(DbVersionTest, AppTerminalsAtVersionThreeGainConversationTimes)
                   "timestamp");
         EXPECT_EQ(t::query(g_privateDatabasePath, "select count(*) from sqlite_master where name like '%_old'"), "0");
     }
+}
+
+TEST_F(DbVersionTest, AnAppPrivateDatabaseOfTheCurrentSchemaMigratesFromVersionThree)
+{
+    // A file made by the client itself already has the time columns; its
+    // migration keeps every row and gives every row the migration's time.
+    zemto::business::config.appPriDatabaseVersionNo = "3";
+    ASSERT_EQ(CreateDB_01(folder / "data", "100001", 1, 0), 0);
+    EXPECT_EQ(t::userVersion(g_privateDatabasePath), 4);
+
+    t::sql(g_privateDatabasePath,
+           "insert into t_im_conversation(id, name, chat_type, user_id, nickname, last_visit_time, is_deleted)"
+           " values('1_2', 'chat', 0, 1, 'nick', 5, 0), ('g9', 'group', 1, 1, NULL, NULL, 1);"
+           "insert into t_im_conversation_members values('1_2', 1, 'a', '2020'), ('1_2', 2, 'b', NULL);"
+           "PRAGMA user_version = 3");
+    const long long start = nowMillis();
+    EXPECT_EQ(__UpdateDbVersion(1), 0);
+    EXPECT_EQ(t::userVersion(g_privateDatabasePath), 4);
+    EXPECT_EQ(t::query(g_privateDatabasePath, "select id, name, chat_type, user_id, ifnull(nickname, '-'), is_deleted,"
+                                              " last_visit_time >= " + std::to_string(start) +
+                                              " from t_im_conversation order by id"),
+              "1_2|chat|0|1|nick|0|1;g9|group|1|1|-|1|1");
+    EXPECT_EQ(t::query(g_privateDatabasePath, "select conversation_id, user_id, nickname, join_time >= " +
+                                                  std::to_string(start) +
+                                                  " from t_im_conversation_members order by user_id"),
+              "1_2|1|a|1;1_2|2|b|1");
 }
 
 TEST_F(DbVersionTest, AFailedConversationScriptLeavesTheFileAtVersionThree)

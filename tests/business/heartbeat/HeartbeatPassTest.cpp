@@ -43,7 +43,6 @@ protected:
     // A pass through heart_08 on connections of the test, for its message.
     int16_t fullPass(std::string& message)
     {
-        std::lock_guard<zb::PassLock> pass(zb::heartbeatPassLock());
         zemto::DB::CDataBase publicDb(g_publicDatabasePath.c_str());
         zemto::DB::CDataBase privateDb(g_privateDatabasePath.c_str());
         zb::PubVersions pub;

@@ -1,5 +1,7 @@
 #include "HeartbeatFixture.h"
 
+#include "account/Account.h"
+#include "applications/AppInstall.h"
 #include "common/Globals.h"
 #include "common/Session.h"
 #include "heartbeat/Heartbeat.h"
@@ -13,6 +15,8 @@
 namespace t = zemto::test;
 namespace zb = zemto::business;
 using platform_double::Company;
+using platform_double::Script;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -46,6 +50,21 @@ protected:
     void otherTerminalSignsIn()
     {
         platform->withState([](platform_double::PlatformState& s) { return ++s.user.loginCount; });
+    }
+
+    // Starts the light heartbeat against a server that never answers it and
+    // returns once a pass waits for that answer.
+    void startStuckHeartbeat()
+    {
+        platform->script("heart_09", Script::with(Script::Action::Silence));
+        setInterval(kFast);
+        zb::synchrodata_03();
+        ASSERT_TRUE(platform->waitForRequests("heart_09", 1));
+    }
+
+    static double secondsSince(Clock::time_point start)
+    {
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
 };
 
@@ -213,4 +232,92 @@ TEST_F(HeartbeatThreadTest, TheLinkIsReopenedAfterAFailedPass)
     platform->dropConnections();
     const size_t seen = count("heart_09");
     EXPECT_TRUE(platform->waitForRequests("heart_09", seen + 3));
+}
+
+TEST_F(HeartbeatThreadTest, ASignInBesideAStuckHeartbeatDoesNotWaitForIt)
+{
+    signIn();
+    startStuckHeartbeat();
+
+    std::string json;
+    std::string message;
+    const auto start = Clock::now();
+    ASSERT_EQ(zb::login_01(account(), password(), "", 0, json, message), 0);
+    EXPECT_LT(secondsSince(start), 2.0);
+    // Its network wait cut short, the old thread is gone as well.
+    EXPECT_TRUE(t::eventually([] { return stopped(); }, std::chrono::seconds(2)));
+
+    // A thread for the new session gets the link and runs.
+    platform->clearScripts();
+    zb::synchrodata_03();
+    const size_t seen = count("heart_09");
+    EXPECT_TRUE(platform->waitForRequests("heart_09", seen + 2));
+}
+
+TEST_F(HeartbeatThreadTest, AnInstallBesideAStuckPassNeitherWaitsNorLosesARow)
+{
+    signIn();
+    ASSERT_EQ(zb::heart_02(0, false), 0);
+    startStuckHeartbeat();
+
+    std::string message;
+    const auto start = Clock::now();
+    EXPECT_EQ(zb::installationApp_01(2, message), 0);
+    EXPECT_LT(secondsSince(start), 2.0);
+    for (const char* table : {"t_instances", "t_instance_auth", "t_applications"})
+        EXPECT_EQ(mirrored(table), expected(table)) << table;
+
+    // Once the server answers again, the thread's passes bring the versions
+    // up to the newest rows.
+    platform->clearScripts();
+    platform->dropConnections();
+    const size_t seen = count("heart_09");
+    ASSERT_TRUE(platform->waitForRequests("heart_09", seen + 2));
+    zb::shutdownHeartbeat();
+    for (const char* table : {"t_instances", "t_instance_auth", "t_applications", "t_application_types",
+                              "t_app_private_user_id_list"}) {
+        EXPECT_EQ(mirrored(table), expected(table)) << table;
+        EXPECT_EQ(storedVersion(table), std::to_string(newest(table))) << table;
+    }
+}
+
+TEST_F(HeartbeatThreadTest, StoppingCutsTheNetworkWaitOfAStuckPassShort)
+{
+    signIn();
+    startStuckHeartbeat();
+    const auto start = Clock::now();
+    zb::shutdownHeartbeat();
+    EXPECT_LT(secondsSince(start), 2.0);
+    EXPECT_TRUE(stopped());
+}
+
+TEST_F(HeartbeatThreadTest, AccountCallsDuringASessionLeaveItAndItsHeartbeatAlone)
+{
+    signIn();
+    setInterval(kFast);
+    zb::synchrodata_03();
+    ASSERT_TRUE(platform->waitForRequests("heart_09", 1));
+    const zb::UserState session = zb::sessionSnapshot();
+
+    std::string json;
+    std::string message;
+    ASSERT_EQ(zb::getBackLoginPassword_01("18800000001", message), 0);
+    ASSERT_EQ(zb::createAccount_02("18800000003", "pw", "x", false, 0, json, message), 0);
+    ASSERT_EQ(zb::createAccount_01("18800000002", "pw", false, 0, json, message), 0);
+    const unsigned long long created = std::stoull(json.substr(json.find(':') + 1));
+    EXPECT_NE(created, session.userId);
+    // The later steps of the flow still send the id it left.
+    ASSERT_EQ(zb::sendSMSVerifyCode_01("18800000002", false, message), 0);
+    EXPECT_EQ(platform->lastRequest("sendSMSVerifyCode_01")->get<unsigned long long>(0), created);
+
+    EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), session));
+    EXPECT_TRUE(zb::g_isLogin);
+    const size_t seen = count("heart_09");
+    ASSERT_TRUE(platform->waitForRequests("heart_09", seen + 3));
+    EXPECT_FALSE(stopped());
+    for (const auto& request : platform->requests()) {
+        if (request.callName == "heart_09") {
+            EXPECT_EQ(request.get<unsigned long long>(0), session.userId);
+        }
+    }
 }

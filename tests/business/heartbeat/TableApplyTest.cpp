@@ -100,6 +100,27 @@ TEST_F(TableApplyTest, KeptVersionsStayWhileRowsApply)
     EXPECT_EQ(version("qv_department_version"), "0");
 }
 
+TEST_F(TableApplyTest, AnOlderReplyAppliedAfterANewerOneTakesNoRowBack)
+{
+    // Two passes asked from version 0; the later answer was applied first.
+    ASSERT_EQ(departments(table("t_qv_department", department(1, "研发中心", 14) + "," + department(2, "市场部", 15, 1))),
+              0);
+    ASSERT_EQ(version("qv_department_version"), "15");
+
+    // The earlier answer still holds the old rows, and one row newer than
+    // anything stored; only that one applies.
+    const std::string older = table("t_qv_department", department(1, "研发部", 11) + "," + department(2, "市场部", 12)
+                                                           + "," + department(3, "财务部", 16));
+    for (const bool keepVersions : {true, false}) {
+        SCOPED_TRACE(keepVersions);
+        EXPECT_EQ(synDataToLocal<DepartmentMode>(*db, older, "t_qv_department", "qv_department_version",
+                                                 keepVersions, 15),
+                  0);
+        EXPECT_EQ(stored("select id, name from t_qv_department order by id"), "1|研发中心;3|财务部");
+    }
+    EXPECT_EQ(version("qv_department_version"), "16");
+}
+
 TEST_F(TableApplyTest, ARowThatFailsIsAskedForAgain)
 {
     // Row 2 breaks the unique (company, domain) pair, so its insert fails;

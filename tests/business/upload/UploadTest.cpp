@@ -92,6 +92,17 @@ TEST_F(UploadTest, ALongExtensionNameIsCutToFitTheHeader)
     EXPECT_EQ(upload->uploads().at(0).extName, std::string(60, 'x'));
 }
 
+TEST_F(UploadTest, ExtensionNamesWithDotsGoAsTheyAre)
+{
+    for (const char* extName : {"tar.gz", "backup.2024-01.tar.gz"}) {
+        SCOPED_TRACE(extName);
+        address.clear();
+        ASSERT_EQ(zb::httpPostData("archive-bytes", 13, extName, address, message), 0);
+        EXPECT_THAT(upload->uploads().back().header("Authorization"), MatchesRegex(std::string(".*&extname=") + extName));
+        EXPECT_NE(address, "");
+    }
+}
+
 TEST_F(UploadTest, TheJsonBodyDecidesWhateverTheStatus)
 {
     struct Case {
@@ -107,6 +118,7 @@ TEST_F(UploadTest, TheJsonBodyDecidesWhateverTheStatus)
         {"status 500, JSON success", {500, R"({"code":0,"msg":"ok","url":"http://f/1.png"})"}, 0, "http://f/1.png", "ok"},
         {"server code", {200, R"({"code":7,"msg":"太大","url":""})"}, 7, "", "太大"},
         {"no members", {200, "{}"}, 0, "", ""},
+        {"null code", {200, R"({"code":null,"msg":"ok","url":"http://f/2.png"})"}, 0, "http://f/2.png", "ok"},
         {"number message", {200, R"({"code":0,"msg":12,"url":"u"})"}, 0, "u", "12"},
         {"html page", {200, "<html><body>502</body></html>", "text/html"}, -1, unchangedAddress, unchangedMessage},
         {"empty body", {200, ""}, -1, unchangedAddress, unchangedMessage},
@@ -150,13 +162,15 @@ TEST_F(UploadTest, InputsThatCannotBeSentAreRefusedWithoutAConnection)
         {"negative length", [](auto& a, auto& m) { return zb::httpPostData("abcdef", -6, "png", a, m); },
          "data is invalid."},
         {"null data", [](auto& a, auto& m) { return zb::httpPostData(nullptr, 8, "png", a, m); }, "data is invalid."},
-        {"dot in extension", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "p.g", a, m); },
-         "extname is invalid."},
         {"header injection", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "png\r\nX-Evil: 1", a, m); },
          "extname is invalid."},
-        {"parameter injection", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "png&sign=0", a, m); },
+        {"line feed", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "png\n", a, m); },
          "extname is invalid."},
-        {"non-ASCII", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "图片", a, m); },
+        {"blank", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "tar gz", a, m); },
+         "extname is invalid."},
+        {"semicolon", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "png;x=1", a, m); },
+         "extname is invalid."},
+        {"control byte", [](auto& a, auto& m) { return zb::httpPostData("abcdef", 6, "p\x01g", a, m); },
          "extname is invalid."},
     };
     for (const Case& c : cases) {

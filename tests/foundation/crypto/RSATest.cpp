@@ -95,7 +95,6 @@ TEST(RsaKeyText, MalformedOrUnusableKeysAreRefused)
         {"L near 2^32", "/////wEAAQ=="},
         {"character outside the alphabet", "AAAAEP//!/////9yAAAAAAAAEyEBAAE="},
         {"line break inside", "AAAAEP////////9y\nAAAAAAAAEyEBAAE="},
-        {"text after padding", "AAAAEP////////9yAAAAAAAAEyEBAAE=AAAA"},
         {"two-byte modulus", "AAAAAv//AQAB"},
         {"zero modulus", "AAAAAwAAAAEAAQ=="},
         {"397-byte modulus", longModulus},
@@ -116,6 +115,26 @@ TEST(RsaKeyText, MalformedOrUnusableKeysAreRefused)
             EXPECT_EQ(out, Bytes(4096, 0xEE));
         }
     }
+}
+
+TEST(RsaKeyText, DecodingStopsAtTheFirstCharacterOutsideTheAlphabet)
+{
+    // Key texts read from files or handed over with their terminator: what
+    // follows the Base64 text is not part of the key.
+    const std::string text = reference().keyText(false);
+    const RSAKeyInfo bare = RSA::decodeKey(text);
+    const std::string tails[] = {"\n", "\r\n", std::string(1, '\0'), std::string("\0junk", 5), " trailing words"};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(::testing::PrintToString(tail));
+        const RSAKeyInfo key = RSA::decodeKey(text + tail);
+        EXPECT_EQ(bytesOf(key.modulus), bytesOf(bare.modulus));
+        EXPECT_EQ(bytesOf(key.exponent), bytesOf(bare.exponent));
+    }
+    // After the padding nothing more is read either.
+    const RSAKeyInfo padded = RSA::decodeKey("AAAAEP////////9yAAAAAAAAEyEBAAE=AAAA");
+    const RSAKeyInfo plain = RSA::decodeKey("AAAAEP////////9yAAAAAAAAEyEBAAE=");
+    EXPECT_EQ(bytesOf(padded.modulus), bytesOf(plain.modulus));
+    EXPECT_EQ(bytesOf(padded.exponent), bytesOf(plain.exponent));
 }
 
 // ------------------------------------------------ raw blocks against OpenSSL

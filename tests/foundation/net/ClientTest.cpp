@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <string>
 
 #include "LoopbackServer.h"
@@ -194,24 +196,48 @@ TEST(NetClient, BodyArrivingInSlowPiecesIsReadWhole)
     EXPECT_EQ(packet, frame(kMagic, body));
 }
 
-TEST(NetClient, EndlessTrickleIsCutOff)
+TEST(NetClient, ABodyTricklingInLongerThanTwiceTheTimeOutIsReadWhole)
 {
-    // A peer that promises a body and then sends one byte every 200 ms never
-    // lets a single wait expire; the read still ends within a bounded time.
+    // One byte a second for twelve seconds with a time-out of 2: no single
+    // wait runs out, so the read goes on until the body is complete.
+    const Bytes body = pattern(12, 6);
     LoopbackServer server({[&](int fd) {
-        writeAll(fd, header(kMagic, 1000));
-        const auto start = Clock::now();
-        while (secondsSince(start) < 10.0 && writeAll(fd, {0x55})) {
-            sleepMs(200);
+        writeAll(fd, header(kMagic, uint32_t(body.size())));
+        for (const uint8_t byte : body) {
+            sleepMs(1000);
+            if (!writeAll(fd, {byte})) {
+                return;
+            }
         }
+        waitForPeerClose(fd);
     }});
 
     Client client("127.0.0.1", server.port(), kMagic, false);
     ASSERT_EQ(client.connect(), 0);
     Bytes packet;
     const auto start = Clock::now();
-    EXPECT_EQ(client.receive(packet, 1), -4);
-    EXPECT_LT(secondsSince(start), 7.0);
+    EXPECT_EQ(client.receive(packet, 2), int64_t(body.size() + 6));
+    EXPECT_EQ(packet, frame(kMagic, body));
+    EXPECT_GE(secondsSince(start), 10.0);
+    client.close();
+}
+
+TEST(NetClient, OnlyMinusOneWaitsWithoutLimit)
+{
+    // A silent server: any negative time-out other than -1 reads only what
+    // is already there, so the receive ends at once instead of waiting.
+    std::atomic<bool> done{false};
+    LoopbackServer server({[&](int) { waitForFlag(done); }});
+
+    Client client("127.0.0.1", server.port(), kMagic, false);
+    ASSERT_EQ(client.connect(), 0);
+    Bytes packet;
+    for (const int timeout : {-2, -30}) {
+        const auto start = Clock::now();
+        EXPECT_EQ(client.receive(packet, timeout), 0) << timeout;
+        EXPECT_LT(secondsSince(start), 1.0) << timeout;
+    }
+    done = true;
     client.close();
 }
 
@@ -239,6 +265,80 @@ TEST(NetClient, ConnectFailuresReportMinusOneAndLeakNothing)
         EXPECT_EQ(packet, Bytes{7});
     }
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+TEST(NetClient, AConnectThatGetsNoAnswerEndsAfterTheTimeOut)
+{
+    StalledListener stalled;
+    if (!stalled.stalls()) {
+        GTEST_SKIP() << "this system answers every connect";
+    }
+    Client client("127.0.0.1", stalled.port(), kMagic, false);
+    client.createSocket();
+    client.setReceiveTimeout(1);
+    const auto start = Clock::now();
+    EXPECT_EQ(client.connect(), -1);
+    EXPECT_GE(secondsSince(start), 0.9);
+    EXPECT_LT(secondsSince(start), 5.0);
+}
+
+// Runs `wait` on another thread, interrupts the client after a moment and
+// returns the result and how long `wait` took.
+template <typename Wait>
+std::pair<int64_t, double> interruptedAfterAMoment(Client& client, Wait wait)
+{
+    std::pair<int64_t, double> outcome{1, 0.0};
+    std::thread waiter([&] {
+        const auto start = Clock::now();
+        outcome.first = wait();
+        outcome.second = secondsSince(start);
+    });
+    sleepMs(300);
+    client.interrupt();
+    waiter.join();
+    return outcome;
+}
+
+TEST(NetClient, InterruptWakesABlockedConnectOrReceiveFromAnotherThread)
+{
+    {
+        StalledListener stalled;
+        if (stalled.stalls()) {
+            Client client("127.0.0.1", stalled.port(), kMagic, false);
+            const auto [result, seconds] = interruptedAfterAMoment(client, [&] { return client.connect(); });
+            EXPECT_EQ(result, -1);
+            EXPECT_LT(seconds, 2.0) << "the 30 s default would have run";
+        }
+    }
+
+    std::atomic<bool> done{false};
+    const Bytes reply = frame(kMagic, pattern(5));
+    LoopbackServer server({[&](int) { waitForFlag(done); },
+                           [&](int fd) {
+                               Bytes request;
+                               if (readFrame(fd, request)) {
+                                   writeAll(fd, reply);
+                               }
+                               waitForPeerClose(fd);
+                           }});
+    Client client("127.0.0.1", server.port(), kMagic, true);
+    ASSERT_EQ(client.connect(), 0);
+    Bytes packet;
+    const auto [result, seconds] = interruptedAfterAMoment(client, [&] { return client.receive(packet, -1); });
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(seconds, 2.0) << "an unlimited wait was not cut short";
+    done = true;
+
+    // Interrupted stays interrupted, also for a new connection ...
+    client.close();
+    EXPECT_EQ(client.connect(), -1);
+    // ... until the owner takes the client back.
+    client.clearInterrupt();
+    ASSERT_EQ(client.send(frame(kMagic, pattern(3))), 9);
+    EXPECT_EQ(client.receive(packet, 5), int64_t(reply.size()));
+    EXPECT_EQ(packet, reply);
+    client.close();
+    EXPECT_EQ(server.finish(), 2);
 }
 
 TEST(NetClient, EmptyPacketConnectsButSendsNothing)

@@ -194,6 +194,55 @@ inline uint16_t unusedPort()
     return ntohs(address.sin_port);
 }
 
+// A listener on 127.0.0.1 that accepts nothing and whose queue is full, so
+// that a further connect gets no answer and waits: the system drops its
+// SYNs. `stalls()` is false where the system answers anyway.
+class StalledListener {
+public:
+    StalledListener()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        // Fill the queue until one connection stays unanswered.
+        for (int i = 0; i < 8 && !stalls_; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            fillers_.push_back(fd);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            pollfd entry{fd, POLLOUT, 0};
+            stalls_ = ::poll(&entry, 1, 300) == 0;
+        }
+    }
+
+    ~StalledListener()
+    {
+        for (const int fd : fillers_) {
+            ::close(fd);
+        }
+        ::close(listener_);
+    }
+
+    StalledListener(const StalledListener&) = delete;
+    StalledListener& operator=(const StalledListener&) = delete;
+
+    bool stalls() const { return stalls_; }
+    uint16_t port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    bool stalls_ = false;
+    std::vector<int> fillers_;
+};
+
 // A TCP server on the loopback address of `family` and an ephemeral port. Its
 // one thread accepts connections one after another and runs one script per
 // connection, then closes that connection. Scripts report through variables
