@@ -3,6 +3,7 @@
 // deletes the dialog exactly once.
 #include "dialogDialog.h"
 
+#include "../support/AppTestSupport.h"
 #include "../support/GuiSupport.h"
 
 #include <gtest/gtest.h>

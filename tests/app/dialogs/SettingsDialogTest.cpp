@@ -10,6 +10,7 @@
 #include "WindowPlacement.h"
 #include "myButton.h"
 
+#include "../support/AppTestSupport.h"
 #include "../support/GuiSupport.h"
 
 #include "UserGlobals.h"
