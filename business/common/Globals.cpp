@@ -20,7 +20,9 @@ std::vector<std::string> g_serverList_file;
 std::atomic<bool> g_isLogin{false};
 
 mivat::net::Client g_socket_heart(0, true);
-mivat::net::Client g_socket_im(0, true);
+// Never destroyed: a receive loop may still be reading it when static
+// objects are torn down at process end.
+mivat::net::Client& g_socket_im = *new mivat::net::Client(0, true);
 
 namespace {
 

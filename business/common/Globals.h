@@ -33,7 +33,7 @@ extern std::atomic<bool> g_isLogin;
 // users before each connect): the heartbeat thread's, and the messaging
 // link's, shared by its receive loop and its connect and disconnect calls.
 extern mivat::net::Client g_socket_heart;
-extern mivat::net::Client g_socket_im;
+extern mivat::net::Client& g_socket_im;
 
 // (Re)loads `config` from "zemto.client.conf" beside the executable when that
 // file exists, else from the file of that name in `folder`. Throws what

@@ -24,6 +24,7 @@ constexpr int16_t kUndecodableReply = -1004;
 constexpr int16_t kArgumentRefused = -1005;
 // An error inside the library that the call could not turn into a code.
 constexpr int16_t kInternalError = -1006;
+constexpr int16_t kLinkBusy = -1008; // the messaging link is held by a receive loop or was stopped meanwhile
 // The head-image upload failed.
 constexpr int16_t kUploadFailed = -10001;
 // The server list to choose from is empty.

@@ -72,6 +72,9 @@ public:
     // Sets the socket's time-out (the default wait of receive and the send
     // time-out applied at the next connect); does nothing without a socket.
     void setReceiveTimeout(int seconds);
+    // The socket's descriptor, -1 without one. For a caller that must shut
+    // the connection down from another thread while this one reads.
+    int handle() const { return socket_ ? socket_->GetHandle() : -1; }
 
 private:
     uint16_t magic_;

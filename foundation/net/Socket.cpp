@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -56,6 +57,43 @@ bool waitReadable(int descriptor, std::optional<Clock::time_point> until)
             return false;
         }
     }
+}
+
+// Connects `descriptor` to `address`, waiting at most `seconds` (a negative
+// value: no limit). A silent host would otherwise hold a blocking connect for
+// the system's SYN retries, about two minutes. The descriptor is blocking
+// again afterwards.
+bool connectWithin(int descriptor, const sockaddr* address, socklen_t length, int seconds)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL, 0);
+    if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) == -1) {
+        return false;
+    }
+    bool connected = ::connect(descriptor, address, length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd entry{};
+        entry.fd = descriptor;
+        entry.events = POLLOUT;
+        const auto until = Clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
+        for (;;) {
+            int milliseconds = -1;
+            if (seconds >= 0) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+                milliseconds = static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX));
+            }
+            const int ready = ::poll(&entry, 1, milliseconds);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready > 0) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                connected = ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+            }
+            break;
+        }
+    }
+    return ::fcntl(descriptor, F_SETFL, flags) != -1 && connected;
 }
 
 // The caller's address length, kept within the IPv4 address structure it
@@ -130,7 +168,8 @@ bool Socket::Connect(const std::string& host, uint16_t port)
     port_ = port;
     applyOptions();
 
-    if (type_ == kStream && ::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) {
+    if (type_ == kStream &&
+        !connectWithin(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength, timeout_)) {
         Close();
         return false;
     }

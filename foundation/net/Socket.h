@@ -24,7 +24,7 @@ public:
     Socket& operator=(const Socket&) = delete;
 
     // Resolves `host`, creates a descriptor of the resolved family and, for a
-    // stream socket, connects it (blocking, no time-out of its own). Any
+    // stream socket, connects it, waiting at most the object's time-out. Any
     // descriptor held before is closed first. False on every failure, after
     // which the object holds no descriptor.
     virtual bool Connect(const std::string& host, uint16_t port);

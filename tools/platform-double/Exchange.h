@@ -83,6 +83,22 @@ public:
         deliver(packet);
     }
 
+    // As reply(), for a class whose description comes last: (code, middle...,
+    // description).
+    template <typename... Ts>
+    void replyDescriptionLast(const std::string& typeName, short code, const std::string& description,
+                              const Ts&... middle)
+    {
+        std::vector<uint8_t> packet;
+        mivat::buffer::Packet::build(packet, codec_.magic, codec_.crypt, std::string(), codec_.key.get(),
+                                     replyTypeName(typeName), request_.callName, script_.code.value_or(code),
+                                     middle..., script_.description.value_or(description));
+        deliver(packet);
+    }
+
+    // The connection the request came on.
+    Connection& connection() { return connection_; }
+
 private:
     std::string replyTypeName(const std::string& typeName) const;
     void deliver(std::vector<uint8_t>& packet);

@@ -22,6 +22,7 @@ uint32_t loadBE32(const uint8_t* p)
 
 bool Connection::send(const std::vector<uint8_t>& bytes)
 {
+    std::lock_guard<std::mutex> lock(writeLock_);
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(descriptor_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -185,8 +186,8 @@ bool LoopbackServer::readFully(int descriptor, uint8_t* data, size_t size)
 
 void LoopbackServer::serve(Worker& worker)
 {
+    Connection connection(worker.descriptor);
     try {
-        Connection connection(worker.descriptor);
         while (!connection.closed()) {
             std::vector<uint8_t> packet(6);
             if (!readFully(worker.descriptor, packet.data(), 6)) {
@@ -202,10 +203,12 @@ void LoopbackServer::serve(Worker& worker)
             }
             handler_(connection, packet);
         }
-        ::shutdown(worker.descriptor, SHUT_RDWR);
     } catch (...) {
         // A handler failure ends this connection only.
-        ::shutdown(worker.descriptor, SHUT_RDWR);
+    }
+    ::shutdown(worker.descriptor, SHUT_RDWR);
+    if (closed_) {
+        closed_(connection);
     }
     worker.done = true;
 }

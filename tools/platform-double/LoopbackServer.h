@@ -17,7 +17,8 @@ class Connection {
 public:
     explicit Connection(int descriptor) : descriptor_(descriptor) {}
 
-    // Writes all bytes; false when the peer has gone.
+    // Writes all bytes; false when the peer has gone. Writes from several
+    // threads (a reply and a push) go out one whole packet after the other.
     bool send(const std::vector<uint8_t>& bytes);
     // Shuts the connection down; the server stops reading from it.
     void close();
@@ -26,6 +27,7 @@ public:
 private:
     int descriptor_;
     std::atomic<bool> closed_{false};
+    std::mutex writeLock_;
 };
 
 // A TCP server on 127.0.0.1 that cuts the byte stream of each connection
@@ -57,6 +59,9 @@ public:
     void dropConnections();
     // Connections accepted since start.
     size_t connectionsAccepted() const { return accepted_; }
+    // Called on a connection's thread when the server stops reading it, just
+    // before the Connection goes away. Set before start.
+    void onClosed(std::function<void(Connection&)> closed) { closed_ = std::move(closed); }
 
 private:
     struct Worker {
@@ -72,6 +77,7 @@ private:
     void joinFinished();
 
     PacketHandler handler_;
+    std::function<void(Connection&)> closed_;
     int listener_ = -1;
     int stopPipe_[2] = {-1, -1};
     uint16_t port_ = 0;

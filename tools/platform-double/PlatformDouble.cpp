@@ -20,7 +20,8 @@ PlatformDouble::PlatformDouble(Options options)
     state_.user = options_.user;
     state_.company.seed(state_.user);
     registerSignInHandlers(handlers_);
-    registerMessagingHandlers(handlers_);
+    registerMessagingHandlers(handlers_, messaging_);
+    im_.onClosed([this](Connection& connection) { messaging_.connectionClosed(connection); });
     registerHeartbeatHandlers(handlers_);
     registerApplicationHandlers(handlers_);
     registerAccountHandlers(handlers_);

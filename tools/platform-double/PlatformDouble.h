@@ -2,6 +2,7 @@
 
 #include "Exchange.h"
 #include "LoopbackServer.h"
+#include "MessagingServer.h"
 #include "PlatformState.h"
 #include "Script.h"
 
@@ -21,7 +22,7 @@ using Handler = std::function<void(Exchange&)>;
 using HandlerTable = std::map<std::string, Handler>;
 
 void registerSignInHandlers(HandlerTable& table);
-void registerMessagingHandlers(HandlerTable& table);
+void registerMessagingHandlers(HandlerTable& table, MessagingServer& server);
 void registerHeartbeatHandlers(HandlerTable& table);
 void registerApplicationHandlers(HandlerTable& table);
 void registerAccountHandlers(HandlerTable& table);
@@ -78,6 +79,9 @@ public:
         return auth_.connectionsAccepted() + cloud_.connectionsAccepted() + im_.connectionsAccepted();
     }
 
+    // The messaging server's link, pushes, scripted batches and recordings.
+    MessagingServer& messaging() { return messaging_; }
+
     // The seeded state, for tests that look at it or change it.
     template <typename F>
     auto withState(F&& f)
@@ -90,6 +94,7 @@ private:
     void onPacket(Server server, Connection& connection, const std::vector<uint8_t>& packet);
 
     Codec codec_;
+    MessagingServer messaging_{codec_};
     Options options_;
     PlatformState state_;
     HandlerTable handlers_;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <netinet/tcp.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
 
 #include "LoopbackServer.h"
 
@@ -136,4 +141,39 @@ TEST(NetSocket, DatagramsTravelBetweenBoundSockets)
     EXPECT_EQ(received, datagram);
     EXPECT_EQ(fromLength, int(sizeof from));
     EXPECT_EQ(ntohl(from.sin_addr.s_addr), INADDR_LOOPBACK);
+}
+
+TEST(NetSocket, ConnectGivesUpAfterTheTimeoutOnASilentHost)
+{
+    // A listener whose backlog is full drops further connection requests
+    // unanswered, as a silent host does.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const uint16_t port = ntohs(address.sin_port);
+
+    std::vector<std::unique_ptr<mivat::net::Socket>> queued;
+    bool silent = false;
+    for (int i = 0; i < 4 && !silent; ++i) {
+        auto socket = std::make_unique<mivat::net::Socket>(mivat::net::Socket::kStream);
+        socket->SetTimeout(1);
+        const auto start = std::chrono::steady_clock::now();
+        if (!socket->Connect("127.0.0.1", port)) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            EXPECT_GE(waited, std::chrono::milliseconds(900));
+            EXPECT_LT(waited, std::chrono::seconds(4));
+            EXPECT_FALSE(socket->IsConnected());
+            EXPECT_EQ(socket->GetHandle(), -1);
+            silent = true;
+        }
+        queued.push_back(std::move(socket));
+    }
+    EXPECT_TRUE(silent);
+    ::close(listener);
 }
