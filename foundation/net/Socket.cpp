@@ -169,7 +169,10 @@ bool Socket::Connect(const std::string& host, uint16_t port)
     applyOptions();
 
     if (type_ == kStream &&
-        !connectWithin(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength, timeout_)) {
+        // A time-out of 0 or less sets no limit here, as it would make every
+        // connect that is not instant fail.
+        !connectWithin(descriptor_, reinterpret_cast<const sockaddr*>(&address), addressLength,
+                       timeout_ > 0 ? timeout_ : -1)) {
         Close();
         return false;
     }

@@ -24,7 +24,8 @@ public:
     Socket& operator=(const Socket&) = delete;
 
     // Resolves `host`, creates a descriptor of the resolved family and, for a
-    // stream socket, connects it, waiting at most the object's time-out. Any
+    // stream socket, connects it, waiting at most the object's time-out (no
+    // limit when it is 0 or less). Any
     // descriptor held before is closed first. False on every failure, after
     // which the object holds no descriptor.
     virtual bool Connect(const std::string& host, uint16_t port);

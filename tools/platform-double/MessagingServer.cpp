@@ -69,7 +69,7 @@ void MessagingServer::registerHandlers(HandlerTable& table)
     }
 
     table["createConversation_01"] = [this](Exchange& e) {
-        if (!accept(e, "CreateConversationResponse_01", {&Text})) {
+        if (!accept(e, "CreateConversationResponse_01", {&Text}, Shape::WithText)) {
             return;
         }
         std::string id;
@@ -83,7 +83,7 @@ void MessagingServer::registerHandlers(HandlerTable& table)
     };
 
     table["getConversationInfo_01"] = [this](Exchange& e) {
-        if (!accept(e, "GetConversationInfoResponse_01", {&Text, &U64})) {
+        if (!accept(e, "GetConversationInfoResponse_01", {&Text, &U64}, Shape::WithText)) {
             return;
         }
         std::optional<std::string> information;
@@ -102,7 +102,7 @@ void MessagingServer::registerHandlers(HandlerTable& table)
     };
 
     table["sendMsg_01"] = [this](Exchange& e) {
-        if (!accept(e, "SendMsgResponse_01", {&Short, &Text}, true)) {
+        if (!accept(e, "SendMsgResponse_01", {&Short, &Text}, Shape::IdsFirst)) {
             return;
         }
         SentMessage sent;
@@ -120,7 +120,7 @@ void MessagingServer::registerHandlers(HandlerTable& table)
     };
 
     table["pullUnReadMsgs_01"] = [this](Exchange& e) {
-        if (!accept(e, "PullUnReadMsgsResponse_01", {&U64, &Short, &U64})) {
+        if (!accept(e, "PullUnReadMsgsResponse_01", {&U64, &Short, &U64}, Shape::WithText)) {
             return;
         }
         std::string batch = "[]";
@@ -138,7 +138,7 @@ void MessagingServer::registerHandlers(HandlerTable& table)
 }
 
 bool MessagingServer::accept(Exchange& exchange, const std::string& replyClass,
-                             const std::vector<const std::type_info*>& layout, bool descriptionLast)
+                             const std::vector<const std::type_info*>& layout, Shape shape)
 {
     const Request& request = exchange.request();
     bool wellFormed = request.fields.size() == layout.size() + 2 && request.get<unsigned long long>(0) &&
@@ -164,13 +164,16 @@ bool MessagingServer::accept(Exchange& exchange, const std::string& replyClass,
     }
     record(request, code);
     pause(request.callName);
-    if (descriptionLast) {
-        exchange.replyDescriptionLast(replyClass, code, description, 0ULL, 0ULL);
-    } else if (replyClass == "CreateConversationResponse_01" || replyClass == "GetConversationInfoResponse_01" ||
-               replyClass == "PullUnReadMsgsResponse_01") {
-        exchange.reply(replyClass, code, description, std::string());
-    } else {
+    switch (shape) {
+    case Shape::Plain:
         exchange.reply(replyClass, code, description);
+        break;
+    case Shape::WithText:
+        exchange.reply(replyClass, code, description, std::string());
+        break;
+    case Shape::IdsFirst:
+        exchange.replyDescriptionLast(replyClass, code, description, 0ULL, 0ULL);
+        break;
     }
     return false;
 }

@@ -83,10 +83,15 @@ public:
     std::vector<SentMessage> sentMessages() const;
 
 private:
+    // How a reply class lays its fields out: code and description only; a
+    // text after them; two ids between them.
+    enum class Shape { Plain, WithText, IdsFirst };
+
     // Checks the fields after user id and token against `layout` and the
-    // token; records the call. False (and answered) when the call is refused.
+    // token. False when the call is refused; it is then recorded and
+    // answered with an empty reply of `shape`.
     bool accept(Exchange& exchange, const std::string& replyClass, const std::vector<const std::type_info*>& layout,
-                bool descriptionLast = false);
+                Shape shape = Shape::Plain);
     void record(const Request& request, short code);
     void pause(const std::string& callName);
     void connect(Exchange& exchange, const std::string& replyClass, const std::vector<const std::type_info*>& layout);

@@ -253,8 +253,9 @@ TEST_F(ImLink, AConnectWaitsForAStoppingLoop)
     zb::disConnectIM_01(0, message);
     server().delayReplies("connectIM_03", milliseconds(0));
     EXPECT_EQ(connect(), 0);
-    EXPECT_EQ(zb::detail::runningLoops(), 0);
-    EXPECT_TRUE(g_exitComplete == false && g_isConnectIM);
+    EXPECT_FALSE(zb::detail::loopRegistered());
+    EXPECT_FALSE(g_exitComplete);
+    EXPECT_TRUE(g_isConnectIM);
 }
 
 TEST_F(ImLink, ADisconnectDuringTheLoopsReconnectIsNotUndone)
