@@ -2,6 +2,8 @@
 
 #include "PageCommands.h"
 
+#include "common/HandedOverFile.h"
+
 #include <optional>
 #include <string>
 
@@ -43,21 +45,10 @@ bool isGeneratedPageUrl(const std::string& url, const std::string& pagePath);
 // system's browser.
 bool isBrowserUrl(const std::string& url);
 
-// The real path of `source` when it is a regular file inside `folder`, both
-// resolved with realpath (so links cannot lead out of the folder); nothing
-// otherwise.
-std::optional<std::string> handedOverFile(const std::string& source, const std::string& folder);
-
-enum class MoveResult {
-    Moved,        // copied whole, source removed
-    SameFile,     // the destination is the source itself: nothing to do
-    CopyFailed,   // the source stays
-    RemoveFailed, // copied, but the source could not be removed (errno in `error`)
-};
-
-// Copies the resolved source (from handedOverFile) over `destination` and
-// removes it only when every byte was copied and the destination is another
-// file than the source.
-MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error);
+// The save command's file guard and move live in the core, where the message
+// store uses them too.
+using zemto::business::handedOverFile;
+using zemto::business::MoveResult;
+using zemto::business::moveHandedOverFile;
 
 } // namespace zemto::appcentre

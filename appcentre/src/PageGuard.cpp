@@ -1,18 +1,12 @@
 #include "PageGuard.h"
 
-#include "io/IO.h"
-
 #include <json/reader.h>
 #include <json/value.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zemto::appcentre {
@@ -71,16 +65,6 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix)
             return false;
     }
     return true;
-}
-
-std::optional<std::string> realPath(const std::string& path)
-{
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return std::nullopt;
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved)
-        return std::nullopt;
-    return std::string(resolved.get());
 }
 
 } // namespace
@@ -184,41 +168,6 @@ bool isBrowserUrl(const std::string& url)
             return false;
     }
     return true;
-}
-
-std::optional<std::string> handedOverFile(const std::string& source, const std::string& folder)
-{
-    const std::optional<std::string> root = realPath(folder);
-    const std::optional<std::string> file = realPath(source);
-    if (!root || !file)
-        return std::nullopt;
-    const std::string prefix = *root == "/" ? *root : *root + "/";
-    if (file->compare(0, prefix.size(), prefix) != 0 || file->size() == prefix.size())
-        return std::nullopt;
-    struct stat info {};
-    if (::stat(file->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return file;
-}
-
-MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error)
-{
-    error = 0;
-    struct stat source {};
-    struct stat target {};
-    if (::stat(resolvedSource.c_str(), &source) != 0)
-        return MoveResult::CopyFailed;
-    // Copying a file onto itself succeeds without a change; removing the
-    // "source" then would lose the only copy.
-    if (::stat(destination.c_str(), &target) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino)
-        return MoveResult::SameFile;
-    if (!mivat::io::tryCopyFile(resolvedSource, destination))
-        return MoveResult::CopyFailed;
-    if (::unlink(resolvedSource.c_str()) != 0) {
-        error = errno;
-        return MoveResult::RemoveFailed;
-    }
-    return MoveResult::Moved;
 }
 
 } // namespace zemto::appcentre

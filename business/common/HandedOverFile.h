@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Files that another part of the program hands over for moving: the
+// application page's save command and received voice and picture messages.
+// Both may name only what the program itself put into the data folder's
+// scratch folder, so a path from outside cannot make the program move or
+// read any other file.
+namespace zemto::business {
+
+// The real path of `source` when it is a regular file inside `folder`, both
+// resolved with realpath (so links and ".." cannot lead out of the folder);
+// nothing otherwise (folders, fifos, devices, missing files included).
+std::optional<std::string> handedOverFile(const std::string& source, const std::string& folder);
+
+enum class MoveResult {
+    Moved,        // copied whole, source removed
+    SameFile,     // the destination is the source itself: nothing to do
+    CopyFailed,   // the source stays
+    RemoveFailed, // copied, but the source could not be removed (errno in `error`)
+};
+
+// Copies the resolved source (from handedOverFile) over `destination` and
+// removes it only when every byte was copied and the destination is another
+// file than the source.
+MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error);
+
+} // namespace zemto::business

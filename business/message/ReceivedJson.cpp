@@ -1,0 +1,98 @@
+#include "message/ReceivedJson.h"
+
+#include "message/StoreValues.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <memory>
+
+namespace zemto::business {
+
+namespace {
+
+const Json::Value& nullValue()
+{
+    static const Json::Value value;
+    return value;
+}
+
+// The member without jsoncpp's operator[], which asserts on non-objects.
+const Json::Value& memberOf(const Json::Value& object, const char* key)
+{
+    if (object.isNull())
+        return nullValue();
+    requireObject(object, key);
+    const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
+    return member ? *member : nullValue();
+}
+
+} // namespace
+
+bool parseReceivedJson(const std::string& text, Json::Value& out)
+{
+    out = Json::Value();
+    Json::CharReaderBuilder builder;
+    // Nesting beyond this is no message the server sends; jsoncpp reports
+    // the limit by throwing.
+    builder["stackLimit"] = 200;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &out, &errors))
+            return true;
+    } catch (const std::exception&) {
+    }
+    out = Json::Value();
+    return false;
+}
+
+std::string receivedText(const Json::Value& object, const char* key)
+{
+    const Json::Value& member = memberOf(object, key);
+    if (member.isNull())
+        return "";
+    if (member.isString())
+        return member.asString();
+    if (member.isInt64())
+        return std::to_string(member.asInt64());
+    if (member.isUInt64())
+        return std::to_string(member.asUInt64());
+    throw BadReceivedJson(std::string("\"") + key + "\" is not a text");
+}
+
+int64_t receivedInteger(const Json::Value& object, const char* key, int64_t fallback)
+{
+    const Json::Value& member = memberOf(object, key);
+    if (member.isInt64())
+        return member.asInt64();
+    if (member.isNull() || member.isUInt64())
+        return fallback;
+    if (!member.isString())
+        throw BadReceivedJson(std::string("\"") + key + "\" is not a number");
+    int64_t value = fallback;
+    parseDecimal(member.asString(), value);
+    return value;
+}
+
+const Json::Value& receivedMember(const Json::Value& object, const char* key)
+{
+    const Json::Value& member = memberOf(object, key);
+    return member.isObject() || member.isArray() ? member : nullValue();
+}
+
+void requireObject(const Json::Value& value, const char* what)
+{
+    if (!value.isObject())
+        throw BadReceivedJson(std::string(what) + ": not a JSON object");
+}
+
+std::string compactJson(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+} // namespace zemto::business

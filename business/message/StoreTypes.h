@@ -1,0 +1,68 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Values and codes shared by the save path of received messages, the mail
+// and system message steps and the conversations a front end records.
+namespace zemto::business {
+
+enum class ChatType { Single = 0, Group = 1 };
+
+enum class MessageType {
+    Text = 0,
+    Voice = 1,
+    Picture = 2,
+    Mail = 3,
+    Video = 4,
+    File = 5,
+    Location = 6,
+    ContactCard = 7,
+    System = 8,
+};
+
+enum class SystemMessageType {
+    MembersRemoved = 0,
+    MembersAdded = 1,
+    MemberLeft = 2,
+    GroupNameChanged = 3,
+    NoticeSet = 4,
+    PinChanged = 5,
+};
+
+// Results of the message store besides 0 and DatabaseError (-200).
+enum StoreResult : int {
+    // A conversation exists, or a conversation row was there already; never
+    // returned by an entry point.
+    ConversationExists = 1,
+    NoConversationId = -1,
+    ConversationNotFound = -12,
+    UnknownMailAddress = -204,
+    // The message is stored already; callers count it as success.
+    DuplicateMessage = -205,
+};
+
+// Information of groups the store did not hold, fetched from the messaging
+// server before the transaction that stores them began, by conversation id.
+using GroupInformation = std::map<std::string, Json::Value>;
+
+// What one save call passes down to every message it stores.
+struct SaveContext {
+    std::string msgHeight;
+    std::string msgWidth;
+    std::string cellHeight;
+    bool readStatus = false;
+    int sendStatus = 0;
+    bool saveFiles = false;
+    // Send "rollback" after a failed statement (every caller sets it).
+    bool rollback = true;
+    // Groups fetched before "begin" (see FetchUnknownGroups).
+    const GroupInformation* groups = nullptr;
+    // The single chats the mail step filed messages into, over the whole call.
+    std::vector<std::string> mailConversationIds;
+};
+
+} // namespace zemto::business

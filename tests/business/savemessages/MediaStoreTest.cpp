@@ -1,0 +1,124 @@
+// Received voice and picture files moved into the content-addressed store,
+// and only files of the data folder's scratch folder.
+#include "SaveFixture.h"
+
+#include "message/MediaStore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace t = zemto::test;
+namespace b = zemto::business;
+
+namespace {
+
+using t::conversation;
+using t::message;
+
+const std::string kAbc = "/storage/msgs/90/01/900150983cd24fb0d6963f7d28e17f72";
+
+class MediaStore : public t::SaveDatabases {
+protected:
+    void SetUp() override
+    {
+        SaveDatabases::SetUp();
+        base = g_basePath;
+        tmp = base + "/tmp";
+        std::filesystem::create_directories(tmp);
+    }
+
+    std::string store(const std::string& source) { return b::CreateHashFile(source, base, "/storage/msgs", true); }
+
+    std::string base;
+    std::string tmp;
+};
+
+TEST_F(MediaStore, AFileIsMovedToTheAddressOfItsBytes)
+{
+    t::writeText(tmp + "/a.jpg", "abc");
+    t::writeText(tmp + "/b.jpg", "abc");
+    EXPECT_EQ(store(tmp + "/a.jpg"), kAbc);
+    EXPECT_EQ(t::readText(base + kAbc), "abc");
+    EXPECT_FALSE(t::exists(tmp + "/a.jpg"));
+    // Identical bytes share the place; nothing is left half-written.
+    EXPECT_EQ(store(tmp + "/./b.jpg"), kAbc);
+    EXPECT_FALSE(t::exists(tmp + "/b.jpg"));
+    EXPECT_EQ(t::folderEntries(base + "/storage/msgs"), std::vector<std::string>{"90"});
+
+    // The Base64 form of the same bytes, line breaks ignored.
+    EXPECT_EQ(b::CreateHashFile("YW\r\nJj", base, "/storage/msgs", false), kAbc);
+    EXPECT_EQ(t::readText(base + kAbc), "abc");
+}
+
+TEST_F(MediaStore, OnlyRegularFilesOfTheScratchFolderAreTouched)
+{
+    t::writeText(base + "/outside.txt", "secret");
+    std::filesystem::create_directories(tmp + "/folder");
+    std::filesystem::create_symlink(base + "/outside.txt", tmp + "/link-out");
+    ASSERT_EQ(::mkfifo((tmp + "/pipe").c_str(), 0600), 0);
+    std::filesystem::create_directories(base + "/tmpx");
+    t::writeText(base + "/tmpx/f", "x");
+
+    const std::string refused[] = {
+        tmp + "/link-out", tmp + "/../outside.txt", base + "/outside.txt", tmp + "/folder", tmp,
+        tmp + "/pipe",     tmp + "/missing",        "outside.txt",         "",              base + "/tmpx/f",
+        base + "/tmp/../tmpx/f",
+    };
+    for (const std::string& source : refused)
+        EXPECT_EQ(store(source), "") << source;
+    EXPECT_EQ(t::readText(base + "/outside.txt"), "secret");
+    EXPECT_TRUE(t::exists(tmp + "/pipe"));
+    EXPECT_TRUE(t::exists(base + "/tmpx/f"));
+    EXPECT_FALSE(t::exists(base + "/storage"));
+}
+
+TEST_F(MediaStore, AFailureKeepsTheSource)
+{
+    t::writeText(tmp + "/a.jpg", "abc");
+    // The store's folder cannot be made.
+    t::writeText(base + "/storage", "in the way");
+    EXPECT_EQ(store(tmp + "/a.jpg"), "");
+    EXPECT_EQ(t::readText(tmp + "/a.jpg"), "abc");
+    std::filesystem::remove(base + "/storage");
+
+    // A source that cannot be read is no empty file.
+    if (::geteuid() != 0) {
+        ::chmod((tmp + "/a.jpg").c_str(), 0);
+        EXPECT_EQ(store(tmp + "/a.jpg"), "");
+        ::chmod((tmp + "/a.jpg").c_str(), 0600);
+        EXPECT_EQ(t::readText(tmp + "/a.jpg"), "abc");
+        EXPECT_FALSE(t::exists(base + "/storage/msgs/d4"));
+    }
+}
+
+TEST_F(MediaStore, SavedMessagesCarryTheStoredPathForVoiceAndPictureOnly)
+{
+    t::writeText(tmp + "/p", "abc");
+    t::writeText(tmp + "/t", "abc");
+    t::writeText(base + "/outside.txt", "secret");
+    const Json::Value messages = t::list({
+        message("1", "100", "200", tmp + "/p", 2),
+        message("2", "100", "200", tmp + "/t", 0),
+        message("3", "100", "200", base + "/outside.txt", 1),
+    });
+    ASSERT_EQ(save(conversation("100_200", "0", messages), false, true), 0);
+    EXPECT_EQ(this->messages("id, content"), "1|" + kAbc + ";2|" + tmp + "/t;3|" + base + "/outside.txt");
+    EXPECT_TRUE(t::exists(tmp + "/t"));
+    EXPECT_TRUE(t::exists(base + "/outside.txt"));
+
+    // Without the flag nothing moves.
+    t::writeText(tmp + "/q", "abcd");
+    ASSERT_EQ(save(conversation("100_200", "0", message("4", "100", "200", tmp + "/q", 2))), 0);
+    EXPECT_TRUE(t::exists(tmp + "/q"));
+}
+
+TEST(RemoveLineBreaks, EveryFeedAndReturnGoes)
+{
+    std::string text = "ab\nc\r\n";
+    b::Remove_r_n(text);
+    EXPECT_EQ(text, "abc");
+}
+
+} // namespace
