@@ -299,9 +299,11 @@ int SaveHeadImage(CDataBase& /*db*/, const std::string& /*headImage*/, std::stri
 int SaveMessageJson(CDataBase& db, const Json::Value& message, const std::string& conversationId,
                     const std::string& headImage, SaveContext& context)
 {
-    std::string headImageId;
-    SaveHeadImage(db, headImage, headImageId, context.rollback);
-    return SaveMessageContentJson(db, message, conversationId, headImageId, context);
+    return guardInput(db, context.rollback, [&] {
+        std::string headImageId;
+        SaveHeadImage(db, headImage, headImageId, context.rollback);
+        return SaveMessageContentJson(db, message, conversationId, headImageId, context);
+    });
 }
 
 int SaveMessageContentJson(CDataBase& db, const Json::Value& message, const std::string& conversationId,

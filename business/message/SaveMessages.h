@@ -25,7 +25,10 @@ class CDataBase;
 //
 // Functions without the _01 ending work on the caller's connection inside
 // its open transaction; after a failed statement they send "rollback" when
-// the context (or flag) asks for it.
+// the context (or flag) asks for it. JSON of the wrong type gives -1004 from
+// SaveMessgeJson, SaveMessageJson and GroupConversationIsExist; the steps
+// below them (CreateConversation, SaveMessageContentJson and the mail and
+// system steps) throw BadReceivedJson for it, which those three catch.
 namespace zemto::business {
 
 // The single-chat id of two user ids: the text that sorts first byte-wise,

@@ -3,7 +3,7 @@
 
 #include "message/MailMessages.h"
 
-#include <chrono>
+#include <string>
 
 namespace t = zemto::test;
 namespace b = zemto::business;
@@ -82,12 +82,8 @@ TEST_F(MailMessages, AFanOutFilesOneCopyPerEmployeeWithBothPeopleAsMembers)
 TEST_F(MailMessages, TwoMailsOfOneSecondKeepTheirCopiesApart)
 {
     const Json::Value both = list({fanOut("1", {"thirty@example.com"}), fanOut("2", {"thirty@example.com"})});
-    const auto before = std::chrono::system_clock::now();
     ASSERT_EQ(save(conversation("", "0", both)), 0);
-    const auto took = std::chrono::system_clock::now() - before;
-    if (took < std::chrono::milliseconds(500)) {
-        EXPECT_EQ(t::query(privateDb, "select count(*) from t_im_message where conversation_id = '100_30'"), "2");
-    }
+    EXPECT_EQ(t::query(privateDb, "select count(*) from t_im_message where conversation_id = '100_30'"), "2");
 }
 
 TEST_F(MailMessages, AOneRecipientMailGoesToTheSenderFoundByAddress)
