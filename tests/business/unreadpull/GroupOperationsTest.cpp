@@ -2,7 +2,10 @@
 // server: the store changes only after the server's exact 0.
 #include "PullFixture.h"
 
+#include "common/CInterface.h"
+#include "message/GroupExports.h"
 #include "message/GroupOperations.h"
+#include "message/SaveExports.h"
 
 #include <functional>
 
@@ -185,6 +188,62 @@ TEST_F(GroupOperations, LeavingRemovesEverythingOfTheGroupOrNothing)
     const std::string before = snapshot();
     EXPECT_EQ(b::ExitGroup_01("g2", description), -200);
     EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GroupOperations, CFunctionsParkTheDescriptionOnlyOnZero)
+{
+    const std::string rename = R"({"conversation_id":"g1","new_name":"renamed"})";
+    const int size = static_cast<int>(rename.size());
+    char buffer[256];
+
+    platform->script("groupRename_01", Script::answer(0, "done"));
+    int length = -1;
+    ASSERT_EQ(_GroupRename_01(rename.data(), size, &length), 0);
+    ASSERT_EQ(length, 4);
+    ASSERT_EQ(_getJsonData(buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, 4), "done");
+
+    // The server's -9 comes back as it is; nothing parked, the length kept.
+    ASSERT_EQ(_GenerateConversationId("1", "2", &length), 0);
+    platform->script("groupNotice_01", Script::answer(-9, "later"));
+    length = -77;
+    const std::string notice = R"({"conversation_id":"g1","notice":"n","send_time":"1"})";
+    EXPECT_EQ(_SetConversationNotice_01(notice.data(), static_cast<int>(notice.size()), &length), -9);
+    EXPECT_EQ(length, -77);
+    ASSERT_EQ(_getJsonData(buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, 3), "1_2");
+
+    // Only the given bytes are the request: the rest of the buffer is not read.
+    const std::string padded = rename + "garbage";
+    platform->clearScripts();
+    ASSERT_EQ(_GroupRename_01(padded.data(), size, &length), 0);
+    EXPECT_EQ(t::query(privateDb, "select name from t_im_conversation where id = 'g1'"), "renamed");
+
+    struct Refused {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Refused refused[] = {
+        {"add", [&] { return _AddGroupMembers_01(nullptr, 3, &length); }},
+        {"delete", [&] { return _DeleteGroupMembers_01(nullptr, 3, &length); }},
+        {"exit", [&] { return _ExitGroup_01(nullptr, &length); }},
+        {"rename", [&] { return _GroupRename_01(rename.data(), -1, &length); }},
+        {"notice", [&] { return _SetConversationNotice_01(nullptr, 1, &length); }},
+        {"get notice", [&] { return _GetConversationNotice_01(nullptr, &length); }},
+        {"phones", [&] { return _GetConversationMemberPhone_01(nullptr, &length); }},
+        {"search", [&] { return _SearchContextsAndMsg_01(nullptr, 1, 0, &length); }},
+        {"read mark", [&] { return _GetLastUnMailMessageId_01(nullptr, "1"); }},
+        {"unread", [&] { return _GetAllMessageUnreadNum_01(nullptr); }},
+    };
+    length = -77;
+    for (const Refused& r : refused)
+        EXPECT_EQ(r.call(), -1005) << r.what;
+    EXPECT_EQ(length, -77);
+    EXPECT_TRUE(server().handled("addGroupMembers_01").empty());
 }
 
 } // namespace
