@@ -83,11 +83,16 @@ void logEnded(const char* what, int result)
     std::cout << "\nWARNING unread pull: " << what << " (" << result << "), nothing stored" << std::endl;
 }
 
+void logSessionChanged()
+{
+    std::cout << "\nWARNING unread pull: the session changed, nothing stored" << std::endl;
+}
+
 // Stores the pulled conversations; see ThreadFunc.
 void storePulled(const PullStart& start, const Json::Value& conversations)
 {
     if (!sessionStillOpen(start.session)) {
-        logEnded("the session changed", 0);
+        logSessionChanged();
         return;
     }
     CDataBase db(start.privatePath.c_str());
@@ -113,7 +118,7 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
     }
 
     if (!sessionStillOpen(start.session)) {
-        logEnded("the session changed", 0);
+        logSessionChanged();
         return;
     }
     zemto::DB::Transaction transaction(db);
@@ -157,7 +162,7 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
     // A sign-out meanwhile keeps the ended session's messages out: its
     // database is not written once another session is open.
     if (!sessionStillOpen(start.session)) {
-        logEnded("the session changed", 0);
+        logSessionChanged();
         return;
     }
     if (transaction.commit() != 0)
