@@ -1,0 +1,337 @@
+#include "message/UnreadPull.h"
+
+#include "common/Globals.h"
+#include "common/ResultCodes.h"
+#include "common/Session.h"
+#include "database/CreateDB.h"
+#include "database/DataBase.h"
+#include "database/QuerySupport.h"
+#include "database/Transaction.h"
+#include "heartbeat/HeartbeatThread.h"
+#include "im/ImRequests.h"
+#include "message/ReceivedJson.h"
+#include "message/SaveMessages.h"
+#include "message/StoreTypes.h"
+#include "message/StoreValues.h"
+
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+namespace zemto::business {
+
+namespace {
+
+using zemto::DB::CDataBase;
+using zemto::DB::RowList;
+
+std::atomic<int> pullThreads{0};
+
+// Held for the whole body of a pull: two pulls at once would ask after the
+// same id and fail each other's transactions with a busy database. Never
+// destroyed, as a detached pull may still hold it while the process exits.
+std::mutex& pullLock()
+{
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
+
+// The newest id as a number: strictly decimal and not negative, else 0.
+uint64_t newestIdValue(const std::string& text)
+{
+    int64_t value = 0;
+    if (!parseDecimal(text, value) || value < 0)
+        return 0;
+    return static_cast<uint64_t>(value);
+}
+
+bool sessionStillOpen(const UserState& session)
+{
+    return g_isLogin && detail::sameSession(sessionSnapshot(), session);
+}
+
+// Refusals that the same answer would meet again on every later pull: the
+// conversation they hit is skipped rather than holding all others back.
+bool recurringRefusal(int result)
+{
+    return result == NoConversationId || result == ConversationNotFound || result == UnknownMailAddress
+           || result == kUndecodableReply;
+}
+
+// Failures after which the pull ends and is tried again later as a whole.
+bool passingFailure(int result)
+{
+    return result == kEmptyServerList || result == kConnectFailed || result == kSendFailed
+           || result == kReceiveFailed || result == DatabaseError || result == kInternalError;
+}
+
+void logSkipped(const Json::Value& conversation, int result)
+{
+    const std::string id = conversation.isObject() && conversation["conversation_id"].isString()
+                               ? conversation["conversation_id"].asString()
+                               : std::string("?");
+    std::cout << "\nWARNING unread pull: conversation " << id << " skipped (" << result << ")" << std::endl;
+}
+
+void logEnded(const char* what, int result)
+{
+    std::cout << "\nWARNING unread pull: " << what << " (" << result << "), nothing stored" << std::endl;
+}
+
+void logSessionChanged()
+{
+    std::cout << "\nWARNING unread pull: the session changed, nothing stored" << std::endl;
+}
+
+// Stores the pulled conversations; see ThreadFunc.
+void storePulled(const PullStart& start, const Json::Value& conversations)
+{
+    if (!sessionStillOpen(start.session)) {
+        logSessionChanged();
+        return;
+    }
+    CDataBase db(start.privatePath.c_str());
+    if (db.execSql("ATTACH DATABASE ? AS publicDb", {start.publicPath}) != 0) {
+        logEnded("attach failed", DatabaseError);
+        return;
+    }
+
+    // Groups the store lacks are fetched before the transaction, so no
+    // database lock waits on the network.
+    GroupInformation groups;
+    std::set<Json::ArrayIndex> skipped;
+    for (Json::ArrayIndex i = 0; i < conversations.size(); ++i) {
+        const int fetched = FetchUnknownGroups(db, conversations[i], groups);
+        if (fetched == 0)
+            continue;
+        if (passingFailure(fetched)) {
+            logEnded("group fetch failed", fetched);
+            return;
+        }
+        logSkipped(conversations[i], fetched);
+        skipped.insert(i);
+    }
+
+    if (!sessionStillOpen(start.session)) {
+        logSessionChanged();
+        return;
+    }
+    zemto::DB::Transaction transaction(db);
+    if (transaction.beginResult() != 0) {
+        logEnded("begin failed", DatabaseError);
+        return;
+    }
+    SaveContext context;
+    context.msgHeight = "-1";
+    context.msgWidth = "-1";
+    context.cellHeight = "-1";
+    // Failures are rolled back to the conversation's savepoint here, never
+    // the whole transaction by the save path.
+    context.rollback = false;
+    context.groups = &groups;
+    for (Json::ArrayIndex i = 0; i < conversations.size(); ++i) {
+        if (skipped.count(i) != 0)
+            continue;
+        if (db.execSql("SAVEPOINT pulled_conversation") != 0) {
+            logEnded("savepoint failed", DatabaseError);
+            return;
+        }
+        const int saved = SaveMessgeJson(db, conversations[i], context);
+        if (saved == 0 || saved == DuplicateMessage) {
+            if (db.execSql("RELEASE pulled_conversation") != 0) {
+                logEnded("release failed", DatabaseError);
+                return;
+            }
+            continue;
+        }
+        if (!recurringRefusal(saved)) {
+            logEnded("save failed", saved);
+            return;
+        }
+        if (db.execSql("ROLLBACK TO pulled_conversation") != 0 || db.execSql("RELEASE pulled_conversation") != 0) {
+            logEnded("rollback to savepoint failed", DatabaseError);
+            return;
+        }
+        logSkipped(conversations[i], saved);
+    }
+    // A sign-out meanwhile keeps the ended session's messages out: its
+    // database is not written once another session is open.
+    if (!sessionStillOpen(start.session)) {
+        logSessionChanged();
+        return;
+    }
+    if (transaction.commit() != 0)
+        logEnded("commit failed", DatabaseError);
+}
+
+void pullOnce(const PullStart& start)
+{
+    std::string answer;
+    std::string description;
+    // Only the answer counts; a failed call leaves it empty.
+    pullUnReadMsgs_01(start.value, answer, start.newestId, description);
+    if (answer.empty())
+        return;
+    Json::Value pulled;
+    if (!parseReceivedJson(answer, pulled)) {
+        logEnded("answer is not JSON", kUndecodableReply);
+        return;
+    }
+    // One object is one conversation, as a message list may be one message.
+    if (pulled.isObject()) {
+        Json::Value one(Json::arrayValue);
+        one.append(pulled);
+        pulled = one;
+    }
+    if (!pulled.isArray()) {
+        logEnded("answer is no list of conversations", kUndecodableReply);
+        return;
+    }
+    if (pulled.empty())
+        return;
+    storePulled(start, pulled);
+}
+
+int lastUnMailMessageId(CDataBase& db, const std::string& conversationId, const std::string& userId,
+                        std::string& id)
+{
+    // Only integer ids count: a text in the bigint column would sort above
+    // every number and stop the pull from ever asking for newer messages.
+    static const char* const kAll =
+        "SELECT MAX(id) AS newest FROM t_im_message WHERE typeof(id) = 'integer'"
+        " AND msg_type <> 3 AND send_status = 0 AND from_user_id <> ?";
+    static const char* const kOne =
+        "SELECT MAX(id) AS newest FROM t_im_message WHERE typeof(id) = 'integer'"
+        " AND msg_type <> 3 AND send_status = 0 AND from_user_id <> ? AND conversation_id = ?";
+    RowList rows;
+    const int rc = conversationId == "-1" ? db.execSql(kAll, rows, {userId})
+                                          : db.execSql(kOne, rows, {userId, conversationId});
+    if (rc != 0)
+        return DatabaseError;
+    const std::string newest = rows.empty() ? std::string() : columnText(*rows.front(), "newest");
+    id = newest.empty() ? "0" : newest;
+    return 0;
+}
+
+} // namespace
+
+int GetLastUnMailMessageId(CDataBase& db, const std::string& conversationId, const std::string& userId,
+                           std::string& id)
+{
+    return lastUnMailMessageId(db, conversationId, userId, id);
+}
+
+int RequestUnReadMessage(short value)
+{
+    auto start = std::make_shared<PullStart>();
+    start->value = value;
+    start->session = sessionSnapshot();
+    start->privatePath = g_privateDatabasePath;
+    start->publicPath = g_publicDatabasePath;
+
+    int result = 0;
+    {
+        CDataBase db(start->privatePath.c_str());
+        std::string id;
+        // Newest from another sender: the user's own messages may carry
+        // larger ids than others' not yet stored.
+        result = GetLastUnMailMessageId(db, "-1", std::to_string(start->session.userId), id);
+        start->newestId = result == 0 ? newestIdValue(id) : 0;
+    }
+
+    ++pullThreads;
+    try {
+        std::thread([start] {
+            ThreadFunc(*start);
+            --pullThreads;
+        }).detach();
+    } catch (const std::system_error& e) {
+        --pullThreads;
+        std::cout << "\nERROR unread pull: the thread cannot start: " << e.what() << std::endl;
+    }
+    return result;
+}
+
+void ThreadFunc(const PullStart& start)
+{
+    try {
+        std::lock_guard<std::mutex> one(pullLock());
+        pullOnce(start);
+    } catch (const std::exception& e) {
+        std::cout << "\nERROR unread pull: " << e.what() << std::endl;
+    } catch (...) {
+        std::cout << "\nERROR unread pull: unknown error" << std::endl;
+    }
+}
+
+int GetUnReadMessageForStart(const std::string& json)
+{
+    Json::Value conversations;
+    if (!parseReceivedJson(json, conversations) || !conversations.isArray())
+        return kUndecodableReply;
+    CDataBase db(g_privateDatabasePath.c_str());
+    if (attachPublicDatabase(db) != 0)
+        return DatabaseError;
+    zemto::DB::Transaction transaction(db);
+    if (transaction.beginResult() != 0)
+        return DatabaseError;
+
+    SaveContext context;
+    context.msgHeight = "-1";
+    context.msgWidth = "-1";
+    context.cellHeight = "-1";
+    // A failure discards the whole call through the transaction object.
+    context.rollback = false;
+    int result = 0;
+    try {
+        for (const Json::Value& conversation : conversations) {
+            requireObject(conversation, "conversation");
+            const std::string id = receivedText(conversation, "conversation_id");
+            const std::string headImage = receivedText(conversation, "head_img");
+            // One message object stands for a list of one.
+            Json::Value messages = receivedMember(conversation, "msg");
+            if (messages.isObject()) {
+                Json::Value one(Json::arrayValue);
+                one.append(messages);
+                messages = one;
+            }
+            for (const Json::Value& message : messages) {
+                result = SaveMessageJson(db, message, id, headImage, context);
+                if (result != 0 && result != DuplicateMessage)
+                    return result;
+            }
+        }
+    } catch (const BadReceivedJson&) {
+        return kUndecodableReply;
+    }
+    if (transaction.commit() != 0)
+        return DatabaseError;
+    return result;
+}
+
+int GetLastUnMailMessageId_01(const std::string& conversationId, const std::string& userId, std::string& id)
+{
+    {
+        CDataBase db(g_privateDatabasePath.c_str());
+        if (GetLastUnMailMessageId(db, conversationId, userId, id) != 0)
+            return DatabaseError;
+    }
+    std::string description;
+    return flagMessageRead_01(conversationId, newestIdValue(id), description);
+}
+
+namespace detail {
+
+int runningPulls()
+{
+    return pullThreads;
+}
+
+} // namespace detail
+
+} // namespace zemto::business

@@ -1,0 +1,244 @@
+// The unread pull and the read mark against the platform double's messaging
+// server, and the start-up store of conversations a front end holds.
+#include "PullFixture.h"
+
+#include "message/UnreadPull.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace b = zemto::business;
+namespace t = zemto::test;
+using platform_double::Script;
+
+namespace {
+
+// A text message of a pulled conversation.
+std::string text(const std::string& id, const std::string& from = "100")
+{
+    return R"({"msg_id":")" + id + R"(","from_user_id":")" + from +
+           R"(","to_user_id":"200","msg_type":"0","content":"hi","send_time":"1","recv_time":")" + id + R"("})";
+}
+
+std::string pulled(const std::string& conversationId, const std::string& messages, const std::string& chatType = "0")
+{
+    return R"({"conversation_id":")" + conversationId + R"(","chat_type":")" + chatType + R"(","msg":[)" +
+           messages + "]}";
+}
+
+class UnreadPull : public t::PullFixture {
+protected:
+    void SetUp() override
+    {
+        PullFixture::SetUp();
+        t::sql(privateDb, "insert into t_qv_employee(id, user_id, user_name, company_id, name, email) values"
+                          "(1, 100, 'hundred', 1, 'Hundred', 'hundred@example.com'),"
+                          "(2, 200, 'two hundred', 1, 'Two Hundred', 'two@example.com')");
+    }
+
+    // Requests a pull and waits until it has ended; the request's result.
+    int pull(short value = 0)
+    {
+        const int result = b::RequestUnReadMessage(value);
+        EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
+        return result;
+    }
+
+    // The newest id the last pull asked after.
+    unsigned long long askedAfter() const
+    {
+        const auto calls = platform->messaging().handled("pullUnReadMsgs_01");
+        if (calls.empty())
+            return ~0ULL;
+        return calls.back().request.get<unsigned long long>(4).value_or(~0ULL);
+    }
+
+    std::string messageIds() const
+    {
+        return t::query(privateDb, "select id from t_im_message order by cast(id as integer)");
+    }
+
+    void insertMessage(const std::string& values)
+    {
+        t::sql(privateDb, "insert into t_im_message(id, conversation_id, from_user_id, msg_type, send_status)"
+                          " values " + values);
+    }
+};
+
+TEST_F(UnreadPull, AsksAfterTheNewestMessageFromAnotherSender)
+{
+    ASSERT_EQ(pull(3), 0);
+    EXPECT_EQ(askedAfter(), 0u);
+    EXPECT_EQ(server().handled("pullUnReadMsgs_01").back().request.get<short>(3), short{3});
+
+    struct Case {
+        const char* rows;
+        unsigned long long newest;
+    };
+    const std::string me = userId();
+    const Case cases[] = {
+        {"(50, '100_200', 100, 0, 0)", 50},
+        // Mails and messages not sent successfully never count.
+        {"(900, '100_200', 100, 3, 0), (800, '100_200', 100, 0, 1)", 50},
+        // The signed-in user's own messages do not either.
+        {nullptr, 50},
+        // A text id in the bigint column is no number.
+        {"('abc', '100_200', 100, 0, 0)", 50},
+        {"(60, 'g1', 200, 2, 0)", 60},
+    };
+    for (const Case& c : cases) {
+        if (c.rows != nullptr)
+            insertMessage(c.rows);
+        else
+            insertMessage("(700, '100_200', " + me + ", 0, 0)");
+        ASSERT_EQ(pull(), 0);
+        EXPECT_EQ(askedAfter(), c.newest) << (c.rows ? c.rows : "own message");
+    }
+
+    // A store that cannot be read: -200, and the pull asks after 0.
+    t::sql(privateDb, "alter table t_im_message rename to t_im_message_gone");
+    EXPECT_EQ(pull(), -200);
+    EXPECT_EQ(askedAfter(), 0u);
+}
+
+TEST_F(UnreadPull, StoresTheAnswerSkippingWhatIsStoredAlready)
+{
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    server().queuePullBatch("[" + pulled("100_200", text("5") + "," + text("6")) + "," +
+                            pulled("100_300", text("7")) + "]");
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(askedAfter(), 5u);
+    EXPECT_EQ(messageIds(), "5;6;7");
+    EXPECT_EQ(t::query(privateDb, "select msg_height, msg_width, cell_height, read_status, send_status"
+                                  " from t_im_message where id = 7"),
+              "-1|-1|-1|0|0");
+
+    // One conversation as an object instead of a list.
+    server().queuePullBatch(pulled("100_200", text("8")));
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(askedAfter(), 7u);
+    EXPECT_EQ(messageIds(), "5;6;7;8");
+
+    // Answers that hold nothing to store.
+    for (const char* answer : {"[]", "not json", "42", "{}"}) {
+        server().queuePullBatch(answer);
+        ASSERT_EQ(pull(), 0) << answer;
+        EXPECT_EQ(messageIds(), "5;6;7;8") << answer;
+    }
+}
+
+TEST_F(UnreadPull, ARefusalThatWouldRecurSkipsOnlyItsConversation)
+{
+    const std::string unknownSender =
+        R"({"conversation_id":"","chat_type":"0","msg":[{"msg_id":"21","from_user_id":"100","to_user_id":"200",)"
+        R"("msg_type":"3","content":"s","send_time":"1","recv_time":"1",)"
+        R"("from_user_name":[{"mail":"who@example.com"}]}]})";
+    const std::string leaveOfUnknownGroup =
+        pulled("100_200", text("22") + R"(,{"msg_id":"23","from_user_id":"100","to_user_id":"g9","msg_type":"8",)"
+                                       R"("content":"{\"json_data\":{\"conversation_id\":\"g9\",\"user_id\":\"100\"},)"
+                                       R"(\"system_msg_type\":2}","send_time":"1","recv_time":"1"})");
+    server().queuePullBatch("[" + pulled("100_200", text("10")) + "," + unknownSender + "," + leaveOfUnknownGroup +
+                            "," + pulled("100_200", R"({"msg_id":["x"]})") + "," + R"("no object")" + "," +
+                            pulled("100_300", text("11")) + "]");
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "10;11");
+    EXPECT_EQ(t::query(privateDb, "select id from t_im_conversation order by id"), "100_200;100_300");
+
+    // The next pull moves on.
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(askedAfter(), 11u);
+}
+
+TEST_F(UnreadPull, AGroupTheServerDoesNotKnowIsSkippedOneItCannotReachEndsThePull)
+{
+    const char* const info = R"({"conversation_name":"team","chat_type":1,"create_user_id":"100",)"
+                             R"("conversation_member":[{"member_user_id":"100","join_time":"1"}]})";
+    server().seedGroup("g7", info);
+    server().queuePullBatch("[" + pulled("g7", text("30"), "1") + "," + pulled("g8", text("31"), "1") + "]");
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "30");
+
+    server().seedGroup("g8", info);
+    platform->script("getConversationInfo_01", Script::with(Script::Action::Close));
+    server().queuePullBatch("[" + pulled("100_200", text("32")) + "," + pulled("g8", text("33"), "1") + "]");
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "30");
+}
+
+TEST_F(UnreadPull, ABusyDatabaseStoresNothingAndTheNextPullAsksFromTheSameId)
+{
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    const std::string batch = "[" + pulled("100_200", text("6")) + "," + pulled("100_300", text("7")) + "]";
+    server().queuePullBatch(batch);
+    server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(300));
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(privateDb.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(b::RequestUnReadMessage(0), 0);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(messageIds(), "5");
+
+    server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(0));
+    server().queuePullBatch(batch);
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(askedAfter(), 5u);
+    EXPECT_EQ(messageIds(), "5;6;7");
+}
+
+TEST_F(UnreadPull, NoServerStoresNothing)
+{
+    platform->stop();
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "");
+}
+
+TEST_F(UnreadPull, ReadMarkNamesTheNewestMessageOfAnotherSender)
+{
+    const std::string me = userId();
+    insertMessage("(40, 'c1', 100, 0, 0), (41, 'c1', 100, 3, 0), (42, 'c1', " + me + ", 0, 0), (90, 'c2', 100, 0, 0),"
+                  "(50, 'c3', " + me + ", 0, 0)");
+    struct Case {
+        const char* conversation;
+        unsigned long long id;
+    };
+    for (const Case& c : {Case{"c1", 40}, Case{"c3", 0}, Case{"empty", 0}}) {
+        std::string id;
+        ASSERT_EQ(b::GetLastUnMailMessageId_01(c.conversation, me, id), 0) << c.conversation;
+        const auto calls = server().handled("flagMessageRead_01");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().request.get<std::string>(2), std::string(c.conversation));
+        EXPECT_EQ(calls.back().request.get<unsigned long long>(3), c.id) << c.conversation;
+    }
+
+    platform->script("flagMessageRead_01", Script::answer(-5, "no"));
+    std::string id;
+    EXPECT_EQ(b::GetLastUnMailMessageId_01("c1", me, id), -5);
+    platform->stop();
+    EXPECT_EQ(b::GetLastUnMailMessageId_01("c1", me, id), -1001);
+    t::sql(privateDb, "drop table t_im_message");
+    EXPECT_EQ(b::GetLastUnMailMessageId_01("c1", me, id), -200);
+}
+
+TEST_F(UnreadPull, StartUpStoreSkipsDuplicatesAndDiscardsTheCallOnAFailure)
+{
+    t::sql(privateDb, "insert into t_im_conversation(id, chat_type, is_deleted) values('100_200', 0, 0)");
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    const auto held = [](const std::string& messages) {
+        return R"([{"conversation_id":"100_200","head_img":"","msg":[)" + messages + "]}]";
+    };
+    EXPECT_EQ(b::GetUnReadMessageForStart(held(text("5") + "," + text("6"))), 0);
+    EXPECT_EQ(messageIds(), "5;6");
+    EXPECT_EQ(b::GetUnReadMessageForStart(held(text("6"))), -205);
+    EXPECT_EQ(b::GetUnReadMessageForStart("[]"), 0);
+
+    const std::string before = snapshot();
+    EXPECT_EQ(b::GetUnReadMessageForStart(held(text("7") + R"(,{"msg_id":{"no":1}})")), -1004);
+    EXPECT_EQ(b::GetUnReadMessageForStart("{}"), -1004);
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
