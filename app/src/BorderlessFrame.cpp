@@ -100,8 +100,13 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     if (options.dialogSize != wxDefaultSize)
         dialog->SetSize(options.dialogSize);
     m_anchor = dialog->GetScreenPosition() - m_anchorShift;
-    if (options.firstMove != wxPoint(0, 0))
-        dialog->Move(dialog->GetPosition() + options.firstMove);
+    // GTK may leave a dialog where it pleases despite the position given at
+    // creation, while it honours a move made afterwards; the toolkit skips a
+    // move to the position it believes the dialog has, hence the detour.
+    const wxPoint placed = dialog->GetPosition() + options.firstMove;
+    if (options.firstMove == wxPoint(0, 0) && !options.forceBorderNone && placed != wxDefaultPosition)
+        dialog->Move(placed + wxPoint(1, 0));
+    dialog->Move(placed);
 
     const wxSize& windowSize = options.windowSize;
     m_outer = frameWindow(dialog, windowSize, wxColour(212, 212, 212));

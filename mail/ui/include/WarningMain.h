@@ -20,7 +20,7 @@ enum WarningDialogId : int {
 class WarningDialog : public wxDialog {
 public:
     WarningDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE | wxBORDER_SIMPLE,
+                  const wxSize& size = wxDefaultSize, long style = wxBORDER_SIMPLE,
                   const wxString& name = wxASCII_STR(wxDialogNameStr));
     ~WarningDialog() override;
 

@@ -27,12 +27,13 @@ const bool kNoWideArea = false;
 
 } // namespace
 
-// The style goes to the toolkit at creation: GTK fixes a window's
-// decorations then. The opener stays the parent, so that the notice opens
-// in front of it.
+// The dialog has no decorations but a thin simple border, whatever style
+// its opener passes: GTK takes the style at creation only, and the two border
+// styles cannot be combined in one. The opener stays the parent, so that the
+// notice opens in front of it.
 WarningDialog::WarningDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                             const wxSize& size, long style, const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name)
+                             const wxSize& size, long, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, wxBORDER_SIMPLE, name)
 {
     m_frame = std::make_unique<BorderlessFrame>(this, warningFrame(), kNoWideArea);
     wxWindow* content = m_frame->content();
