@@ -87,6 +87,7 @@ TEST_F(GroupDialogs, NewGroupAddsNamesInOrderAndRefusesExistingOnes)
         {"所有联系人", "该分组已经存在，请重新输入! "},
         {"", "分组名称不能为空，请重新输入! "},
         {"甲,乙", "分组名称不能包含逗号，请重新输入! "},
+        {"甲\n乙", "分组名称不能包含换行等控制字符，请重新输入! "},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
