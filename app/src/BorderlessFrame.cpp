@@ -89,7 +89,8 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const wxSize& windowSize, con
 
 BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const bool& wideBounds)
     : m_dialog(dialog), m_bounded(options.limits != nullptr), m_closeId(options.closeId),
-      m_anchorShift(options.anchorShift), m_escapeClicksCancel(options.escapeClicksCancel), m_wideBounds(wideBounds)
+      m_anchorShift(options.anchorShift), m_escapeClicksCancel(options.escapeClicksCancel),
+      m_dragByOuterLine(options.dragByOuterLine), m_wideBounds(wideBounds)
 {
     if (options.limits)
         m_limits = *options.limits;
@@ -116,6 +117,11 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     m_content->Bind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
     m_content->Bind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     m_content->Bind(wxEVT_MOUSE_CAPTURE_LOST, &BorderlessFrame::OnCaptureLost, this);
+    if (m_dragByOuterLine) {
+        dialog->Bind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
+        dialog->Bind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
+        dialog->Bind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
+    }
     dialog->Bind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
     dialog->Bind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
 
@@ -143,6 +149,11 @@ BorderlessFrame::~BorderlessFrame()
     m_content->Unbind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
     m_content->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     m_content->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &BorderlessFrame::OnCaptureLost, this);
+    if (m_dragByOuterLine) {
+        m_dialog->Unbind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
+        m_dialog->Unbind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
+        m_dialog->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
+    }
     m_dialog->Unbind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
     m_dialog->Unbind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
     for (wxWindow* button : m_hovered) {
@@ -196,7 +207,10 @@ void BorderlessFrame::OnCharHook(wxKeyEvent& event)
 
 wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const
 {
-    return m_content->ClientToScreen(event.GetPosition());
+    // Positions are relative to the window that reports them: the content
+    // window (which holds the capture during a drag) or the dialog itself.
+    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    return (source == m_dialog ? static_cast<wxWindow*>(m_dialog) : m_content)->ClientToScreen(event.GetPosition());
 }
 
 void BorderlessFrame::OnMouseLeftDown(wxMouseEvent& event)
