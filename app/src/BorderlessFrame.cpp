@@ -64,10 +64,8 @@ void nestOne(wxWindow* parent, wxWindow* child)
     parent->SetSizer(sizer);
 }
 
-} // namespace
-
-namespace {
-
+// The About and settings dialogs: 480 x 250, moved by (210, 200) from where
+// they were created.
 BorderlessFrame::Options legacyOptions(const wxSize& windowSize, const zemto::app::DragLimits& limits)
 {
     BorderlessFrame::Options options;
@@ -105,7 +103,7 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     // creation, while it honours a move made afterwards; the toolkit skips a
     // move to the position it believes the dialog has, hence the detour.
     const wxPoint placed = dialog->GetPosition() + options.firstMove;
-    if (options.firstMove == wxPoint(0, 0) && !options.forceBorderNone && placed != wxDefaultPosition)
+    if (options.firstMove == wxPoint(0, 0) && placed != wxDefaultPosition)
         dialog->Move(placed + wxPoint(1, 0));
     dialog->Move(placed);
 
