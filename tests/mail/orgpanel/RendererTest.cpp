@@ -3,6 +3,7 @@
 #include "MyNewListModel.h"
 #include "MyNewTreeModel.h"
 #include "NewAddressList.h"
+#include "myOperationDB.h"
 
 #include "OrgGuiSupport.h"
 
@@ -193,6 +194,49 @@ TEST(Views, ListAndTreeDrawOnScreen)
     pump();
     const wxImage shot = saveScreenshot(frame, "mail-views.png");
     EXPECT_TRUE(shot.IsOk());
+    frame->Destroy();
+    pump();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AddressList, RefreshesFromTheMirrorAndAppendsMailContacts)
+{
+    OrgDatabase database;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(820, 400));
+    auto* list = new NewAddressList(frame, wxID_ANY, wxDefaultPosition, wxSize(800, 380), wxDV_NO_HEADER);
+    frame->Show();
+    const auto column = [list](std::size_t text) {
+        std::vector<std::string> out;
+        for (unsigned row = 0; row < list->model()->GetCount(); ++row)
+            out.push_back(list->model()->GetRowTexts(row)[text].utf8_string());
+        return out;
+    };
+    list->AppendItem("stale", "", "", wxColour(255, 0, 0), false);
+    list->RefreshList("7", "");
+    EXPECT_EQ(column(0), (std::vector<std::string>{"研发中心", "市场部", "Ann", "张三丰", ""}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"3", "0", "", "", ""}));
+    EXPECT_EQ(column(8), (std::vector<std::string>{"", "", "An", "三丰", ""}));
+    EXPECT_EQ(column(10), (std::vector<std::string>{"0", "0", "0", "0", "0"}));
+
+    {
+        myOperationDB db("database/server.db");
+        ASSERT_EQ(db.CreatTable(), 0);
+        list->RefreshMailContentList("42"); // no contacts: the rows stay
+        EXPECT_EQ(list->model()->GetCount(), 5u);
+        ASSERT_EQ(db.execuSql(std::string("INSERT INTO t_email_contacts VALUES(1,'James','42');"
+                                          "INSERT INTO t_email VALUES(1,'j@zemto.test');"
+                                          "INSERT INTO t_contacts_telephone_email VALUES(1,NULL,1)")),
+                  0);
+    }
+    list->RefreshMailContentList("42");
+    EXPECT_EQ(column(0).back(), "James");
+    EXPECT_EQ(column(8).back(), "Ja");
+    EXPECT_EQ(list->model()->GetCount(), 6u);
+    EXPECT_EQ(list->GetDataid(0), -1);
+    EXPECT_EQ(NewAddressList::GetUserNameHead("James"), "Ja");
     frame->Destroy();
     pump();
 }
