@@ -4,7 +4,8 @@
 // test acts inside its loop, sending button events as the controls do, and
 // expecting the toolkit's message boxes.
 
-#include "../../app/mainwindow/GuiSupport.h"
+#include "../../app/support/AppTestSupport.h"
+#include "../../app/support/GuiSupport.h"
 
 #include <gtest/gtest.h>
 

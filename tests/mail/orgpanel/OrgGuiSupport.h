@@ -3,7 +3,8 @@
 // What the organisation-panel suites share: a private database with a small
 // company, and finding the modal form a handler opens.
 
-#include "../../app/mainwindow/GuiSupport.h"
+#include "../../app/support/AppTestSupport.h"
+#include "../../app/support/GuiSupport.h"
 #include "../../support/TempFolder.h"
 
 #include "database/CreateDB.h"
