@@ -215,12 +215,14 @@ int CDataBase::closeDatbase()
 int CDataBase::execSql(const char* sql, RowList& rows, const SqlParams& params)
 {
     rows.clear();
-    return run(sql, &rows, params);
+    lastCode_ = run(sql, &rows, params);
+    return lastCode_;
 }
 
 int CDataBase::execSql(const char* sql, const SqlParams& params)
 {
-    return run(sql, nullptr, params);
+    lastCode_ = run(sql, nullptr, params);
+    return lastCode_;
 }
 
 int CDataBase::run(const char* sql, RowList* rows, const SqlParams& params)
