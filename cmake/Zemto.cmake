@@ -57,12 +57,17 @@ function(zemto_test name)
   target_compile_definitions(${name} PRIVATE
     ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
-  # A list of labels must reach the discovered tests as one value; on the
-  # way it passes three rounds of list expansion, each of which takes one
-  # level of escaping off its semicolons.
-  string(REPLACE ";" [=[\\\\\\\;]=] labels "${T_LABELS}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The labels are set by a script of their own that CTest reads after the
+  # discovered list: PROPERTIES of gtest_discover_tests would flatten a list
+  # of labels, reading the second one as a property name.
+  if(T_LABELS)
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${label_script}"
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  endif()
 endfunction()
 
 # zemto_bench(NAME SOURCES file... [LIBS lib...])

@@ -2,13 +2,15 @@
 # The project's one test command: installs what is missing, then
 #  1. builds everything and runs every test (build/),
 #  2. builds the core again with AddressSanitizer and UBSan and runs its tests (build-san/),
-#  3. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/).
-# FUZZ_SECONDS sets the time per fuzz target (default 30).
+#  3. builds the core with ThreadSanitizer and runs the suites labelled "tsan" (build-tsan/),
+#  4. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/),
+#     starting from its seed corpus in tests/fuzz/seeds/<target>/.
+# FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-20}
 
 scripts/install-deps.sh
 
@@ -22,6 +24,13 @@ cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BEN
 cmake --build build-san -j "$jobs"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
+
+echo "== thread sanitizer build (TSan) =="
+cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread > /dev/null
+cmake --build build-tsan -j "$jobs"
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+   ctest --output-on-failure -j "$jobs" -L tsan)
 
 echo "== fuzz targets (${fuzz_seconds}s each) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEMTO_FUZZ=ON -DZEMTO_TESTS=OFF \

@@ -15,12 +15,16 @@ using zemto::app::logInfo;
 
 namespace {
 
+// A head image is a small picture: a longer body is refused, not written to
+// disk and decoded.
+constexpr uint64_t kHeadImageMaxBytes = uint64_t{8} << 20;
+
 // The downloaded picture at `size`, or an empty bitmap.
 wxBitmap downloadedPicture(const std::string& address, const wxSize& size)
 {
     const std::string fileName = zemto::app::headImageFileName(address);
     const std::string path = g_basePath + "/tmp/" + fileName;
-    if (fileName.empty() || !mivat::utils::downloadFile(address, path)) {
+    if (fileName.empty() || !mivat::utils::downloadFile(address, path, kHeadImageMaxBytes)) {
         logInfo("downloadFile fail");
         return wxBitmap();
     }

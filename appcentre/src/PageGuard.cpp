@@ -4,6 +4,10 @@
 #include <json/value.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <random>
 #include <sys/random.h>
@@ -114,8 +118,12 @@ std::optional<PageCommand> parsePageMessage(const std::string& message, const st
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(message.data(), message.data() + message.size(), &root, &errors) || !root.isObject())
-        return std::nullopt;
+    try {
+        if (!reader->parse(message.data(), message.data() + message.size(), &root, &errors) || !root.isObject())
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt; // nested deeper than the reader allows
+    }
 
     const Json::Value& token = root["token"];
     if (!token.isString() || !tokenMatches(token.asString(), expectedToken))

@@ -13,8 +13,10 @@
 
 #include <json/value.h>
 
+#include <iostream>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace zemto::business {
 
@@ -24,6 +26,23 @@ namespace {
 short platformId()
 {
     return static_cast<short>(static_cast<uint16_t>(g_clientPlatform.load() & 0xFFFFu));
+}
+
+// The most hosts kept of each server list of a sign-in reply. The server
+// choice draws positions at random until every one has failed, so a long
+// list of dead hosts would hold every later call for minutes.
+constexpr size_t kMaxServers = 64;
+
+// Replaces `list` with the comma-separated hosts of `text`, keeping the first
+// kMaxServers of them.
+void takeServerList(const std::string& text, std::vector<std::string>& list, const char* which)
+{
+    mivat::utils::splitString(text, list, ",");
+    if (list.size() > kMaxServers) {
+        std::cout << "\nWARNING the " << which << " server list holds " << list.size()
+                  << " hosts; the first " << kMaxServers << " are kept" << std::endl;
+        list.resize(kMaxServers);
+    }
 }
 
 // Opens the session from a sign-in reply.
@@ -39,9 +58,9 @@ void startSession(const SignInReply& reply, int16_t clientType, const std::strin
         resetAccountFlowUserIdLocked();
         // Never cleared: after n logins the list holds the host n times.
         g_serverList_auth.push_back(authHost);
-        mivat::utils::splitString(reply.cloudServers, g_serverList_cloud, ",");
-        mivat::utils::splitString(reply.fileServers, g_serverList_file, ",");
-        mivat::utils::splitString(reply.imServers, g_serverList_im, ",");
+        takeServerList(reply.cloudServers, g_serverList_cloud, "cloud");
+        takeServerList(reply.fileServers, g_serverList_file, "file");
+        takeServerList(reply.imServers, g_serverList_im, "im");
     }
     g_isLogin = true;
     _heartbeatStoping = false;

@@ -3,6 +3,7 @@
 #include "applications/AppUrl.h"
 #include "common/CInterface.h"
 #include "database/JsonRows.h"
+#include "utils/Utf8.h"
 
 #include <json/value.h>
 
@@ -25,7 +26,7 @@ ZEMTO_EXPORT int _getApplicationURL(const char* applicationId, int applicationId
         const int16_t code = getApplicationURL(address, application, instance, user, owner, ukey);
         Json::Value result(Json::objectValue);
         result["appUrl"] = address;
-        g_strJsonData = JsonValueToString(result);
+        g_strJsonData = mivat::utils::toValidUtf8(JsonValueToString(result));
         if (len != nullptr) {
             *len = static_cast<int>(g_strJsonData.size());
         }

@@ -1,7 +1,9 @@
 #include "common/CInterface.h"
 
 #include "common/Init.h"
+#include "common/JsonRead.h"
 #include "database/JsonRows.h"
+#include "utils/Utf8.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -22,7 +24,9 @@ bool textFromC(const char* data, unsigned int count, std::string& out)
         out.clear();
         return true;
     }
-    if (data == nullptr) {
+    // A count of 2^31 or more is a negative int in the host's hands (-1 passed
+    // as unsigned is 0xFFFFFFFF), never the length of a real buffer.
+    if (data == nullptr || count > static_cast<unsigned int>(std::numeric_limits<int>::max())) {
         return false;
     }
     try {
@@ -54,18 +58,17 @@ void storeJsonResult(const std::string& json, const std::string& description, in
 {
     Json::Value value;
     if (!json.empty()) {
-        // The calls write these texts themselves; a text that does not parse
-        // leaves whatever the reader made of it.
-        Json::CharReaderBuilder builder;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string ignored;
-        reader->parse(json.data(), json.data() + json.size(), &value, &ignored);
+        // The calls write these texts themselves; one that does not read as
+        // a JSON object adds no members.
+        readOutsideJson(json, value);
         if (!value.isObject()) {
             value = Json::Value();
         }
     }
     value["description"] = description;
-    g_strJsonData = JsonValueToString(value);
+    // Server texts go in as they came; a strict host parser refuses the
+    // whole answer for one ill-formed UTF-8 sequence.
+    g_strJsonData = mivat::utils::toValidUtf8(JsonValueToString(value));
     if (length != nullptr) {
         *length = static_cast<int>(g_strJsonData.size());
     }

@@ -20,7 +20,8 @@ extern std::string g_strJsonData;
 
 // Makes `out` from `count` bytes at `data`. A count of 0 gives "" without
 // reading `data`. False when the text cannot be made: a null pointer with a
-// non-zero count, a negative count, or a count too large to allocate.
+// non-zero count, a negative count (or an unsigned one of 2^31 or more), or
+// a count too large to allocate.
 bool textFromC(const char* data, unsigned int count, std::string& out);
 bool textFromC(const char* data, int count, std::string& out);
 

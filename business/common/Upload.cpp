@@ -1,6 +1,7 @@
 #include "common/Upload.h"
 
 #include "common/Globals.h"
+#include "common/JsonRead.h"
 #include "common/Wipe.h"
 #include "compress/UniqueFd.h"
 #include "hash/MD5.h"
@@ -16,10 +17,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace zemto::business {
 
@@ -75,10 +80,7 @@ int readReply(const std::string& body, std::string& address, std::string& messag
         return kPostFailed;
     }
     Json::Value reply;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &reply, &errors) || !reply.isObject()) {
+    if (!readOutsideJson(body, reply) || !reply.isObject()) {
         return kPostFailed;
     }
     // A missing or null "code" reads as 0, as the reader's integer view of
@@ -101,7 +103,49 @@ int readReply(const std::string& body, std::string& address, std::string& messag
     return code;
 }
 
-int post(const std::string& data, const std::string& extName, std::string& address, std::string& message)
+// Ends the HTTP client's exchange once the deadline has passed. The client's
+// own time-outs bound each wait for bytes, not the whole exchange, so a
+// server that trickles its reply would otherwise hold the upload for ever.
+class Watchdog {
+public:
+    Watchdog(httplib::Client& client, std::chrono::milliseconds deadline)
+        : thread_([this, &client, deadline] { watch(client, deadline); })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void watch(httplib::Client& client, std::chrono::milliseconds deadline) noexcept
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_for(lock, deadline, [this] { return done_; }))
+            return;
+        lock.unlock();
+        // Shuts the socket down under the client's own lock, which is what
+        // the client offers for a stop from another thread.
+        client.stop();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_; // last: it starts once the members above exist
+};
+
+int post(const std::string& data, const std::string& extName, std::string& address, std::string& message,
+         const UploadLimits& limits)
 {
     if (data.size() < 4) {
         message = "data is invalid.";
@@ -122,11 +166,30 @@ int post(const std::string& data, const std::string& extName, std::string& addre
     client.set_connection_timeout(kConnectTimeoutSeconds, 0);
     // The reply is read as it comes; an encoded one is refused below.
     client.set_decompress(false);
-    const httplib::Headers headers = {
+    httplib::Request request;
+    request.method = "POST";
+    request.path = "/upload";
+    request.headers = {
         {"Authorization", uploadAuthorization(data, secondsSince1970(), server->secret, extName)},
         {"Accept-Encoding", "gzip, deflate"},
+        {"Content-Type", "multipart/form-data"},
     };
-    const httplib::Result reply = client.Post("/upload", headers, data, "multipart/form-data");
+    request.body = data;
+    // The reply is a small JSON object: a longer body ends the exchange.
+    std::string body;
+    request.content_receiver = [&body, &limits](const char* bytes, size_t length, uint64_t, uint64_t) {
+        if (length > limits.maxReplyBytes - body.size())
+            return false;
+        body.append(bytes, length);
+        return true;
+    };
+    httplib::Result reply{nullptr, httplib::Error::Unknown};
+    try {
+        const Watchdog watchdog(client, limits.deadline);
+        reply = client.send(request);
+    } catch (const std::system_error&) {
+        return kPostFailed; // no thread for the watchdog
+    }
     if (!reply) {
         return kPostFailed;
     }
@@ -134,7 +197,7 @@ int post(const std::string& data, const std::string& extName, std::string& addre
     if (!encoding.empty() && encoding != "identity") {
         return kPostFailed;
     }
-    return readReply(reply->body, address, message);
+    return readReply(body, address, message);
 }
 
 } // namespace
@@ -175,13 +238,19 @@ std::string uploadAuthorization(const std::string& data, long long timestamp, co
 int httpPostData(const char* data, int length, const std::string& extName, std::string& address,
                  std::string& message)
 {
+    return httpPostData(data, length, extName, address, message, UploadLimits());
+}
+
+int httpPostData(const char* data, int length, const std::string& extName, std::string& address,
+                 std::string& message, const UploadLimits& limits)
+{
     if (length < 0 || (data == nullptr && length > 0)) {
         message = "data is invalid.";
         address.clear();
         return kPostFailed;
     }
     const std::string bytes = length == 0 ? std::string() : std::string(data, static_cast<size_t>(length));
-    return post(bytes, extName, address, message);
+    return post(bytes, extName, address, message, limits);
 }
 
 int httpPost(const std::string& path, const std::string& extName, std::string& address,
@@ -206,7 +275,7 @@ int httpPost(const std::string& path, const std::string& extName, std::string& a
         }
         done += static_cast<size_t>(got);
     }
-    return post(bytes, extName, address, message);
+    return post(bytes, extName, address, message, UploadLimits());
 }
 
 } // namespace zemto::business

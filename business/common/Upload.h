@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 // The signed HTTP upload of files to the platform's upload server.
@@ -34,6 +36,19 @@ int httpPost(const std::string& path, const std::string& extName, std::string& a
 
 int httpPostData(const char* data, int length, const std::string& extName, std::string& address,
                  std::string& message);
+
+// Bounds of one upload, so that a hostile or stuck server cannot hold the
+// caller or its memory: the whole exchange ends after `deadline` (a
+// connection alone may take up to 300 seconds), and a reply body longer
+// than `maxReplyBytes` is refused. Either ends the upload with -1.
+struct UploadLimits {
+    std::chrono::milliseconds deadline{std::chrono::seconds(360)};
+    size_t maxReplyBytes = size_t{1} << 20;
+};
+
+// httpPostData within other bounds than the usual ones.
+int httpPostData(const char* data, int length, const std::string& extName, std::string& address,
+                 std::string& message, const UploadLimits& limits);
 
 // Whether an extension name may go into the authorization header: anything
 // but control characters (CR and LF among them), blanks and ";".

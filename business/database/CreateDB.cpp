@@ -2,6 +2,7 @@
 
 #include "common/BundlePaths.h"
 #include "common/PrivateFiles.h"
+#include "common/ResultCodes.h"
 #include "database/DataBase.h"
 #include "database/Schema.h"
 #include "databaseVersion/DbVersion.h"
@@ -145,7 +146,10 @@ int CreateCompanyTablePrivateCommon(zemto::DB::CDataBase& db, short /*terminalTy
 int CreatePublicDB_01(const std::string& folder, short terminalType)
 {
     g_basePath = folder;
-    makePrivateDirectory(g_basePath); // an existing folder is fine
+    // Every missing parent too: a data folder below a fresh home has none yet.
+    if (makePrivateDirectories(g_basePath) != 0)
+        std::cout << "\nERROR CreatePublicDB_01: the data folder cannot be created: " << g_basePath
+                  << std::endl;
     g_publicDatabasePath = g_basePath + "/public.db";
     g_privateMessagePath = g_basePath + "/storage/msgs";
     g_passwordDatabasePath = g_basePath + "/publicPwd.db";
@@ -203,7 +207,7 @@ int _CreateDB_01(const char* folder, int folderLength, const char* userId, int t
 {
     try {
         if (!folder || folderLength < 0 || !userId)
-            return zemto::business::DatabaseError;
+            return zemto::business::kArgumentRefused;
         return zemto::business::CreateDB_01(std::string(folder, static_cast<size_t>(folderLength)),
                                             userId, static_cast<short>(terminalType), 0);
     } catch (...) {

@@ -46,4 +46,5 @@ int CreateCompanyTablePrivateCommon(zemto::DB::CDataBase& db, short terminalType
 } // namespace zemto::business
 
 // C entry: public, private, then migrations; folder as pointer and byte length.
+// A null folder or user id, or a negative length, is refused with -1005.
 ZEMTO_EXPORT int _CreateDB_01(const char* folder, int folderLength, const char* userId, int terminalType);

@@ -219,17 +219,20 @@ int CDataBase::closeDatbase()
 int CDataBase::execSql(const char* sql, RowList& rows, const SqlParams& params)
 {
     rows.clear();
-    return run(sql, &rows, nullptr, params);
+    lastCode_ = run(sql, &rows, nullptr, params);
+    return lastCode_;
 }
 
 int CDataBase::execSql(const char* sql, const SqlParams& params)
 {
-    return run(sql, nullptr, nullptr, params);
+    lastCode_ = run(sql, nullptr, nullptr, params);
+    return lastCode_;
 }
 
 int CDataBase::execSql(const char* sql, const SqlParams& params, const RowVisitor& visit)
 {
-    return run(sql, nullptr, &visit, params);
+    lastCode_ = run(sql, nullptr, &visit, params);
+    return lastCode_;
 }
 
 int CDataBase::run(const char* sql, RowList* rows, const RowVisitor* visit, const SqlParams& params)

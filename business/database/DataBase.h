@@ -73,6 +73,8 @@ public:
 
     // SQLite's message for the last failing text; diagnostics only.
     const std::string& lastError() const { return lastError_; }
+    // The result code of the last execSql (0 after a success).
+    int lastCode() const { return lastCode_; }
 
 private:
     class StatementCache;
@@ -86,6 +88,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    int lastCode_ = 0;
     std::unique_ptr<StatementCache> statements_;
 };
 

@@ -6,12 +6,15 @@
 #include "database/OrgQueries.h"
 #include "database/RegionQueries.h"
 #include "database/TextHelpers.h"
+#include "utils/Utf8.h"
 
 #include <climits>
 
 namespace zemto::business {
 
-bool setGlobalDataForAndroid(const std::string& text, int* length)
+namespace {
+
+bool parkText(const std::string& text, int* length)
 {
     if (text.size() > static_cast<size_t>(INT_MAX))
         return false;
@@ -21,22 +24,31 @@ bool setGlobalDataForAndroid(const std::string& text, int* length)
     return true;
 }
 
+} // namespace
+
+bool setGlobalDataForAndroid(const std::string& text, int* length)
+{
+    return parkText(mivat::utils::toValidUtf8(text), length);
+}
+
 } // namespace zemto::business
 
 using namespace zemto::business;
 
 namespace {
 
-// Runs a query that fills `answer` and parks the answer on status 0.
+// Runs a query that fills `answer` and parks the answer on status 0, by
+// default as a JSON text.
 template <typename Query>
-int parkAnswer(const char* function, int* length, Query&& query)
+int parkAnswer(const char* function, int* length, Query&& query,
+               bool (*park)(const std::string&, int*) = setGlobalDataForAndroid)
 {
     return guardExport(function, [&] {
         std::string answer;
         const int status = query(answer);
         if (status != 0)
             return status;
-        return setGlobalDataForAndroid(answer, length) ? 0 : static_cast<int>(DatabaseError);
+        return park(answer, length) ? 0 : static_cast<int>(DatabaseError);
     });
 }
 
@@ -137,8 +149,12 @@ ZEMTO_EXPORT int _String2Lower(const char* text, int* length)
 {
     if (!allTexts({text}))
         return kArgumentRefused;
-    return parkAnswer("_String2Lower", length, [&](std::string& answer) {
-        answer = text;
-        return String2Lower(answer);
-    });
+    // Not JSON: the host's own bytes come back lower-cased, nothing else changed.
+    return parkAnswer(
+        "_String2Lower", length,
+        [&](std::string& answer) {
+            answer = text;
+            return String2Lower(answer);
+        },
+        parkText);
 }

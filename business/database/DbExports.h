@@ -15,9 +15,11 @@
 
 namespace zemto::business {
 
-// Writes the byte length of `text` through `length` (when not null) and
-// makes `text` the process-wide result. False, with nothing changed, for a
-// text too long for an int length.
+// Makes the JSON text `text` the process-wide result and writes its byte
+// length through `length` (when not null). Ill-formed UTF-8 in it (server
+// texts stored as they came) becomes U+FFFD, so that a strict JSON parser of
+// the host accepts the answer; well-formed text is parked unchanged. False,
+// with nothing changed, for a text too long for an int length.
 bool setGlobalDataForAndroid(const std::string& text, int* length);
 
 } // namespace zemto::business

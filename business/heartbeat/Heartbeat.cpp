@@ -133,11 +133,47 @@ std::unique_ptr<Json::CharReader> tableReader()
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
+// False for a text that is not JSON, and for one nested deeper than the
+// reader's limit, which jsoncpp throws for: both are bad texts of the table.
 bool readJson(Json::CharReader& reader, std::string_view text, Json::Value& out)
 {
     std::string errors;
-    return reader.parse(text.data(), text.data() + text.size(), &out, &errors);
+    try {
+        return reader.parse(text.data(), text.data() + text.size(), &out, &errors);
+    } catch (const std::exception&) {
+        out = Json::Value();
+        return false;
+    }
 }
+
+// Rows of one table that SQLite refused in this pass: another connection
+// holding the file (no busy time-out is set) skips them silently otherwise.
+// One line per table and pass, with the first refusal's code.
+class SkippedRows {
+public:
+    void note(const zemto::DB::CDataBase& db)
+    {
+        if (db.lastCode() == 0)
+            return; // the row itself was unusable, not refused by SQLite
+        if (count_++ == 0) {
+            code_ = db.lastCode();
+            message_ = db.lastError();
+        }
+    }
+
+    void report(const std::string& table) const
+    {
+        if (count_ == 0)
+            return;
+        std::cout << "\nWARNING heartbeat: " << count_ << " rows of " << table
+                  << " skipped, SQLite code " << code_ << " (" << message_ << ")" << std::endl;
+    }
+
+private:
+    size_t count_ = 0;
+    int code_ = 0;
+    std::string message_;
+};
 
 short platformField(uint64_t platform)
 {
@@ -353,6 +389,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
     // The version the table may move to: the data_version of the last row
     // applied while no row had been skipped yet.
     std::optional<int64_t> version;
+    SkippedRows skipped;
     auto applyRow = [&](const Json::Value& row) {
         if (row.isObject()) {
             const Json::Value& dataVersion = row["data_version"];
@@ -364,6 +401,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
                 version = row["data_version"].asInt64();
         } else {
             complete = false;
+            skipped.note(db);
         }
     };
     RowMembers members;
@@ -384,6 +422,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
                 version = dataVersion.number;
         } else {
             complete = false;
+            skipped.note(db);
         }
         return true;
     };
@@ -423,6 +462,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
         }
     }
 
+    skipped.report(table);
     if (!keepVersions && version) {
         if (updateDataVersion(db, versionKey, *version) != 0) {
             std::cout << "\nERROR heartbeat: the version of " << table

@@ -1,6 +1,7 @@
 #include "heartbeat/HeartbeatThread.h"
 
 #include "common/Globals.h"
+#include "common/JsonRead.h"
 #include "common/Session.h"
 #include "database/CreateDB.h"
 #include "database/DataBase.h"
@@ -221,11 +222,8 @@ void startHeartbeat(HeartKind kind)
 // nothing when the information is to be ignored.
 std::optional<uint64_t> reportedLoginCount(const std::string& loginInfo)
 {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(loginInfo.data(), loginInfo.data() + loginInfo.size(), &root, &errors))
+    if (!readOutsideJson(loginInfo, root))
         return uint64_t{0};
     if (!root.isObject())
         return std::nullopt;

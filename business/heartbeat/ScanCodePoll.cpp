@@ -2,6 +2,7 @@
 
 #include "account/SignIn.h"
 #include "common/Globals.h"
+#include "common/JsonRead.h"
 #include "heartbeat/ThreadEventSink.h"
 
 #include <json/reader.h>
@@ -40,11 +41,8 @@ std::string memberText(const Json::Value& root, const char* name)
 void confirmed(const std::string& json)
 {
     std::cout << "\nINFO " << "Zemto云app扫码授权登录成功" << std::endl;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    reader->parse(json.data(), json.data() + json.size(), &root, &errors);
+    readOutsideJson(json, root);
 
     const auto sink = threadEventSink();
     if (!sink)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 #include "buffer/BodyCipher.h"
 #include "hash/MD5.h"
@@ -37,6 +38,57 @@ uint64_t load64(const uint8_t* p)
 void trailerOf(const uint8_t* data, uint64_t size, uint8_t trailer[2])
 {
     utils::strToByte_hex(hash::MD5Utils.GenerateMD5(data, size), trailer, 4);
+}
+
+// The bytes a field takes after its tag, or nothing for a string whose
+// length field runs past the body. `v` points at the byte after the tag and
+// `remaining` counts the body bytes from there.
+std::optional<uint64_t> valueWidth(uint8_t fieldTag, const uint8_t* v, uint64_t remaining)
+{
+    switch (fieldTag) {
+    case tag::Char:
+    case tag::UChar:
+    case tag::UCharAlt:
+    case tag::Bool:
+        return 1;
+    case tag::Short:
+    case tag::UShort:
+        return 2;
+    case tag::Int:
+    case tag::UInt:
+    case tag::Float:
+        return 4;
+    case tag::LongLong:
+    case tag::ULongLong:
+    case tag::Double:
+        return 8;
+    case tag::LongDouble:
+        return 16;
+    case tag::String:
+        if (remaining < 4)
+            return std::nullopt;
+        return uint64_t{4} + load32(v);
+    default:
+        return 0;
+    }
+}
+
+// Counts the fields of a plain body without decoding them. Nothing when a
+// field runs past the body or there are more than `limit` fields: each
+// decoded field costs a value and a heap block, many times its one or two
+// bytes on the wire, so the count is settled before anything is allocated.
+std::optional<uint64_t> countFields(const uint8_t* body, uint64_t size, uint64_t limit)
+{
+    uint64_t count = 0;
+    uint64_t pos = 0;
+    while (pos < size) {
+        const uint8_t fieldTag = body[pos++];
+        const std::optional<uint64_t> width = valueWidth(fieldTag, body + pos, size - pos);
+        if (!width || *width > size - pos || ++count > limit)
+            return std::nullopt;
+        pos += *width;
+    }
+    return count;
 }
 
 // Decodes the tagged fields of a plain body. Every read is checked against
@@ -214,6 +266,11 @@ bool Packet::parse(std::vector<container::Any>& values, const uint8_t* data, uin
     }
     const uint64_t plainSize = crypt != CryptType::None ? plain.size() : bodySize;
 
+    const std::optional<uint64_t> fields = countFields(body, plainSize, kMaxFields);
+    if (!fields) {
+        return false;
+    }
+    values.reserve(*fields);
     if (!decodeFields(body, plainSize, values)) {
         values.clear();
         return false;

@@ -49,11 +49,16 @@ public:
         }
     }
 
+    // The most fields a body may hold. Every message has a fixed, short field
+    // list; the bound keeps the decoded form of a hostile body of one-byte
+    // fields near the size of the packet rather than many times it.
+    static constexpr uint64_t kMaxFields = 4096;
+
     // Decodes a whole packet of `size` bytes into `values`, one element per
     // field (an empty Any for a tag without a type), and reads the two names.
     // Returns false, with `values` empty, when the packet cannot be decoded:
     // wrong magic, L beyond the given bytes, names or a field running past
-    // the end, or a body the cipher rejects. A trailer that does not match
+    // the end, more than kMaxFields fields, or a body the cipher rejects. A trailer that does not match
     // the digest is reported on standard output and is not a failure.
     static bool parse(std::vector<container::Any>& values, const uint8_t* data, uint64_t size,
                       uint16_t magic, CryptType crypt, const std::string& key,

@@ -79,32 +79,69 @@ bool writeAll(int fd, const uint8_t* from, uint64_t size)
     return true;
 }
 
-// Inflates one zlib stream. The output buffer starts at 10 times the input
-// and grows tenfold while zlib reports that it did not fit, inflating again
-// from the start each time, up to `cap` bytes; data that need more give
-// Z_MEM_ERROR.
+// Runs one zlib stream through inflate in chunks of at most kChunk bytes and
+// hands each chunk to `sink` (when given). Stops with Z_MEM_ERROR as soon as
+// more than `cap` bytes came out. Like uncompress(), a stream that is cut
+// short or asks for a dictionary is Z_DATA_ERROR, and bytes after the end of
+// the stream are not looked at.
+template <typename Sink>
+int inflateChunks(const uint8_t* data, uint64_t length, uint64_t cap, uint64_t& produced, Sink&& sink)
+{
+    constexpr uInt kChunk = 64 * 1024;
+    uint8_t chunk[kChunk];
+    z_stream stream{};
+    int rc = ::inflateInit(&stream);
+    if (rc != Z_OK)
+        return rc;
+    produced = 0;
+    stream.next_in = const_cast<Bytef*>(data);
+    uint64_t unread = length;
+    do {
+        if (stream.avail_in == 0) {
+            if (unread == 0) {
+                rc = Z_DATA_ERROR; // the stream ended before its end mark
+                break;
+            }
+            stream.avail_in = static_cast<uInt>(std::min<uint64_t>(unread, kChunk));
+            unread -= stream.avail_in;
+        }
+        stream.next_out = chunk;
+        stream.avail_out = kChunk;
+        rc = ::inflate(&stream, Z_NO_FLUSH);
+        if (rc == Z_NEED_DICT)
+            rc = Z_DATA_ERROR;
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            break;
+        const uint64_t got = kChunk - stream.avail_out;
+        if (got > cap - produced) {
+            rc = Z_MEM_ERROR;
+            break;
+        }
+        produced += got;
+        sink(chunk, got);
+    } while (rc != Z_STREAM_END);
+    ::inflateEnd(&stream);
+    return rc == Z_STREAM_END ? Z_OK : rc;
+}
+
+// Inflates one zlib stream into a buffer of exactly its size. A first pass
+// through a small chunk only measures the stream, refusing it once it passes
+// `cap` (Z_MEM_ERROR), so that a small bomb is turned away before anything of
+// its inflated size is allocated; the second pass fills the buffer.
 int inflateBounded(const uint8_t* data, uint64_t length, uint64_t cap,
                    std::unique_ptr<uint8_t[]>& output, uint64_t& produced)
 {
-    if (length > std::numeric_limits<uLong>::max() || cap > std::numeric_limits<uLongf>::max())
-        return Z_MEM_ERROR;
-    cap = std::max<uint64_t>(cap, 1); // uncompress needs some room to report progress
-    uint64_t room = length > cap / 10 ? cap : length * 10;
-    for (;;) {
-        output.reset();
-        output.reset(new uint8_t[room]);
-        uLongf size = static_cast<uLongf>(room);
-        int rc = ::uncompress(output.get(), &size, data, static_cast<uLong>(length));
-        if (rc == Z_OK) {
-            produced = size;
-            return Z_OK;
-        }
-        if (rc != Z_BUF_ERROR)
-            return rc;
-        if (room >= cap)
-            return Z_MEM_ERROR;
-        room = room > cap / 10 ? cap : room * 10;
-    }
+    uint64_t size = 0;
+    int rc = inflateChunks(data, length, cap, size, [](const uint8_t*, uint64_t) {});
+    if (rc != Z_OK)
+        return rc;
+    output.reset(new uint8_t[std::max<uint64_t>(size, 1)]);
+    uint8_t* at = output.get();
+    rc = inflateChunks(data, length, size, produced, [&at](const uint8_t* chunk, uint64_t got) {
+        std::memcpy(at, chunk, got);
+        at += got;
+    });
+    return rc;
 }
 
 // A name may not climb out of its folder and may not hide a NUL byte. Both

@@ -1,5 +1,7 @@
 #include "utils/Download.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <curl/curl.h>
 #include <memory>
@@ -40,9 +42,29 @@ bool configure(CURL* handle, const std::string& url)
     return ok;
 }
 
+// Where the body goes, and how much of it may come.
+struct Sink {
+    std::FILE* file = nullptr;
+    uint64_t written = 0;
+    uint64_t maxBytes = 0;
+};
+
+// Appends a piece of the body to the file. A body that grows past the limit
+// ends the transfer (a short count is an error to libcurl), also when the
+// server declared no length or a false one.
+size_t writeBody(char* data, size_t size, size_t count, void* target)
+{
+    auto* sink = static_cast<Sink*>(target);
+    const size_t bytes = size * count;
+    if (bytes > sink->maxBytes - sink->written)
+        return 0;
+    sink->written += bytes;
+    return std::fwrite(data, 1, bytes, sink->file);
+}
+
 // Runs the transfer into the file; true only for a complete 2xx response
-// whose bytes all reached the file.
-bool transfer(const std::string& url, const std::string& temporary)
+// of at most `maxBytes` whose bytes all reached the file.
+bool transfer(const std::string& url, const std::string& temporary, uint64_t maxBytes)
 {
     std::unique_ptr<CURL, CurlRelease> handle(curl_easy_init());
     if (!handle || !configure(handle.get(), url))
@@ -50,8 +72,12 @@ bool transfer(const std::string& url, const std::string& temporary)
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(temporary.c_str(), "wb"));
     if (!file)
         return false;
-    // libcurl's default write function appends the body to this file.
-    if (curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, file.get()) != CURLE_OK)
+    Sink sink{file.get(), 0, maxBytes};
+    // A declared length beyond the limit is refused before the body comes.
+    const auto declaredLimit = static_cast<curl_off_t>(std::min<uint64_t>(maxBytes, INT64_MAX));
+    if (curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, declaredLimit) != CURLE_OK ||
+        curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeBody) != CURLE_OK ||
+        curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink) != CURLE_OK)
         return false;
     if (curl_easy_perform(handle.get()) != CURLE_OK)
         return false;
@@ -65,14 +91,14 @@ bool transfer(const std::string& url, const std::string& temporary)
 
 } // namespace
 
-bool downloadFile(const std::string& url, const std::string& path)
+bool downloadFile(const std::string& url, const std::string& path, uint64_t maxBytes)
 {
     const std::string folder = io::dirName(path);
     if (!io::fileExists(folder))
         io::createDirectories(folder);
 
     const std::string temporary = path + ".tmp";
-    bool ok = transfer(url, temporary);
+    bool ok = transfer(url, temporary, maxBytes);
     // A complete empty body leaves the destination alone; the empty
     // temporary file stays as the trace of that answer.
     if (ok && io::fileLength(temporary) == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace mivat::utils {
@@ -13,9 +15,11 @@ namespace mivat::utils {
 // then leaves the destination as it was and the empty ".tmp" file in place.
 // False when the transfer could not start, failed, timed out, ended with an
 // HTTP status other than 2xx, or its file could not be put into place; the
-// ".tmp" file is removed then. Two calls for the same destination must not
-// run at once, as they share the temporary file.
-bool downloadFile(const std::string& url, const std::string& path);
+// ".tmp" file is removed then. A body longer than `maxBytes` fails the
+// same way, whatever length the server declared. Two calls for the same
+// destination must not run at once, as they share the temporary file.
+bool downloadFile(const std::string& url, const std::string& path,
+                  uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
 // Process-wide initialisation of libcurl with all its features. Optional:
 // libcurl initialises itself on first use.

@@ -157,4 +157,33 @@ TEST_F(CHost, NoSecretReachesStandardOutputDuringALogin)
     EXPECT_NE(fetch(len).find(user.token), std::string::npos);
 }
 
+// A count of 2^31 or more is -1 or another negative int on the host's side,
+// never the length of its buffer: refused before a byte is read.
+TEST_F(CHost, CountsOfTwoToTheThirtyFirstOrMoreAreRefused)
+{
+    start(false);
+    const std::vector<char> text(account.begin(), account.end()); // on the heap, exactly this long
+    const auto n = static_cast<unsigned>(text.size());
+    for (const unsigned count : {0x80000000u, 0xFFFFFFFFu}) {
+        int len = -7;
+        EXPECT_EQ(login(text.data(), count, text.data(), n, "", 0, 0, &len), -1005) << count;
+        EXPECT_EQ(login(text.data(), n, text.data(), count, "", 0, 0, &len), -1005) << count;
+        EXPECT_EQ(login(text.data(), n, text.data(), n, text.data(), count, 0, &len), -1005) << count;
+        EXPECT_EQ(len, -7) << "nothing stored";
+    }
+}
+
+// Server texts go into the answer as they came; ill-formed UTF-8 among them
+// becomes U+FFFD so that a strict JSON parser on the host still reads it.
+TEST_F(CHost, IllFormedUtf8FromTheServerBecomesReplacementCharacters)
+{
+    start(false);
+    platform->withState([](platform_double::PlatformState& s) { s.user.name = "A\xff" "B\xe5\xbc" "张三"; });
+    int len = 0;
+    ASSERT_EQ(signIn(password, &len), 0);
+    const std::string json = fetch(len);
+    EXPECT_NE(json.find("\"name\":\"A\xEF\xBF\xBD" "B\xEF\xBF\xBD" "张三\""), std::string::npos) << json;
+    EXPECT_EQ(len, static_cast<int>(json.size()));
+}
+
 } // namespace

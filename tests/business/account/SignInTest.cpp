@@ -225,6 +225,30 @@ TEST_F(SignInTest, ServerListsFollowTheLastLoginAndAuthHostsAccumulate)
     EXPECT_EQ(zb::g_serverList_auth.size(), 3u);
 }
 
+TEST_F(SignInTest, LongServerListsKeepTheirFirstHostsAndSaySo)
+{
+    startPlatform();
+    std::string hosts;
+    for (int i = 0; i < 200; ++i)
+        hosts += (i == 0 ? "" : ",") + std::string("10.1.") + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    platform->setServerLists(hosts, hosts, "10.0.2.1");
+    std::string json, message;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(login(json, message), 0);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+
+    for (const auto* list : {&zb::g_serverList_cloud, &zb::g_serverList_im}) {
+        ASSERT_EQ(list->size(), 64u);
+        EXPECT_EQ(list->front(), "10.1.0.0");
+        EXPECT_EQ(list->back(), "10.1.0.63");
+    }
+    EXPECT_THAT(zb::g_serverList_file, ElementsAre("10.0.2.1"));
+    EXPECT_NE(log.find("WARNING the cloud server list holds 200 hosts; the first 64 are kept"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WARNING the im server list holds 200 hosts"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the file server list"), std::string::npos) << log;
+}
+
 // Every login call but login_01: its request's names and the "headImg" member.
 TEST_F(SignInTest, TheOtherLoginCallsSendTheirOwnMessagesAndReportTheHeadImage)
 {

@@ -118,10 +118,25 @@ TEST_F(CreateDBTest, OtherKindsRunOnlyTheMigrations)
     EXPECT_EQ(t::userVersion(g_privateDatabasePath), 2);
 }
 
-TEST_F(CreateDBTest, AFolderWhoseParentIsMissingFails)
+TEST_F(CreateDBTest, AFolderWhoseParentsAreMissingIsCreatedWholeAndPrivate)
 {
-    EXPECT_EQ(CreateDB_01(folder / "missing/database", "", 0, 1), -200);
-    EXPECT_FALSE(t::exists(folder / "missing"));
+    const std::string deep = folder / "missing/parents/database";
+    EXPECT_EQ(CreateDB_01(deep, "", 0, 1), 0);
+    EXPECT_TRUE(t::exists(deep + "/public.db"));
+    EXPECT_EQ(t::permissions(folder / "missing"), 0700u);
+    EXPECT_EQ(t::permissions(folder / "missing/parents"), 0700u);
+    EXPECT_EQ(t::permissions(deep), 0700u);
+}
+
+TEST_F(CreateDBTest, AFolderThatCannotBeCreatedFailsWithALineNamingIt)
+{
+    t::writeText(folder / "plain", "a file where a folder should be");
+    const std::string blocked = folder / "plain/database";
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateDB_01(blocked, "", 0, 1), -200);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("ERROR CreatePublicDB_01: the data folder cannot be created: " + blocked), std::string::npos)
+        << log;
 }
 
 TEST_F(CreateDBTest, TheCEntryCreatesAllThreeFiles)
@@ -132,9 +147,10 @@ TEST_F(CreateDBTest, TheCEntryCreatesAllThreeFiles)
     EXPECT_TRUE(t::exists(data + "/publicPwd.db"));
     EXPECT_TRUE(t::exists(data + "/31/private.db"));
 
-    EXPECT_EQ(_CreateDB_01(nullptr, 3, "31", 0), -200);
-    EXPECT_EQ(_CreateDB_01(data.c_str(), -1, "31", 0), -200);
-    EXPECT_EQ(_CreateDB_01(data.c_str(), static_cast<int>(data.size()), nullptr, 0), -200);
+    // Arguments that are no texts are refused as by every other export.
+    EXPECT_EQ(_CreateDB_01(nullptr, 3, "31", 0), -1005);
+    EXPECT_EQ(_CreateDB_01(data.c_str(), -1, "31", 0), -1005);
+    EXPECT_EQ(_CreateDB_01(data.c_str(), static_cast<int>(data.size()), nullptr, 0), -1005);
 }
 
 TEST_F(CreateDBTest, TheStampLoadsTheConfigurationWhenItIsNotLoadedYet)

@@ -85,6 +85,16 @@ TEST_F(ForceLogoutTest, EndsTheSessionOnlyWhenTheCountsDiffer)
     }
 }
 
+TEST_F(ForceLogoutTest, TextNestedTooDeepIsReadAsTextThatIsNotJson)
+{
+    const std::string tooDeep = "{\"login_count\":7,\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    for (const uint64_t loginCount : {uint64_t{7}, uint64_t{0}}) {
+        openSession(0, loginCount);
+        forceLogout(tooDeep);
+        EXPECT_EQ(ended(), loginCount != 0) << loginCount;
+    }
+}
+
 TEST_F(ForceLogoutTest, PostsEventOneToTheMainWindowOnce)
 {
     openSession(0, 7);

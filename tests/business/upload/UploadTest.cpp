@@ -1,15 +1,24 @@
 #include "../account/AccountFixture.h"
 #include "../account/OpenSslOracle.h"
 
+#include "account/AccountExports.h"
+#include "common/ResultCodes.h"
 #include "common/Upload.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <thread>
 
 namespace t = zemto::test;
 namespace zb = zemto::business;
@@ -228,6 +237,108 @@ TEST_F(UploadTest, FilesAreReadWholeAndOnlyRegularFilesAreSent)
     EXPECT_EQ(zb::httpPost(folder / "tiny.bin", "bin", address, message), -1);
     EXPECT_EQ(message, "data is invalid.");
     EXPECT_EQ(upload->uploads().size(), 1u);
+}
+
+// An HTTP server on loopback that answers its one request with a status line
+// and headers at once, then trickles the body a byte every 200 ms.
+class TricklingServer {
+public:
+    TricklingServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~TricklingServer()
+    {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR); // wakes the accept
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listener_);
+    }
+
+    uint16_t port() const { return port_; }
+
+private:
+    void serve()
+    {
+        const int link = ::accept(listener_, nullptr, nullptr);
+        if (link < 0)
+            return;
+        char request[4096];
+        if (::recv(link, request, sizeof request, 0) > 0) {
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
+            bool open = ::send(link, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+            for (int i = 0; open && i < 100 && !stop_; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                open = ::send(link, " ", 1, MSG_NOSIGNAL) == 1;
+            }
+        }
+        ::close(link);
+    }
+
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(UploadTest, ATricklingServerIsCutOffAtTheDeadline)
+{
+    TricklingServer server;
+    ASSERT_NE(server.port(), 0);
+    addSetting("upload.server.port", std::to_string(server.port()));
+    const std::string data = "image-bytes";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(zb::httpPostData(data.data(), static_cast<int>(data.size()), "png", address, message,
+                               zb::UploadLimits{std::chrono::seconds(1), 1024}),
+              -1);
+    // Each byte comes well within the client's read time-out; only the
+    // deadline ends the 20-second body.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(address, "old address");
+    EXPECT_EQ(message, "old message");
+}
+
+TEST_F(UploadTest, RepliesTooLongOrTooDeepEndTheUploadWithMinusOne)
+{
+    const std::string tooDeep = "{\"code\":0,\"msg\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    const std::string tooLong = R"({"code":0,"msg":"ok","url":"http://f/)" + std::string((1u << 20) + 1, 'a') + "\"}";
+    for (const std::string& body : {tooDeep, tooLong}) {
+        upload->script({200, body});
+        address = "old address";
+        message = "old message";
+        EXPECT_EQ(postData("image-bytes"), -1) << body.substr(0, 40);
+        EXPECT_EQ(address, "old address");
+        EXPECT_EQ(message, "old message");
+    }
+    // A reply just within the bound is read.
+    const std::string within = R"({"code":0,"msg":"ok","url":")" + std::string(1000, 'b') + "\"}";
+    upload->script({200, within});
+    EXPECT_EQ(zb::httpPostData("image-bytes", 11, "png", address, message,
+                               zb::UploadLimits{std::chrono::seconds(5), within.size()}),
+              0);
+    EXPECT_EQ(address, std::string(1000, 'b'));
+}
+
+// The C function reports a failed upload as such, not as an internal error.
+TEST_F(UploadTest, TheHeadImageExportReportsATooDeepReplyAsAFailedUpload)
+{
+    signIn();
+    upload->script({200, "{\"code\":0,\"url\":" + std::string(5000, '[') + std::string(5000, ']') + "}"});
+    const std::string path = folder / "head.png";
+    t::writeText(path, "\x89PNG-image-bytes");
+    EXPECT_EQ(_setUserHeadImageUrl_01(path.data(), static_cast<int>(path.size()), "png", 3), zb::kUploadFailed);
+    EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
 }
 
 } // namespace

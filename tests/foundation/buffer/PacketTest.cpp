@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,4 +321,50 @@ TEST(PacketTest, RefusesNamesLongerThanTheirLengthField)
     const Parsed parsed = parse(out);
     ASSERT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.typeName.size(), 65535u);
+}
+
+// The resident-set high-water mark of this process, in bytes.
+static uint64_t peakResidentBytes()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(PacketTest, AFieldCountBeyondTheBoundIsRefused)
+{
+    for (const uint64_t fields : {Packet::kMaxFields, Packet::kMaxFields + 1}) {
+        Bytes body;
+        for (uint64_t i = 0; i < fields; ++i)
+            body.insert(body.end(), {48, 1}); // bool true
+        const Parsed parsed = parse(withBody(body));
+        EXPECT_EQ(parsed.ok, fields <= Packet::kMaxFields) << fields;
+        EXPECT_EQ(parsed.values.size(), parsed.ok ? fields : 0u) << fields;
+    }
+}
+
+// Each decoded field costs far more than its one or two bytes on the wire:
+// a body of millions of tiny fields is refused before any of them is made,
+// so decoding it takes little memory beyond the packet itself.
+TEST(PacketTest, AHostileBodyOfTinyFieldsCostsLittleMemory)
+{
+    constexpr size_t kBody = 24u << 20;
+    const struct {
+        const char* what;
+        Bytes field;
+    } cases[] = {{"one-byte fields without a type", {9}}, {"bool fields", {48, 1}}};
+    for (const auto& c : cases) {
+        Bytes body;
+        body.reserve(kBody);
+        while (body.size() + c.field.size() <= kBody)
+            body.insert(body.end(), c.field.begin(), c.field.end());
+        const Bytes packet = withBody(body);
+        body = Bytes();
+        const uint64_t before = peakResidentBytes();
+        const Parsed parsed = parse(packet);
+        const uint64_t growth = peakResidentBytes() - before;
+        EXPECT_FALSE(parsed.ok) << c.what;
+        // The parse copies the packet once; the fields would take gigabytes.
+        EXPECT_LT(growth, packet.size() + (16u << 20)) << c.what;
+    }
 }

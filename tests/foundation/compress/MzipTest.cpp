@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -536,4 +537,38 @@ TEST_F(MzipFiles, BombIsRefusedBeforeAnythingIsCreated)
     EXPECT_FALSE(fs::exists(path("target")));
     ASSERT_EQ(Mzip::unzip(large, path("target").string(), stream.size()), Z_OK);
     EXPECT_EQ(readAll(path("target/noise")), noise);
+}
+
+namespace {
+
+// The resident-set high-water mark of this process, in bytes.
+uint64_t peakResidentBytes()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+} // namespace
+
+// A bomb is measured in small chunks and refused once it passes the bound,
+// before a buffer of the bound's size is made and filled.
+TEST_F(MzipFiles, ABombCostsLittleMemoryBeforeItIsRefused)
+{
+    constexpr uint64_t kBound = 64u << 20;
+    const Bytes bomb = zeroBomb(400'000); // about 103 MB of zeros from under 1 MB
+    Bytes archive{0x0C, 0x1D};
+    archive.insert(archive.end(), bomb.begin(), bomb.end());
+    const std::string file = writeArchive("bomb.mz", archive);
+
+    uint64_t before = peakResidentBytes();
+    Bytes out;
+    EXPECT_EQ(Mzip::uncompressBytes(bomb.data(), bomb.size(), out, kBound), Z_MEM_ERROR);
+    EXPECT_TRUE(out.empty());
+    EXPECT_LT(peakResidentBytes() - before, 16u << 20);
+
+    before = peakResidentBytes();
+    EXPECT_EQ(Mzip::unzip(file, path("target").string(), kBound), Z_MEM_ERROR);
+    EXPECT_FALSE(fs::exists(path("target")));
+    EXPECT_LT(peakResidentBytes() - before, 16u << 20);
 }

@@ -61,6 +61,21 @@ public:
                                          return false;
                                      });
         });
+        // 64 KiB with no declared length, in pieces, as a chunked reply.
+        server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 64 * 1024) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string piece(4096, 'x');
+                                                 return sink.write(piece.data(), piece.size());
+                                             });
+        });
+        server_.Get("/declared", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(64 * 1024, 'y'), "application/octet-stream");
+        });
         // Sends the headers, stays silent for a moment, then drops the connection.
         server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(100, "application/octet-stream",
@@ -167,5 +182,20 @@ TEST_F(Download, FailedTransfersLeaveTheDestinationAlone)
         EXPECT_FALSE(downloadFile(c.url, target.string()));
         EXPECT_EQ(readAll(target), "previous");
         EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+    }
+}
+
+TEST_F(Download, ABodyLongerThanTheLimitFailsWhateverLengthWasDeclared)
+{
+    const fs::path target = root_ / "head.png";
+    for (const char* path : {"/chunked", "/declared"}) {
+        SCOPED_TRACE(path);
+        writeAll(target, "previous");
+        EXPECT_FALSE(downloadFile(server_->url(path), target.string(), 64 * 1024 - 1));
+        EXPECT_EQ(readAll(target), "previous");
+        EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+        // Exactly the limit is enough.
+        EXPECT_TRUE(downloadFile(server_->url(path), target.string(), 64 * 1024));
+        EXPECT_EQ(fs::file_size(target), 64u * 1024u);
     }
 }
