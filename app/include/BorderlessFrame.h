@@ -4,8 +4,11 @@
 
 #include <wx/gdicmn.h>
 
+#include <vector>
+
 class wxButton;
 class wxDialog;
+class wxKeyEvent;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
 class wxShowEvent;
@@ -26,10 +29,35 @@ inline constexpr int kBorderlessCloseId = 1002;
 // closing means (endDialog below).
 class BorderlessFrame {
 public:
+    // What differs between the dialogs that use the frame.
+    struct Options {
+        // The dialog's size; wxDefaultSize keeps the size it was created with.
+        wxSize dialogSize = wxSize(480, 250);
+        // The size each nested window is created with.
+        wxSize windowSize = wxDefaultSize;
+        int closeId = kBorderlessCloseId;
+        // Null: the dialog follows the pointer anywhere.
+        const zemto::app::DragLimits* limits = nullptr;
+        // Applied right after construction, from the position the dialog was
+        // created at.
+        wxPoint firstMove = wxPoint(0, 0);
+        // Where the drag bounds are anchored: the place the dialog is shown,
+        // less this amount. A dialog that passes its first move here keeps
+        // its bounds around the position its opener created it at.
+        wxPoint anchorShift = wxPoint(0, 0);
+        // Replace the window style by wxBORDER_NONE after creation (only
+        // cosmetic on GTK, which fixes decorations at creation).
+        bool forceBorderNone = false;
+        // Escape presses a Cancel button (wxID_CANCEL) that is not a
+        // wxButton, which the toolkit does not click by itself.
+        bool escapeClicksCancel = true;
+    };
+
     // `windowSize` is the size each nested window is created with; `wideBounds`
     // is the dialog's flag, set by its opener, that selects limits.wide.
     BorderlessFrame(wxDialog* dialog, const wxSize& windowSize, const zemto::app::DragLimits& limits,
                     const bool& wideBounds);
+    BorderlessFrame(wxDialog* dialog, const Options& options, const bool& wideBounds);
     ~BorderlessFrame();
     BorderlessFrame(const BorderlessFrame&) = delete;
     BorderlessFrame& operator=(const BorderlessFrame&) = delete;
@@ -41,6 +69,10 @@ public:
     // last shown.
     wxPoint anchor() const { return m_anchor; }
 
+    // Sends the pointer entering and leaving `button` to the close button's
+    // picture handlers too; only the close button's own events change it.
+    void watchHover(wxWindow* button);
+
     // Sets `contentSizer` on the content window and nests the three windows
     // into the dialog, one pixel inside each other.
     void nest(wxSizer* contentSizer);
@@ -48,8 +80,13 @@ public:
     // Ends the dialog's modal loop with `code`; a dialog shown without one is
     // destroyed. A modal dialog belongs to its opener, who deletes it when the
     // loop returns: destroying it here as well would free it while the loop
-    // still unwinds.
+    // still unwinds. That holds too for a second ending event that arrives
+    // after the loop was told to end but before it returned (a double
+    // click): it changes nothing.
     static void endDialog(wxDialog* dialog, int code);
+
+    // endDialog for this frame's dialog.
+    void end(int code) { endDialog(m_dialog, code); }
 
 private:
     void OnMouseLeftDown(wxMouseEvent& event);
@@ -59,12 +96,19 @@ private:
     void OnMouseEnterButtons(wxMouseEvent& event);
     void OnMouseLeaveButtons(wxMouseEvent& event);
     void OnShow(wxShowEvent& event);
+    // Escape presses the dialog's Cancel button (id wxID_CANCEL) when that is
+    // a control the toolkit does not click by itself, such as a myButton.
+    void OnCharHook(wxKeyEvent& event);
     void setCloseImage(const char* file);
     // The pointer position of an event on the content window, on the screen.
     wxPoint pointerOnScreen(const wxMouseEvent& event) const;
 
     wxDialog* m_dialog;
-    zemto::app::DragLimits m_limits;
+    zemto::app::DragLimits m_limits{};
+    bool m_bounded = true;
+    int m_closeId = kBorderlessCloseId;
+    wxPoint m_anchorShift;
+    bool m_escapeClicksCancel = true;
     const bool& m_wideBounds;
     wxPoint m_anchor;
     wxPoint m_dragOffset;
@@ -72,4 +116,5 @@ private:
     wxWindow* m_middle = nullptr;
     wxWindow* m_content = nullptr;
     wxButton* m_closeButton = nullptr;
+    std::vector<wxWindow*> m_hovered;
 };

@@ -6,9 +6,49 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace {
+
+// The dialogs whose ShowModal call has not returned yet. IsModal turns false
+// as soon as the loop is told to end, while the call still runs.
+class ModalCalls : public wxModalDialogHook {
+public:
+    static ModalCalls& instance()
+    {
+        static ModalCalls* calls = [] {
+            auto* made = new ModalCalls;
+            made->Register();
+            return made;
+        }();
+        return *calls;
+    }
+
+    bool inside(wxDialog* dialog) const
+    {
+        return std::find(m_dialogs.begin(), m_dialogs.end(), dialog) != m_dialogs.end();
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_dialogs.push_back(dialog);
+        return wxID_NONE;
+    }
+
+    void Exit(wxDialog* dialog) override
+    {
+        const auto found = std::find(m_dialogs.begin(), m_dialogs.end(), dialog);
+        if (found != m_dialogs.end())
+            m_dialogs.erase(found);
+    }
+
+private:
+    std::vector<wxDialog*> m_dialogs;
+};
 
 wxWindow* frameWindow(wxWindow* parent, const wxSize& size, const wxColour& background)
 {
@@ -26,17 +66,49 @@ void nestOne(wxWindow* parent, wxWindow* child)
 
 } // namespace
 
+namespace {
+
+BorderlessFrame::Options legacyOptions(const wxSize& windowSize, const zemto::app::DragLimits& limits)
+{
+    BorderlessFrame::Options options;
+    options.windowSize = windowSize;
+    options.limits = &limits;
+    options.firstMove = wxPoint(210, 200);
+    options.forceBorderNone = true;
+    options.escapeClicksCancel = false;
+    return options;
+}
+
+} // namespace
+
 BorderlessFrame::BorderlessFrame(wxDialog* dialog, const wxSize& windowSize, const zemto::app::DragLimits& limits,
                                  const bool& wideBounds)
-    : m_dialog(dialog), m_limits(limits), m_wideBounds(wideBounds)
+    : BorderlessFrame(dialog, legacyOptions(windowSize, limits), wideBounds)
 {
-    // The border style takes effect only at creation on GTK; openers pass it.
-    dialog->SetWindowStyle(wxBORDER_NONE);
-    dialog->SetBackgroundColour(wxColour(225, 225, 225));
-    dialog->SetSize(480, 250);
-    m_anchor = dialog->GetScreenPosition();
-    dialog->Move(m_anchor + wxPoint(210, 200));
+}
 
+BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const bool& wideBounds)
+    : m_dialog(dialog), m_bounded(options.limits != nullptr), m_closeId(options.closeId),
+      m_anchorShift(options.anchorShift), m_escapeClicksCancel(options.escapeClicksCancel), m_wideBounds(wideBounds)
+{
+    if (options.limits)
+        m_limits = *options.limits;
+    ModalCalls::instance(); // registered before the first ShowModal
+    if (options.forceBorderNone)
+        dialog->SetWindowStyle(wxBORDER_NONE);
+    dialog->SetBackgroundColour(wxColour(225, 225, 225));
+    if (options.dialogSize != wxDefaultSize)
+        dialog->SetSize(options.dialogSize);
+    m_anchor = dialog->GetScreenPosition() - m_anchorShift;
+    // GTK may leave a dialog where it pleases despite the position given at
+    // creation, while it honours a move made afterwards; the toolkit skips a
+    // move to the position it believes the dialog has, hence the detour.
+    const wxPoint placed = dialog->GetPosition() + options.firstMove;
+    if (options.firstMove == wxPoint(0, 0) && !options.forceBorderNone && placed != wxDefaultPosition)
+        dialog->Move(placed + wxPoint(1, 0));
+    dialog->Move(placed);
+
+    const wxSize& windowSize = options.windowSize;
     m_outer = frameWindow(dialog, windowSize, wxColour(212, 212, 212));
     m_middle = frameWindow(m_outer, windowSize, wxColour(202, 202, 202));
     m_content = frameWindow(m_middle, windowSize, wxColour(250, 251, 252));
@@ -45,13 +117,20 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const wxSize& windowSize, con
     m_content->Bind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     m_content->Bind(wxEVT_MOUSE_CAPTURE_LOST, &BorderlessFrame::OnCaptureLost, this);
     dialog->Bind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
+    dialog->Bind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
 
-    m_closeButton = new wxButton(m_content, kBorderlessCloseId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
+    m_closeButton = new wxButton(m_content, m_closeId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
                                  wxBORDER_NONE);
     m_closeButton->SetBackgroundColour(wxColour(250, 251, 252));
     setCloseImage("image/mainInterFace/1.png");
-    m_closeButton->Bind(wxEVT_ENTER_WINDOW, &BorderlessFrame::OnMouseEnterButtons, this);
-    m_closeButton->Bind(wxEVT_LEAVE_WINDOW, &BorderlessFrame::OnMouseLeaveButtons, this);
+    watchHover(m_closeButton);
+}
+
+void BorderlessFrame::watchHover(wxWindow* button)
+{
+    button->Bind(wxEVT_ENTER_WINDOW, &BorderlessFrame::OnMouseEnterButtons, this);
+    button->Bind(wxEVT_LEAVE_WINDOW, &BorderlessFrame::OnMouseLeaveButtons, this);
+    m_hovered.push_back(button);
 }
 
 BorderlessFrame::~BorderlessFrame()
@@ -65,8 +144,11 @@ BorderlessFrame::~BorderlessFrame()
     m_content->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     m_content->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &BorderlessFrame::OnCaptureLost, this);
     m_dialog->Unbind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
-    m_closeButton->Unbind(wxEVT_ENTER_WINDOW, &BorderlessFrame::OnMouseEnterButtons, this);
-    m_closeButton->Unbind(wxEVT_LEAVE_WINDOW, &BorderlessFrame::OnMouseLeaveButtons, this);
+    m_dialog->Unbind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
+    for (wxWindow* button : m_hovered) {
+        button->Unbind(wxEVT_ENTER_WINDOW, &BorderlessFrame::OnMouseEnterButtons, this);
+        button->Unbind(wxEVT_LEAVE_WINDOW, &BorderlessFrame::OnMouseLeaveButtons, this);
+    }
 }
 
 void BorderlessFrame::nest(wxSizer* contentSizer)
@@ -82,7 +164,7 @@ void BorderlessFrame::endDialog(wxDialog* dialog, int code)
 {
     if (dialog->IsModal())
         dialog->EndModal(code);
-    else
+    else if (!ModalCalls::instance().inside(dialog))
         dialog->Destroy();
 }
 
@@ -90,9 +172,26 @@ void BorderlessFrame::OnShow(wxShowEvent& event)
 {
     // The bounds are anchored where the dialog actually opens, so that it can
     // be dragged from there whatever position its opener chose.
-    if (event.IsShown())
-        m_anchor = m_dialog->GetScreenPosition();
+    if (event.IsShown()) {
+        m_anchor = m_dialog->GetScreenPosition() - m_anchorShift;
+    }
     event.Skip();
+}
+
+void BorderlessFrame::OnCharHook(wxKeyEvent& event)
+{
+    // The toolkit's own Escape handling clicks only a wxButton with the
+    // Cancel id; a button event from any other control with that id ends the
+    // dialog through the toolkit's standard Cancel handling all the same.
+    const bool escape = m_escapeClicksCancel && event.GetKeyCode() == WXK_ESCAPE;
+    wxWindow* cancel = escape ? m_dialog->FindWindow(wxID_CANCEL) : nullptr;
+    if (!cancel || wxDynamicCast(cancel, wxButton) || !cancel->IsEnabled()) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
 }
 
 wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const
@@ -112,7 +211,7 @@ void BorderlessFrame::OnMouseMove(wxMouseEvent& event)
     if (!event.Dragging() || !event.LeftIsDown())
         return;
     const wxPoint candidate = pointerOnScreen(event) - m_dragOffset;
-    if (zemto::app::dragAllowed(m_anchor, candidate, m_wideBounds ? m_limits.wide : m_limits.normal))
+    if (!m_bounded || zemto::app::dragAllowed(m_anchor, candidate, m_wideBounds ? m_limits.wide : m_limits.normal))
         m_dialog->Move(candidate);
 }
 
@@ -137,14 +236,14 @@ void BorderlessFrame::setCloseImage(const char* file)
 
 void BorderlessFrame::OnMouseEnterButtons(wxMouseEvent& event)
 {
-    if (event.GetId() == kBorderlessCloseId)
+    if (event.GetId() == m_closeId)
         setCloseImage("image/mainInterFace/2.png");
     event.Skip();
 }
 
 void BorderlessFrame::OnMouseLeaveButtons(wxMouseEvent& event)
 {
-    if (event.GetId() == kBorderlessCloseId)
+    if (event.GetId() == m_closeId)
         setCloseImage("image/mainInterFace/1.png");
     event.Skip();
 }

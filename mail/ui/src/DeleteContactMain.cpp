@@ -1,0 +1,105 @@
+#include "DeleteContactMain.h"
+
+#include "MailDialogLook.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+using zemto::mail::utf8;
+
+wxBEGIN_EVENT_TABLE(DeleteContactDialog, wxDialog)
+    EVT_CLOSE(DeleteContactDialog::OnClose)
+    EVT_BUTTON(kConfirmCloseId, DeleteContactDialog::OnQuit)
+    EVT_BUTTON(kConfirmNoId, DeleteContactDialog::OnCancel)
+    EVT_BUTTON(kConfirmYesId, DeleteContactDialog::OnOK)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+BorderlessFrame::Options confirmFrame()
+{
+    BorderlessFrame::Options options;
+    options.dialogSize = wxSize(400, 200);
+    options.windowSize = wxSize(400, 200);
+    options.limits = &zemto::mail::kDeleteDialogLimits;
+    return options;
+}
+
+} // namespace
+
+// The toolkit takes the borderless style at creation only (GTK), so it is
+// passed there in place of the caller's style.
+DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                                         const wxPoint& pos, const wxSize& size, long, const wxString& name,
+                                         bool askToSaveMail)
+    : wxDialog(parent, id, title, pos, size, wxBORDER_NONE, name)
+{
+    m_frame = std::make_unique<BorderlessFrame>(this, confirmFrame(), m_wideDragArea);
+    wxWindow* content = m_frame->content();
+    m_title = new wxStaticText(content, wxID_ANY, utf8("  确认 "));
+    m_title->SetFont(zemto::mail::titleFont());
+    m_question = new wxStaticText(content, wxID_ANY,
+                                  utf8(askToSaveMail ? "邮件内容已经修改，是否需要保存？" : "您确定要删除该账号吗？ "));
+    m_yesButton = new wxButton(content, kConfirmYesId, utf8("是"), wxDefaultPosition, wxSize(70, 25), wxBORDER_NONE);
+    m_yesButton->SetForegroundColour(wxColour(255, 255, 255));
+    m_yesButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_noButton = new wxButton(content, kConfirmNoId, utf8("否"), wxDefaultPosition, wxSize(70, 25));
+
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    // A stretching gap keeps the close button at the row's right end
+    // whatever width the title takes in the font at hand.
+    titleRow->AddStretchSpacer(1);
+    titleRow->Add(m_frame->closeButton(), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->Add(m_yesButton, 0, wxEXPAND | wxALL, 5);
+    buttonRow->AddSpacer(8);
+    buttonRow->Add(m_noButton, 0, wxEXPAND | wxALL, 5);
+    buttonRow->AddSpacer(5);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(titleRow, 0, wxEXPAND | wxALL, 5);
+    column->AddSpacer(30);
+    column->Add(m_question, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    column->AddStretchSpacer(1);
+    column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
+    column->AddSpacer(5);
+    m_frame->nest(column);
+}
+
+DeleteContactDialog::~DeleteContactDialog() = default;
+
+void DeleteContactDialog::SetContent(const wxString& text)
+{
+    m_question->SetLabel(text);
+}
+
+wxString DeleteContactDialog::GetContent() const
+{
+    return m_question->GetLabel();
+}
+
+void DeleteContactDialog::OnClose(wxCloseEvent&)
+{
+    m_frame->end(GetId());
+}
+
+void DeleteContactDialog::OnQuit(wxCommandEvent& event)
+{
+    m_answer = 2;
+    m_frame->end(event.GetId());
+}
+
+void DeleteContactDialog::OnCancel(wxCommandEvent& event)
+{
+    m_answer = 1;
+    m_frame->end(event.GetId());
+}
+
+void DeleteContactDialog::OnOK(wxCommandEvent& event)
+{
+    m_answer = 3;
+    m_frame->end(event.GetId());
+}

@@ -1,0 +1,97 @@
+#include "DeleteGroupMain.h"
+
+#include "MailDialogLook.h"
+#include "myButton.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+using zemto::mail::utf8;
+
+wxBEGIN_EVENT_TABLE(DeleteGroupDialog, wxDialog)
+    EVT_CLOSE(DeleteGroupDialog::OnClose)
+    EVT_BUTTON(kDeleteGroupQuitId, DeleteGroupDialog::OnQuit)
+    EVT_BUTTON(kDeleteGroupAboutId, DeleteGroupDialog::OnAbout)
+    EVT_BUTTON(kDeleteGroupCloseId, DeleteGroupDialog::OnQuit)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+BorderlessFrame::Options deleteGroupFrame()
+{
+    BorderlessFrame::Options options;
+    options.dialogSize = wxSize(400, 200);
+    options.windowSize = wxSize(400, 250);
+    options.limits = &zemto::mail::kDeleteDialogLimits;
+    options.firstMove = wxPoint(zemto::mail::kGroupFirstMoveX, zemto::mail::kGroupFirstMoveY);
+    options.anchorShift = options.firstMove;
+    return options;
+}
+
+myButton* captionButton(wxWindow* parent, int id, int look, const char* caption, const wxColour& text)
+{
+    auto* button = new myButton(parent, id, wxEmptyString, wxDefaultPosition, wxSize(70, 25), wxBORDER_NONE, look);
+    button->m_label = utf8(caption);
+    button->SetForegroundColour(text);
+    button->SetBackgroundColour(wxColour(242, 242, 242));
+    return button;
+}
+
+} // namespace
+
+DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                     const wxSize& size, long, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, wxBORDER_NONE, name)
+{
+    m_frame = std::make_unique<BorderlessFrame>(this, deleteGroupFrame(), m_wideDragArea);
+    wxWindow* content = m_frame->content();
+    m_title = new wxStaticText(content, wxID_ANY, utf8("删除分组"));
+    m_title->SetFont(zemto::mail::titleFont());
+    m_title->SetForegroundColour(m_textColour);
+    m_message = new wxStaticText(content, wxID_ANY, utf8("删除分组不会删除联系人，确定删除分组吗？"));
+    m_message->SetForegroundColour(m_textColour);
+    m_okButton = captionButton(content, wxID_OK, 1, "确定", wxColour(255, 255, 255));
+    m_cancelButton = captionButton(content, wxID_CANCEL, 0, "取消", wxColour(82, 82, 82));
+
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // A stretching gap keeps the close button at the row's right end
+    // whatever width the title takes in the font at hand.
+    titleRow->AddStretchSpacer(1);
+    titleRow->Add(m_frame->closeButton(), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* messageRow = new wxBoxSizer(wxHORIZONTAL);
+    messageRow->Add(m_message, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->Add(m_okButton, 0, wxALL, 5);
+    buttonRow->AddSpacer(8);
+    buttonRow->Add(m_cancelButton, 0, wxALL, 5);
+    buttonRow->AddSpacer(5);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(titleRow, 0, wxEXPAND | wxALL, 5);
+    column->AddSpacer(33);
+    column->Add(messageRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    column->AddSpacer(35);
+    column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
+    column->AddSpacer(5);
+    m_frame->nest(column);
+}
+
+DeleteGroupDialog::~DeleteGroupDialog() = default;
+
+void DeleteGroupDialog::OnClose(wxCloseEvent&)
+{
+    m_frame->end(GetId());
+}
+
+void DeleteGroupDialog::OnQuit(wxCommandEvent& event)
+{
+    m_frame->end(event.GetId());
+}
+
+void DeleteGroupDialog::OnAbout(wxCommandEvent&)
+{
+}

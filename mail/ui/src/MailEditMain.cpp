@@ -1,0 +1,131 @@
+#include "MailEditMain.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+BorderlessFrame::Options hintFrame()
+{
+    BorderlessFrame::Options options;
+    options.dialogSize = wxDefaultSize; // the owner's size
+    options.windowSize = wxSize(480, 215);
+    options.closeId = kHintCloseId;
+    return options;
+}
+
+const bool kNoWideArea = false;
+
+} // namespace
+
+HintDialog::HintDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    m_frame = std::make_unique<BorderlessFrame>(this, hintFrame(), kNoWideArea);
+    initWidgets();
+    initLayout();
+    bindMoveEvent();
+    Centre(wxBOTH);
+}
+
+HintDialog::~HintDialog() = default;
+
+void HintDialog::initWidgets()
+{
+    wxWindow* content = m_frame->content();
+    m_title = new wxStaticText(content, wxID_ANY, wxString::FromUTF8("提示"));
+    m_notice = new wxStaticText(content, wxID_ANY, wxString::FromUTF8("主题为空，您是否继续发送这封邮件？"));
+    m_sureButton = new wxButton(content, kHintSureId, wxString::FromUTF8("确认"), wxDefaultPosition, wxSize(70, 26),
+                                wxBORDER_NONE);
+    m_sureButton->SetForegroundColour(wxColour(255, 255, 255));
+    m_sureButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_cancelButton = new wxButton(content, kHintCancelId, wxString::FromUTF8("取消"), wxDefaultPosition,
+                                  wxSize(70, 26), wxBORDER_NONE);
+    m_cancelButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_cancelButton->SetForegroundColour(wxColour(82, 82, 82));
+}
+
+void HintDialog::initLayout()
+{
+    auto* topRow = new wxBoxSizer(wxHORIZONTAL);
+    topRow->AddSpacer(3);
+    topRow->Add(m_title, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    topRow->AddStretchSpacer(1);
+    topRow->Add(m_frame->closeButton(), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+
+    auto* questionRow = new wxBoxSizer(wxHORIZONTAL);
+    questionRow->AddStretchSpacer(1);
+    questionRow->Add(m_notice, 0, wxALIGN_CENTER, 0);
+    questionRow->AddStretchSpacer(1);
+
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->AddStretchSpacer(1);
+    buttonRow->Add(m_sureButton, 0, wxALL, 5);
+    m_buttonGap = buttonRow->AddSpacer(8);
+    buttonRow->Add(m_cancelButton, 0, wxALL, 5);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(topRow, 0, wxEXPAND | wxALL, 5);
+    column->AddStretchSpacer(1);
+    column->Add(questionRow, 0, wxEXPAND | wxALL, 5);
+    column->AddStretchSpacer(1);
+    column->Add(buttonRow, 0, wxEXPAND | wxALL, 5);
+    m_frame->nest(column);
+}
+
+void HintDialog::bindMoveEvent()
+{
+    // The drag itself is the frame's; the two answer buttons share the close
+    // button's hover handlers, which leave their pictures alone.
+    m_frame->watchHover(m_sureButton);
+    m_frame->watchHover(m_cancelButton);
+    Bind(wxEVT_BUTTON, &HintDialog::OnSure, this, kHintSureId);
+    Bind(wxEVT_BUTTON, &HintDialog::OnClose, this, kHintCancelId);
+    Bind(wxEVT_BUTTON, &HintDialog::OnExit, this, kHintCloseId);
+}
+
+void HintDialog::setNoticeContent(const wxString& text)
+{
+    m_notice->SetLabel(text);
+    m_frame->content()->Layout();
+}
+
+void HintDialog::removeCancleButton()
+{
+    // The gap goes too, so that the confirm button ends the row.
+    m_buttonGap->Show(false);
+    m_cancelButton->Hide();
+    m_frame->content()->Layout();
+}
+
+void HintDialog::removeSureButton()
+{
+    m_buttonGap->Show(false);
+    m_sureButton->Hide();
+    m_frame->content()->Layout();
+}
+
+void HintDialog::setButtonLable(int id, const wxString& text)
+{
+    if (id == kHintSureId)
+        m_sureButton->SetLabel(text);
+    else if (id == kHintCancelId)
+        m_cancelButton->SetLabel(text);
+}
+
+void HintDialog::OnSure(wxCommandEvent& event)
+{
+    m_frame->end(event.GetId());
+}
+
+void HintDialog::OnClose(wxCommandEvent& event)
+{
+    m_frame->end(event.GetId());
+}
+
+void HintDialog::OnExit(wxCommandEvent& event)
+{
+    m_frame->end(event.GetId());
+}

@@ -1,0 +1,391 @@
+// The seven borderless dialogs of the mail client against one table: size,
+// close button, the ids that end each and the modal results they give, the
+// first move and the drag area, the close button's picture under the
+// pointer, Escape, and the mouse capture. Every modal ending ends the loop
+// once and leaves the dialog to its opener, who deletes it; a dialog shown
+// without a loop destroys itself. Screenshots: mail-<dialog>.png.
+#include "ChangeMapMain.h"
+#include "DeleteContactMain.h"
+#include "DeleteGroupMain.h"
+#include "EditGroupMain.h"
+#include "MailDialogLook.h"
+#include "MailEditMain.h"
+#include "NewGroupMain.h"
+#include "WarningMain.h"
+
+#include "MailGuiSupport.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+namespace t = zemto::test;
+using zemto::app::DragBounds;
+using zemto::app::DragLimits;
+
+// A modal result that stands for the dialog's own id.
+constexpr int kOwnId = -7;
+constexpr int kDialogId = 4711;
+
+struct Ending {
+    int id;       // a button id, or 0 for a close request
+    int result;   // the modal result, kOwnId for the dialog's id
+};
+
+struct DialogCase {
+    const char* name;
+    std::function<wxDialog*(wxWindow* parent, const wxPoint& at)> make;
+    std::function<const BorderlessFrame&(wxDialog*)> frame;
+    std::function<bool*(wxDialog*)> wideFlag; // null: the dialog has no drag area
+    wxSize size;
+    int closeId;
+    std::vector<Ending> endings;
+    bool escapeEnds;
+    wxPoint firstMove;
+    std::optional<DragLimits> limits;
+    std::vector<int> otherHoverButtons; // buttons that share the picture handlers
+    bool centres = false;                // placed in the middle of its parent, not moved
+};
+
+template <class D>
+std::function<const BorderlessFrame&(wxDialog*)> frameOf()
+{
+    return [](wxDialog* d) -> const BorderlessFrame& { return static_cast<D*>(d)->frame(); };
+}
+
+template <class D>
+std::function<bool*(wxDialog*)> wideOf()
+{
+    return [](wxDialog* d) { return &static_cast<D*>(d)->m_wideDragArea; };
+}
+
+std::vector<DialogCase> dialogCases()
+{
+    const wxString title = "title";
+    return {
+        {"change-map",
+         [=](wxWindow* p, const wxPoint& at) { return new ChangeMapDialog(p, kDialogId, title, at); },
+         frameOf<ChangeMapDialog>(), nullptr, wxSize(340, 200), 1002,
+         {{1002, 1002}, {1000, 1000}, {1003, 1003}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true, wxPoint(0, 0),
+         std::nullopt, {}},
+        {"delete-contact",
+         [=](wxWindow* p, const wxPoint& at) { return new DeleteContactDialog(p, kDialogId, title, at); },
+         frameOf<DeleteContactDialog>(), wideOf<DeleteContactDialog>(), wxSize(400, 200), 1002,
+         {{1002, 1002}, {1003, 1003}, {1004, 1004}, {0, kOwnId}}, false, wxPoint(0, 0),
+         DragLimits{{-73, 535, -50, 462}, {-80, 1140, -50, 620}}, {}},
+        {"delete-group",
+         [=](wxWindow* p, const wxPoint& at) { return new DeleteGroupDialog(p, kDialogId, title, at); },
+         frameOf<DeleteGroupDialog>(), wideOf<DeleteGroupDialog>(), wxSize(400, 200), 1002,
+         {{1002, 1002}, {1000, 1000}, {wxID_OK, wxID_OK}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true,
+         wxPoint(230, 180), DragLimits{{-73, 535, -50, 462}, {-80, 1140, -50, 620}}, {}},
+        {"edit-group",
+         [=](wxWindow* p, const wxPoint& at) { return new EditGroupDialog(p, kDialogId, title, at); },
+         frameOf<EditGroupDialog>(), wideOf<EditGroupDialog>(), wxSize(400, 250), 1002,
+         {{1002, 1002}, {1000, 1000}, {wxID_OK, wxID_OK}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true,
+         wxPoint(230, 180), DragLimits{{-73, 535, -50, 412}, {-80, 1140, -50, 570}}, {}},
+        {"new-group",
+         [=](wxWindow* p, const wxPoint& at) { return new NewGroupDialog(p, kDialogId, title, at); },
+         frameOf<NewGroupDialog>(), wideOf<NewGroupDialog>(), wxSize(400, 250), 3000,
+         {{3000, 3000}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true, wxPoint(230, 180),
+         DragLimits{{-73, 535, -50, 412}, {-80, 1140, -50, 570}}, {}},
+        {"hint",
+         [=](wxWindow* p, const wxPoint& at) {
+             return new HintDialog(p, kDialogId, title, at, wxSize(482, 217));
+         },
+         frameOf<HintDialog>(), nullptr, wxSize(482, 217), 1802,
+         {{1802, 1802}, {1800, 1800}, {1801, 1801}, {0, wxID_CANCEL}}, false, wxPoint(0, 0), std::nullopt,
+         {1800, 1801}, true},
+        {"warning",
+         [=](wxWindow* p, const wxPoint& at) { return new WarningDialog(p, kDialogId, title, at); },
+         frameOf<WarningDialog>(), nullptr, wxSize(300, 150), 1002, {{1002, 1002}, {1000, 1000}, {0, wxID_CANCEL}},
+         false, wxPoint(0, 0), std::nullopt, {}},
+    };
+}
+
+class BorderlessDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        owner_ = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(200, 100));
+        owner_->Show();
+        t::pumpUntil([] { return owner_->IsShownOnScreen(); });
+    }
+    static void TearDownTestSuite()
+    {
+        owner_->Destroy();
+        t::pumpUntil([] { return wxTopLevelWindows.empty(); });
+    }
+
+    static wxBitmap closePicture(wxDialog* dialog, int closeId)
+    {
+        auto* button = t::byId<wxButton>(dialog, closeId);
+        return button ? button->GetBitmap() : wxBitmap();
+    }
+
+    static wxFrame* owner_;
+};
+
+wxFrame* BorderlessDialogs::owner_ = nullptr;
+
+TEST_F(BorderlessDialogs, FrameSizesAndTheCloseButtonsPicture)
+{
+    const wxImage normal = t::pictureFile("image/mainInterFace/1.png");
+    const wxImage lit = t::pictureFile("image/mainInterFace/2.png");
+    ASSERT_TRUE(normal.IsOk() && lit.IsOk());
+    for (const DialogCase& c : dialogCases()) {
+        SCOPED_TRACE(c.name);
+        wxDialog* dialog = c.make(owner_, wxPoint(100, 100));
+        EXPECT_EQ(dialog->GetSize(), c.size);
+        EXPECT_EQ(dialog->GetBackgroundColour(), wxColour(225, 225, 225));
+        const BorderlessFrame& frame = c.frame(dialog);
+        EXPECT_EQ(frame.closeButton()->GetId(), c.closeId);
+        EXPECT_EQ(frame.content()->GetBackgroundColour(), wxColour(250, 251, 252));
+
+        EXPECT_TRUE(t::samePicture(closePicture(dialog, c.closeId).ConvertToImage(), normal));
+        for (int other : c.otherHoverButtons) {
+            t::sendMouse(wxWindow::FindWindowById(other, dialog), wxEVT_ENTER_WINDOW);
+            EXPECT_TRUE(t::samePicture(closePicture(dialog, c.closeId).ConvertToImage(), normal)) << other;
+        }
+        t::sendMouse(frame.closeButton(), wxEVT_ENTER_WINDOW);
+        EXPECT_TRUE(t::samePicture(closePicture(dialog, c.closeId).ConvertToImage(), lit));
+        for (int other : c.otherHoverButtons) {
+            t::sendMouse(wxWindow::FindWindowById(other, dialog), wxEVT_LEAVE_WINDOW);
+            EXPECT_TRUE(t::samePicture(closePicture(dialog, c.closeId).ConvertToImage(), lit)) << other;
+        }
+        t::sendMouse(frame.closeButton(), wxEVT_LEAVE_WINDOW);
+        EXPECT_TRUE(t::samePicture(closePicture(dialog, c.closeId).ConvertToImage(), normal));
+
+        dialog->Show();
+        t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
+        t::pump();
+        EXPECT_EQ(dialog->GetSize(), c.size);
+        EXPECT_EQ(frame.closeButton()->GetSize(), wxSize(20, 20));
+        // Three one-pixel lines around the content.
+        EXPECT_EQ(frame.content()->GetPosition() + frame.content()->GetParent()->GetPosition() +
+                      frame.content()->GetParent()->GetParent()->GetPosition(),
+                  wxPoint(3, 3));
+        t::saveScreenshot(dialog, std::string("mail-") + c.name + ".png");
+        delete dialog;
+    }
+}
+
+TEST_F(BorderlessDialogs, EveryEndingEndsTheLoopOnceAndTheOpenerDeletes)
+{
+    for (const DialogCase& c : dialogCases()) {
+        std::vector<Ending> endings = c.endings;
+        endings.push_back({-1, 0}); // Escape
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(std::string(c.name) + " ending " + std::to_string(ending.id));
+            wxDialog* dialog = c.make(owner_, wxPoint(100, 100));
+            wxWeakRef<wxDialog> alive(dialog);
+            wxWindow* content = c.frame(dialog).content();
+            int endedInside = 0;
+            const int result = t::runModal(dialog, [&](wxDialog* d) {
+                // A drag under way when the dialog ends.
+                t::sendMouse(content, wxEVT_LEFT_DOWN, wxPoint(5, 60), true);
+                EXPECT_TRUE(content->HasCapture());
+                if (ending.id == -1)
+                    t::pressEscape(d);
+                else if (ending.id == 0)
+                    t::closeRequest(d);
+                else
+                    t::click(d, ending.id);
+                endedInside = d->IsModal() ? 0 : 1;
+                if (endedInside) // a second ending event changes nothing
+                    t::click(d, c.closeId);
+            });
+            if (ending.id == -1) {
+                EXPECT_EQ(endedInside, c.escapeEnds ? 1 : 0);
+                EXPECT_EQ(result, c.escapeEnds ? wxID_CANCEL : t::kLoopLeftOpen);
+            } else {
+                EXPECT_EQ(endedInside, 1);
+                EXPECT_EQ(result, ending.result == kOwnId ? kDialogId : ending.result);
+            }
+            t::pump();
+            EXPECT_TRUE(alive) << "the opener deletes a modal dialog";
+            delete dialog;
+            EXPECT_FALSE(wxWindow::GetCapture());
+        }
+    }
+}
+
+TEST_F(BorderlessDialogs, WithoutALoopTheirOwnButtonsDestroyThem)
+{
+    for (const DialogCase& c : dialogCases()) {
+        SCOPED_TRACE(c.name);
+        wxDialog* dialog = c.make(owner_, wxPoint(100, 100));
+        wxWeakRef<wxDialog> alive(dialog);
+        dialog->Show();
+        t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
+        t::click(dialog, c.closeId);
+        EXPECT_TRUE(t::pumpUntil([&] { return !alive; }));
+    }
+}
+
+TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
+{
+    for (const DialogCase& c : dialogCases()) {
+        SCOPED_TRACE(c.name);
+        const wxPoint made(100, 100);
+        wxDialog* dialog = c.make(owner_, made);
+        const wxPoint shown = c.centres ? dialog->GetPosition() : made + c.firstMove;
+        dialog->Show();
+        t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
+        t::pump();
+        EXPECT_EQ(dialog->GetPosition(), shown);
+        wxWindow* content = c.frame(dialog).content();
+
+        // The pointer grips the content 10 pixels inside; `to` drags the
+        // dialog's corner to `corner`. Pointer positions go through the
+        // toolkit's own screen conversion, as the events of a real pointer.
+        const wxPoint grip(10, 10);
+        const wxPoint gripOffset = content->ClientToScreen(grip) - dialog->GetPosition();
+        auto to = [&](const wxPoint& corner) {
+            t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(corner + gripOffset), true);
+        };
+        t::sendMouse(content, wxEVT_MOTION, grip, false); // hovering moves nothing
+        EXPECT_EQ(dialog->GetPosition(), shown);
+        t::sendMouse(content, wxEVT_LEFT_DOWN, grip, true);
+        EXPECT_TRUE(content->HasCapture());
+
+        if (!c.limits) {
+            for (const wxPoint corner : {wxPoint(-500, -300), wxPoint(1500, 1200), wxPoint(40, 40)}) {
+                to(corner);
+                EXPECT_EQ(dialog->GetPosition(), corner);
+            }
+        } else {
+            for (bool wide : {false, true}) {
+                *c.wideFlag(dialog) = wide;
+                const DragBounds b = wide ? c.limits->wide : c.limits->normal;
+                SCOPED_TRACE(wide ? "wide area" : "normal area");
+                const wxPoint inside = made + wxPoint(b.left + 1, b.top + 1);
+                to(inside);
+                ASSERT_EQ(dialog->GetPosition(), inside);
+                to(made + wxPoint(b.right - 1, b.bottom - 1));
+                EXPECT_EQ(dialog->GetPosition(), made + wxPoint(b.right - 1, b.bottom - 1));
+                // Every bound is exclusive: the dialog stays where it was.
+                const wxPoint last = dialog->GetPosition();
+                for (const wxPoint outside : {made + wxPoint(b.right, 0), made + wxPoint(b.left, 0),
+                                              made + wxPoint(0, b.bottom), made + wxPoint(0, b.top)}) {
+                    to(outside);
+                    EXPECT_EQ(dialog->GetPosition(), last) << outside.x << "," << outside.y;
+                }
+                to(made);
+                EXPECT_EQ(dialog->GetPosition(), made) << "follows again once back inside";
+            }
+        }
+        // Dragged by the controls' surroundings only: a press on a button
+        // reaches the button.
+        t::sendMouse(content, wxEVT_LEFT_UP, grip);
+        EXPECT_FALSE(content->HasCapture());
+        t::sendMouse(content, wxEVT_LEFT_UP, grip); // a release without a press changes nothing
+        EXPECT_FALSE(content->HasCapture());
+        delete dialog;
+    }
+}
+
+TEST_F(BorderlessDialogs, TheGroupDeletionExampleMovesOnlyBetween27And635)
+{
+    auto* dialog = new DeleteGroupDialog(owner_, wxID_ANY, "t", wxPoint(100, 100));
+    dialog->Show();
+    t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(330, 280));
+    EXPECT_EQ(dialog->frame().anchor(), wxPoint(100, 100));
+    wxWindow* content = dialog->frame().content();
+    const wxPoint gripOffset = content->ClientToScreen(wxPoint(10, 10)) - dialog->GetPosition();
+    auto pointerAt = [&](int x, int y) { return content->ScreenToClient(wxPoint(x, y) + gripOffset); };
+    t::sendMouse(content, wxEVT_LEFT_DOWN, wxPoint(10, 10), true);
+    for (const int x : {28, 634}) {
+        t::sendMouse(content, wxEVT_MOTION, pointerAt(x, 300), true);
+        EXPECT_EQ(dialog->GetPosition(), wxPoint(x, 300));
+    }
+    t::sendMouse(content, wxEVT_MOTION, pointerAt(635, 300), true);
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(634, 300));
+    t::sendMouse(content, wxEVT_MOTION, pointerAt(27, 300), true);
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(634, 300));
+    t::sendMouse(content, wxEVT_LEFT_UP, wxPoint(10, 10));
+    delete dialog;
+}
+
+TEST_F(BorderlessDialogs, HintDialogSettersAndConfirmationQuestions)
+{
+    auto* hint = new HintDialog(owner_, wxID_ANY, "t", wxDefaultPosition, wxSize(482, 217));
+    auto* sure = t::byId<wxButton>(hint, 1800);
+    auto* cancel = t::byId<wxButton>(hint, 1801);
+    ASSERT_TRUE(sure && cancel);
+    EXPECT_EQ(sure->GetLabel(), zemto::mail::utf8("确认"));
+    hint->setButtonLable(1802, "x");
+    hint->setButtonLable(1800, zemto::mail::utf8("发送"));
+    hint->setButtonLable(1801, zemto::mail::utf8("返回"));
+    EXPECT_EQ(sure->GetLabel(), zemto::mail::utf8("发送"));
+    EXPECT_EQ(cancel->GetLabel(), zemto::mail::utf8("返回"));
+    EXPECT_TRUE(hint->frame().closeButton()->GetLabel().empty());
+    const int cancelRight = cancel->GetRect().GetRight();
+    hint->removeCancleButton();
+    EXPECT_FALSE(cancel->IsShown());
+    EXPECT_EQ(sure->GetRect().GetRight(), cancelRight) << "the confirm button moves to the right end";
+    delete hint;
+
+    auto* ask = new DeleteContactDialog(owner_, wxID_ANY, "t");
+    EXPECT_EQ(ask->GetContent(), zemto::mail::utf8("您确定要删除该账号吗？ "));
+    EXPECT_EQ(ask->m_answer, 0);
+    const wxSize size = ask->GetSize();
+    ask->SetContent(zemto::mail::utf8("一个比原来的问题长得多的问题，用来确认对话框的大小不会改变？"));
+    EXPECT_EQ(ask->GetSize(), size);
+    delete ask;
+    ask = new DeleteContactDialog(owner_, wxID_ANY, "t", wxDefaultPosition, wxDefaultSize, 0, "n", true);
+    EXPECT_EQ(ask->GetContent(), zemto::mail::utf8("邮件内容已经修改，是否需要保存？"));
+    for (const auto& [id, answer] : {std::pair{1003, 3}, std::pair{1004, 1}, std::pair{1002, 2}}) {
+        ask->m_answer = 0;
+        EXPECT_EQ(t::runModal(ask, [&](wxDialog* d) { t::click(d, id); }), id);
+        EXPECT_EQ(ask->m_answer, answer);
+    }
+    ask->m_answer = 3;
+    t::runModal(ask, [](wxDialog* d) { t::closeRequest(d); });
+    EXPECT_EQ(ask->m_answer, 3) << "a close request keeps the answer";
+    delete ask;
+
+    auto* warning = new WarningDialog(owner_, wxID_ANY, zemto::mail::utf8("警告"));
+    EXPECT_EQ(warning->GetMessage(), zemto::mail::utf8(" 邮件发送成功 "));
+    EXPECT_EQ(warning->GetParent(), owner_);
+    warning->SetMessage(zemto::mail::utf8("请选择要导入的文件"));
+    EXPECT_EQ(warning->GetMessage(), zemto::mail::utf8("请选择要导入的文件"));
+    delete warning;
+}
+
+TEST_F(BorderlessDialogs, TheFieldMappingDialogKeepsTheFieldOnlyWhenDone)
+{
+    struct Case {
+        int pick; // -1: untouched
+        int endWith;
+        const char* field;
+    } const cases[] = {
+        {-1, 1003, "姓名"}, {1, 1003, "电子邮件地址"}, {7, 1003, "分组"},
+        {1, 1002, ""},      {1, wxID_CANCEL, ""},      {1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endWith);
+        auto* dialog = new ChangeMapDialog(owner_, wxID_ANY, "t");
+        dialog->m_label->SetLabel(zemto::mail::utf8("将字段\"名\"导入到地址簿的："));
+        EXPECT_EQ(dialog->choice()->GetCount(), 8u);
+        t::runModal(dialog, [&](wxDialog* d) {
+            if (c.pick >= 0)
+                dialog->choice()->SetSelection(c.pick);
+            if (c.endWith)
+                t::click(d, c.endWith);
+            else
+                t::closeRequest(d);
+        });
+        EXPECT_EQ(dialog->GetChoiceValue(), zemto::mail::utf8(c.field));
+        delete dialog;
+    }
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+// Entry of the mail windows' GUI suites: a plain application object, the
+// client's pictures from the built bundle.
+#include "MainWindowApp.h"
+
+#include "../../app/support/GuiTestRun.h"
+
+int main(int argc, char** argv)
+{
+    g_currentappPath = wxString::FromUTF8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
+    return zemto::testing::runGuiTests(argc, argv, new wxApp);
+}

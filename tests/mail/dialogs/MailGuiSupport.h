@@ -1,0 +1,86 @@
+#pragma once
+
+// What the mail windows' GUI suites share: running a dialog modally while a
+// test acts inside its loop, sending button events as the controls do, and
+// expecting the toolkit's message boxes.
+
+#include "../../app/mainwindow/GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <functional>
+#include <string>
+
+namespace zemto::test {
+
+// A result no dialog gives: the test had to end the loop itself.
+inline constexpr int kLoopLeftOpen = -4242;
+
+// Shows `dialog` modally, runs `act` inside its loop, and returns the modal
+// result. A loop that `act` left running is ended with kLoopLeftOpen.
+inline int runModal(wxDialog* dialog, const std::function<void(wxDialog*)>& act)
+{
+    bool acted = false;
+    dialog->CallAfter([dialog, &act, &acted] {
+        acted = true;
+        act(dialog);
+        if (dialog->IsModal())
+            dialog->EndModal(kLoopLeftOpen);
+    });
+    const int result = dialog->ShowModal();
+    EXPECT_TRUE(acted);
+    return result;
+}
+
+// The button event a control with `id` sends when clicked; where no control
+// carries the id, the dialog itself sends it.
+inline void click(wxWindow* dialog, int id)
+{
+    wxWindow* source = wxWindow::FindWindowById(id, dialog);
+    if (!source)
+        source = dialog;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(source);
+    source->GetEventHandler()->ProcessEvent(event);
+}
+
+inline void closeRequest(wxWindow* dialog)
+{
+    dialog->Close();
+}
+
+inline void pressEscape(wxWindow* dialog)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = WXK_ESCAPE;
+    event.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+// Answers one message box with OK and keeps its text.
+class ExpectNotice : public wxExpectModalBase<wxMessageDialog, ExpectNotice> {
+public:
+    explicit ExpectNotice(std::string* text) : m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_text = dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+private:
+    std::string* m_text;
+};
+
+inline wxImage pictureFile(const std::string& relative)
+{
+    wxLogNull quiet;
+    return wxImage(wxString::FromUTF8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/" + relative));
+}
+
+} // namespace zemto::test
