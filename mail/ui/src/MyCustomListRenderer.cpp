@@ -1,0 +1,155 @@
+#include "MyCustomListRenderer.h"
+
+#include "MainWindowApp.h"
+
+#include <wx/dc.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+wxBitmap loadIcon(const char* relative)
+{
+    wxLogNull quiet;
+    const wxImage image(g_currentappPath + wxString::FromUTF8(relative), wxBITMAP_TYPE_PNG);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+} // namespace
+
+MyCustomListRenderer::MyCustomListRenderer()
+    : wxDataViewCustomRenderer("arrstring", wxDATAVIEW_CELL_EDITABLE, 0)
+{
+    m_attachmentIcon = loadIcon("image/subInterFace/mailHestoryImage/带附件.png");
+    m_sentIcon = loadIcon("image/subInterFace/mailHestoryImage/已发送.png");
+}
+
+bool MyCustomListRenderer::SetValue(const wxVariant& value)
+{
+    const wxArrayString texts = value.GetType() == "arrstring" ? value.GetArrayString() : wxArrayString();
+    m_badge.clear();
+    m_unregistered = false;
+    if (texts.size() < 8) {
+        m_line1.clear();
+        m_line2.clear();
+        m_attachment = m_sent = m_white = m_bold = false;
+        m_width1 = m_width2 = 0;
+        return false;
+    }
+    m_line1 = texts[0];
+    m_line2 = texts[1];
+    m_attachment = texts[2] == "1";
+    m_sent = texts[3] == "1";
+    m_width1 = zemto::mail::leadingNumber(texts[4].utf8_string());
+    m_width2 = zemto::mail::leadingNumber(texts[5].utf8_string());
+    m_white = texts[6] == "1";
+    m_bold = texts[7] == "1";
+    if (texts.size() >= 11) {
+        m_badge = texts[8];
+        Str2Colour(texts[9]);
+        m_unregistered = zemto::mail::leadingNumber(texts[10].utf8_string()) > 0;
+    }
+    return true;
+}
+
+bool MyCustomListRenderer::GetValue(wxVariant&) const
+{
+    std::cout << "On GetValue:\n";
+    return true;
+}
+
+wxSize MyCustomListRenderer::GetSize() const
+{
+    return wxSize(static_cast<int>(std::max(m_width1, m_width2)), 20);
+}
+
+bool MyCustomListRenderer::ActivateCell(const wxRect&, wxDataViewModel*, const wxDataViewItem&, unsigned int,
+                                        const wxMouseEvent*)
+{
+    return false;
+}
+
+void MyCustomListRenderer::Str2Colour(const wxString& text)
+{
+    const zemto::mail::Rgb current{m_badgeColour.Red(), m_badgeColour.Green(), m_badgeColour.Blue()};
+    const zemto::mail::Rgb colour = zemto::mail::parseColourHex(text.utf8_string(), current);
+    m_badgeColour = wxColour(colour.red, colour.green, colour.blue, 255);
+}
+
+void MyCustomListRenderer::MyDrawCircel(const wxRect& box, wxDC* dc)
+{
+    const int x = (box.GetLeft() + box.GetRight()) / 2;
+    const int y = (box.GetTop() + box.GetBottom()) / 2 + 2;
+    const int radius = box.GetWidth() / 2;
+    // The renderer's own DC: its graphics context when it has one, else one
+    // made for it; a DC neither gives is stroked with the DC itself.
+    wxGraphicsContext* gc = dc->GetGraphicsContext();
+    std::unique_ptr<wxGraphicsContext> made;
+    if (!gc) {
+        made.reset(wxGraphicsContext::CreateFromUnknownDC(*dc));
+        gc = made.get();
+    }
+    if (gc) {
+        gc->SetPen(wxPen(m_badgeColour, 1));
+        wxGraphicsPath path = gc->CreatePath();
+        path.AddCircle(x, y, radius);
+        gc->StrokePath(path);
+    } else {
+        wxDCPenChanger pen(*dc, wxPen(m_badgeColour, 1));
+        wxDCBrushChanger brush(*dc, *wxTRANSPARENT_BRUSH);
+        dc->DrawCircle(x, y, radius);
+    }
+}
+
+void MyCustomListRenderer::drawText(wxDC* dc, const wxString& text, const wxRect& rect)
+{
+    // Drawn on the DC itself: GTK's own text drawing would ignore the DC's
+    // colours, and the red mark and grey second line need them.
+    wxDCClipper clip(*dc, rect);
+    dc->DrawText(text, rect.GetTopLeft());
+}
+
+bool MyCustomListRenderer::Render(wxRect rect, wxDC* dc, int)
+{
+    const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+    wxDCTextColourChanger colour(*dc, m_white ? *wxWHITE : *wxBLACK);
+    wxDCFontChanger font(*dc, wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+                                     m_bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, "微软雅黑"));
+    const bool badge = !m_badge.empty();
+    if (badge) {
+        const wxRect box(wxPoint(x + 2, y + 5), wxPoint(x + 2 * h, y + 2 * h));
+        MyDrawCircel(box, dc);
+        const wxSize size = dc->GetTextExtent(m_badge);
+        drawText(dc, m_badge,
+                 wxRect(box.x + (box.width - size.x) / 2, box.y + (box.height - size.y) / 2, size.x, size.y));
+    }
+    const int left = badge ? x + 2 * h : x;
+    wxRect area(left, y + 5, x + w - left, h - 5);
+    wxSize size1 = dc->GetTextExtent(m_line1);
+    wxSize size2 = dc->GetTextExtent(m_line2);
+    const int top1 = area.y + (m_bold ? 5 : 6);
+    const int top2 = area.y + size1.y + (m_bold ? 7 : 8);
+    const wxRect shrunk = area.Deflate(1);
+    if (shrunk.width <= size1.x)
+        size1.x = shrunk.width - 2;
+    if (shrunk.width <= size2.x)
+        size2.x = shrunk.width - 2;
+    if (m_attachment && m_attachmentIcon.IsOk())
+        dc->DrawBitmap(m_attachmentIcon, left + size2.x + 14, top2, true);
+    if (m_sent && m_sentIcon.IsOk())
+        dc->DrawBitmap(m_sentIcon, left + size2.x + (m_attachment ? 38 : 14), top2, true);
+    drawText(dc, m_line1, wxRect(left + 10, top1, size1.x, size1.y));
+    if (m_unregistered) {
+        const wxString mark = wxString::FromUTF8("(未注册)");
+        const wxSize markSize = dc->GetTextExtent(mark);
+        wxDCTextColourChanger red(*dc, wxColour(255, 0, 0));
+        drawText(dc, mark, wxRect(left + 9 + size1.x, top1, markSize.x, markSize.y));
+    }
+    wxDCTextColourChanger grey(*dc, m_white ? *wxWHITE : wxColour(142, 142, 142));
+    drawText(dc, m_line2, wxRect(left + 10, top2, size2.x, size2.y));
+    return true;
+}

@@ -1,0 +1,326 @@
+#include "addressBookPopover.h"
+
+#include "BorderlessFrame.h"
+#include "MainWindowApp.h"
+#include "myButton.h"
+
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <iostream>
+
+namespace {
+
+constexpr int kUnit = 5;
+constexpr int kLabelHeight = 18;
+const wxSize kPanelSize(500, 300);
+
+wxWindow* frameWindow(wxWindow* parent, const wxColour& background)
+{
+    auto* window = new wxWindow(parent, wxID_ANY, wxDefaultPosition, kPanelSize, 0);
+    window->SetBackgroundColour(background);
+    return window;
+}
+
+void nestOne(wxWindow* parent, wxWindow* child)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(child, 0, wxALL, 1);
+    parent->SetSizer(sizer);
+}
+
+bool hasForm(int type)
+{
+    return type == 1 || type == 3 || type == 4 || type == 5 || type == 7 || type == 8;
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(addressBookPopover, wxDialog)
+    EVT_BUTTON(addressBookPopover::kCloseId, addressBookPopover::OnClose)
+    EVT_BUTTON(addressBookPopover::kConfirmId, addressBookPopover::OnConfirm)
+    EVT_BUTTON(addressBookPopover::kCancelId, addressBookPopover::OnCancel)
+wxEND_EVENT_TABLE()
+
+addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wxString& title, int type,
+                                       const wxPoint& pos, const wxSize& size, long style, const wxString& name,
+                                       const PopoverData& data)
+    : wxDialog(parent, id, title, pos, size, style, name), m_type(type)
+{
+    m_windowColour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+
+    SetSize(kPanelSize);
+    SetBackgroundColour(wxColour(225, 225, 225));
+    m_outer = frameWindow(this, wxColour(212, 212, 212));
+    m_middle = frameWindow(m_outer, wxColour(202, 202, 202));
+    m_content = frameWindow(m_middle, wxColour(250, 251, 252));
+    m_content->Bind(wxEVT_LEFT_DOWN, &addressBookPopover::OnMouseLeftDown, this);
+    m_content->Bind(wxEVT_LEFT_UP, &addressBookPopover::OnMouseLeftUp, this);
+    m_content->Bind(wxEVT_MOTION, &addressBookPopover::OnMouseMove, this);
+    m_content->Bind(wxEVT_MOUSE_CAPTURE_LOST, &addressBookPopover::OnCaptureLost, this);
+
+    m_titleText = new wxStaticText(m_content, wxID_ANY, wxEmptyString);
+    m_closeButton = new wxButton(m_content, kCloseId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
+                                 wxBORDER_NONE);
+    m_closeButton->SetBackgroundColour(wxColour(250, 251, 252));
+    setCloseImage("image/mainInterFace/1.png");
+    m_closeButton->Bind(wxEVT_ENTER_WINDOW, &addressBookPopover::OnMouseEnterbuttons, this);
+    m_closeButton->Bind(wxEVT_LEAVE_WINDOW, &addressBookPopover::OnMouseLeavebuttons, this);
+
+    m_confirmButton = new myButton(m_content, kConfirmId, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 1);
+    m_confirmButton->m_label = wxString::FromUTF8("确定");
+    m_confirmButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_confirmButton->SetForegroundColour(*wxWHITE);
+    m_cancelButton = new myButton(m_content, kCancelId, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 0);
+    m_cancelButton->m_label = wxString::FromUTF8("取消");
+    m_cancelButton->SetBackgroundColour(m_windowColour);
+
+    m_titleRow = new wxBoxSizer(wxHORIZONTAL);
+    m_buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    m_contentColumn = new wxBoxSizer(wxVERTICAL);
+    m_panelColumn = new wxBoxSizer(wxVERTICAL);
+
+    if (hasForm(type)) {
+        m_titleText->SetLabel(title);
+        buildTitleRow();
+        buildForm(data);
+    } else if (type != 2 && type != 6) {
+        m_titleText->SetLabel(wxString::FromUTF8("测试用"));
+        buildTitleRow();
+        buildForm(data);
+    } else {
+        m_titleText->Hide();
+        m_closeButton->Hide();
+    }
+    buildButtons();
+
+    m_panelColumn->AddSpacer(10);
+    m_panelColumn->Add(m_titleRow, 0, wxEXPAND);
+    m_panelColumn->AddStretchSpacer();
+    m_panelColumn->Add(m_contentColumn, 0, wxEXPAND);
+    m_panelColumn->AddStretchSpacer();
+    m_panelColumn->Add(m_buttonRow, 0, wxEXPAND);
+    m_panelColumn->AddSpacer(10);
+    m_content->SetSizer(m_panelColumn);
+    nestOne(m_middle, m_content);
+    nestOne(m_outer, m_middle);
+    nestOne(this, m_outer);
+
+    wxSize final(500, 300);
+    if (type == 4)
+        final = wxSize(400, 200);
+    else if (type == 5)
+        final = wxSize(400, 240);
+    else if (type == 7)
+        final = wxSize(400, 320);
+    else if (type == 8)
+        final = wxSize(500, 320);
+    SetSize(final);
+    // The panels follow the dialog so that the frame lines stay at its edges.
+    m_outer->SetMinSize(final - wxSize(2, 2));
+    m_middle->SetMinSize(final - wxSize(4, 4));
+    m_content->SetMinSize(final - wxSize(6, 6));
+    Layout();
+    m_outer->Layout();
+    m_middle->Layout();
+    m_content->Layout();
+    CenterOnParent();
+}
+
+void addressBookPopover::buildTitleRow()
+{
+    m_titleRow->AddSpacer(10);
+    m_titleRow->Add(m_titleText, 0, wxALIGN_CENTER_VERTICAL);
+    m_titleRow->AddStretchSpacer();
+    m_titleRow->Add(m_closeButton, 0);
+    m_titleRow->AddSpacer(10);
+}
+
+wxTextCtrl* addressBookPopover::textField(const std::string& value)
+{
+    return new wxTextCtrl(m_content, wxID_ANY, wxString::FromUTF8(value));
+}
+
+wxStaticText* addressBookPopover::staticField(const std::string& value)
+{
+    return new wxStaticText(m_content, wxID_ANY, wxString::FromUTF8(value));
+}
+
+void addressBookPopover::addRow(const wxString& label, wxWindow* field, int gap, int margin, int spacerAfter)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* text = new wxStaticText(m_content, wxID_ANY, label);
+    text->SetMinSize(wxSize(-1, kLabelHeight));
+    row->AddSpacer(margin);
+    row->Add(text, 0, wxALIGN_CENTER_VERTICAL);
+    row->AddSpacer(gap);
+    row->Add(field, 1, wxALIGN_CENTER_VERTICAL);
+    row->AddSpacer(margin);
+    m_contentColumn->Add(row, 0, wxEXPAND);
+    if (spacerAfter > 0)
+        m_contentColumn->AddSpacer(spacerAfter);
+    m_rowLabels.Add(label);
+}
+
+void addressBookPopover::buildForm(const PopoverData& data)
+{
+    const auto u = [](const char* text) { return wxString::FromUTF8(text); };
+    const ContantPerson_& contact = data.contact;
+    switch (m_type) {
+    case 1:
+        addRow(u("企业名称"), textField(), 4 * kUnit, 8 * kUnit, 4 * kUnit);
+        addRow(u("企业域名"), textField(), 4 * kUnit, 8 * kUnit, 0);
+        break;
+    case 3:
+        addRow(u("部门名称"), textField(), 20, 30, 20);
+        addRow(u("上级部门:"), staticField(data.departmentPath), 20, 30, 0);
+        break;
+    case 4: {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->AddSpacer(30);
+        row->Add(new wxStaticText(m_content, wxID_ANY, u("删除分组不会删除联系人。确定删除分组吗？")), 1);
+        row->AddSpacer(30);
+        m_contentColumn->Add(row, 0, wxEXPAND);
+        break;
+    }
+    case 5:
+    case 7: {
+        const bool longForm = m_type == 7;
+        const int between = longForm ? 10 : 20;
+        m_nameField = textField(contact.name);
+        addRow(u("姓名"), m_nameField, 40, 40, between);
+        addRow(u("手机号 "), textField(contact.mobile), 25, 40, between);
+        if (longForm) {
+            addRow(u("职位"), textField(contact.position), 40, 40, between);
+            addRow(u("部门:"), staticField(contact.department), 35, 40, between);
+            addRow(u("企业邮箱"), textField(contact.mail), 15, 40, between);
+            addRow(u("Zemto账号:"), staticField(contact.account), 15, 40, between);
+            addRow(u("员工ID:"), staticField(contact.employeeId), 25, 40, 0);
+        } else {
+            addRow(u("邮箱"), textField(contact.mail), 35, 40, 0);
+        }
+        break;
+    }
+    case 8: {
+        addRow(u("*姓名"), textField(), 35, 30, 10);
+        addRow(u("*手机号"), textField(), 25, 30, 10);
+        addRow(u("职位"), textField(), 40, 30, 10);
+        addRow(u("部门"), staticField(data.departmentPath), 40, 30, 10);
+        addRow(u("*企业邮箱"), textField(), 15, 30, 10);
+        const std::string domain = data.mailDomain.empty() ? std::string() : "@" + data.mailDomain;
+        auto* domainText = staticField(domain);
+        // The domain goes behind the mail field, in the same row.
+        wxSizerItemList& rows = m_contentColumn->GetChildren();
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            if (wxSizer* row = (*it)->GetSizer()) {
+                const size_t at = row->GetItemCount() - 1;
+                row->Insert(at, domainText, 0, wxALIGN_CENTER_VERTICAL);
+                row->Insert(at, 15, 0);
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        std::cout << "addressBookPopover::InitmyListCtrl\n";
+        m_contentColumn->Add(new wxBoxSizer(wxHORIZONTAL), 0, wxALL, 5);
+        break;
+    }
+}
+
+void addressBookPopover::buildButtons()
+{
+    m_buttonRow->AddStretchSpacer();
+    if (m_type == 5) {
+        auto* remove = new wxButton(m_content, wxID_ANY, wxString::FromUTF8("删除联系人"), wxDefaultPosition,
+                                    wxDefaultSize, wxBORDER_NONE);
+        remove->SetBackgroundColour(wxColour(255, 0, 0));
+        remove->SetForegroundColour(*wxWHITE);
+        m_buttonRow->Add(remove, 0);
+        m_buttonRow->AddSpacer(10);
+    } else if (m_type == 7) {
+        auto* remove = new myButton(m_content, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 1);
+        remove->m_label = wxString::FromUTF8("删除员工");
+        remove->SetBackgroundColour(wxColour(242, 242, 242));
+        remove->SetForegroundColour(*wxWHITE);
+        m_buttonRow->Add(remove, 0, wxALL, 5);
+        m_buttonRow->AddSpacer(10);
+    }
+    m_buttonRow->Add(m_confirmButton, 0, wxALL, 5);
+    m_buttonRow->AddSpacer(10);
+    m_buttonRow->Add(m_cancelButton, 0, wxALL, 5);
+    m_buttonRow->AddSpacer(10);
+}
+
+void addressBookPopover::CenterOnParent()
+{
+    wxWindow* parent = GetParent();
+    if (!parent)
+        return;
+    const wxPoint origin = parent->GetScreenPosition();
+    const wxSize room = parent->GetSize() - GetSize();
+    wxPoint place(origin.x + room.x / 2, origin.y + room.y / 2);
+    if (m_type == 1)
+        place.x += 500;
+    Move(place);
+}
+
+void addressBookPopover::OnClose(wxCommandEvent& event)
+{
+    BorderlessFrame::endDialog(this, event.GetId());
+}
+
+void addressBookPopover::OnCancel(wxCommandEvent& event)
+{
+    BorderlessFrame::endDialog(this, event.GetId());
+}
+
+void addressBookPopover::OnConfirm(wxCommandEvent&) {}
+
+void addressBookPopover::OnMouseLeftDown(wxMouseEvent& event)
+{
+    if (!m_content->HasCapture())
+        m_content->CaptureMouse();
+    m_dragOffset = m_content->ClientToScreen(event.GetPosition()) - GetPosition();
+}
+
+void addressBookPopover::OnMouseMove(wxMouseEvent& event)
+{
+    if (!event.Dragging() || !event.LeftIsDown())
+        return;
+    Move(m_content->ClientToScreen(event.GetPosition()) - m_dragOffset);
+}
+
+void addressBookPopover::OnMouseLeftUp(wxMouseEvent&)
+{
+    if (m_content->HasCapture())
+        m_content->ReleaseMouse();
+}
+
+void addressBookPopover::OnCaptureLost(wxMouseCaptureLostEvent&) {}
+
+void addressBookPopover::setCloseImage(const char* file)
+{
+    wxLogNull quiet;
+    const wxImage image(g_currentappPath + file, wxBITMAP_TYPE_ANY);
+    m_closeButton->SetBitmap(image.IsOk() ? wxBitmap(image) : wxBitmap(), wxLEFT);
+}
+
+void addressBookPopover::OnMouseEnterbuttons(wxMouseEvent& event)
+{
+    if (event.GetId() == kCloseId)
+        setCloseImage("image/mainInterFace/2.png");
+    event.Skip();
+}
+
+void addressBookPopover::OnMouseLeavebuttons(wxMouseEvent& event)
+{
+    if (event.GetId() == kCloseId)
+        setCloseImage("image/mainInterFace/1.png");
+    event.Skip();
+}
