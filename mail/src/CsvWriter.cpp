@@ -1,0 +1,97 @@
+#include "CsvWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace csvexport {
+
+std::string field(const std::string& text)
+{
+    std::string value = text;
+    if (!value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@'))
+        value.insert(0, 1, '\'');
+    if (value.find_first_of(",\"\r\n") == std::string::npos)
+        return value;
+    std::string out = "\"";
+    for (char c : value) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+std::string fileText(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string out = "姓名,邮箱地址,手机\n";
+    static const std::string none;
+    for (const auto& row : rows) {
+        for (size_t i = 1; i <= 3; ++i) {
+            out += field(i < row.size() ? row[i] : none);
+            out += i < 3 ? ',' : '\n';
+        }
+    }
+    return out;
+}
+
+bool writeFile(const std::string& path, const std::string& text, std::string& error)
+{
+    if (path.empty()) {
+        error = "no file name";
+        return false;
+    }
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // mkstemp creates the file for the owner only; an export is an ordinary
+    // document.
+    ::fchmod(fd, 0644);
+    int err = 0;
+    size_t done = 0;
+    while (done < text.size() && !err) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0)
+            err = EIO;
+        else if (errno != EINTR)
+            err = errno;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && ::rename(temp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err) {
+        error = std::strerror(err);
+        ::unlink(temp.c_str());
+    }
+    const bool ok = err == 0;
+    return ok;
+}
+
+std::string defaultName(const std::string& folder, const std::tm& date,
+                        const std::function<bool(const std::string&)>& exists)
+{
+    const int mday = date.tm_mday;
+    const std::string day = (mday < 10 ? "0" : "") + std::to_string(mday);
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    base += "Zemto云邮通讯录_" + std::to_string(date.tm_year + 1900) + std::to_string(date.tm_mon + 1) + day;
+    std::string name = base + ".csv";
+    // Bounded: a folder with this many exports gives the last name tried.
+    for (int n = 1; n < 10000 && exists(name); ++n)
+        name = base + "(" + std::to_string(n) + ").csv";
+    return name;
+}
+
+} // namespace csvexport
