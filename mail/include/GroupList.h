@@ -26,6 +26,7 @@ enum class GroupAddResult {
     Added,        // the name was appended and the file written
     EmptyName,    // nothing but blanks was typed
     CommaInName,  // a comma would make it two groups
+    ControlInName, // a line break or other control character cannot be stored
     Exists,       // the list (or the built-in group) already has the name
     ListTooLong,  // the stored list, or the list with the name, is over the limit
     Unreadable,   // the file exists but could not be read cleanly: not written

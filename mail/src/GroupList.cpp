@@ -92,6 +92,9 @@ GroupAddResult addGroup(const std::string& file, const std::string& typedName, s
         return GroupAddResult::EmptyName;
     if (name.find(',') != std::string::npos)
         return GroupAddResult::CommaInName;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return GroupAddResult::ControlInName;
 
     std::string stored;
     switch (readGroupList(file, stored)) {
@@ -121,6 +124,7 @@ std::string groupAddMessage(GroupAddResult result)
     case GroupAddResult::Added: return std::string();
     case GroupAddResult::EmptyName: return "分组名称不能为空，请重新输入! ";
     case GroupAddResult::CommaInName: return "分组名称不能包含逗号，请重新输入! ";
+    case GroupAddResult::ControlInName: return "分组名称不能包含换行等控制字符，请重新输入! ";
     case GroupAddResult::Exists: return "该分组已经存在，请重新输入! ";
     case GroupAddResult::ListTooLong: return "分组太多，无法再添加分组! ";
     case GroupAddResult::Unreadable: return "分组文件无法读取，未作修改! ";

@@ -46,6 +46,8 @@ protected:
         EXPECT_FALSE(dialog->errorText()->IsShown());
         notice.clear();
         const int result = t::runModal(dialog, [&](wxDialog* d) {
+            t::pumpUntil([&] { return wxWindow::FindFocus() == dialog->textBox(); });
+            EXPECT_EQ(wxWindow::FindFocus(), dialog->textBox()) << "the box has the focus when the dialog opens";
             dialog->textBox()->ChangeValue(wxString::FromUTF8(name));
             if (withEnter) {
                 wxCommandEvent enter(wxEVT_TEXT_ENTER, kNewGroupTextId);
@@ -87,6 +89,7 @@ TEST_F(GroupDialogs, NewGroupAddsNamesInOrderAndRefusesExistingOnes)
         {"所有联系人", "该分组已经存在，请重新输入! "},
         {"", "分组名称不能为空，请重新输入! "},
         {"甲,乙", "分组名称不能包含逗号，请重新输入! "},
+        {"甲\n乙", "分组名称不能包含换行等控制字符，请重新输入! "},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
@@ -122,6 +125,8 @@ TEST_F(GroupDialogs, EditGroupKeepsTheTypedTextAsTyped)
 {
     auto* dialog = new EditGroupDialog(nullptr, wxID_ANY, "t");
     const int result = t::runModal(dialog, [&](wxDialog* d) {
+        t::pumpUntil([&] { return wxWindow::FindFocus() == dialog->textBox(); });
+        EXPECT_EQ(wxWindow::FindFocus(), dialog->textBox());
         dialog->textBox()->ChangeValue(utf8("  新名字 "));
         t::click(d, wxID_OK);
     });

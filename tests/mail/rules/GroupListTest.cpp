@@ -59,8 +59,11 @@ TEST_F(GroupList, NamesAreAddedInOrderAndRefusedWhenTheyExist)
         {"", GroupAddResult::EmptyName, "[Group]\nm_group=同事,家人\n[End_Group]\n"},
         {"   ", GroupAddResult::EmptyName, "[Group]\nm_group=同事,家人\n[End_Group]\n"},
         {"甲,乙", GroupAddResult::CommaInName, "[Group]\nm_group=同事,家人\n[End_Group]\n"},
-        {" 朋友 ", GroupAddResult::Added, "[Group]\nm_group=同事,家人,朋友\n[End_Group]\n"},
-        {"朋友s", GroupAddResult::Added, "[Group]\nm_group=同事,家人,朋友,朋友s\n[End_Group]\n"},
+        {"甲\n[End_Group]", GroupAddResult::ControlInName, "[Group]\nm_group=同事,家人\n[End_Group]\n"},
+        {"甲\t乙", GroupAddResult::ControlInName, "[Group]\nm_group=同事,家人\n[End_Group]\n"},
+        {"\"引号\" 'x'", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x'\n[End_Group]\n"},
+        {" 朋友 ", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友\n[End_Group]\n"},
+        {"朋友s", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s\n[End_Group]\n"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
@@ -70,7 +73,7 @@ TEST_F(GroupList, NamesAreAddedInOrderAndRefusedWhenTheyExist)
     }
     std::string stored;
     ASSERT_EQ(zemto::mail::readGroupList(file, stored), GroupReadResult::Read);
-    EXPECT_EQ(zemto::mail::splitGroupList(stored), (std::vector<std::string>{"同事", "家人", "朋友", "朋友s"}));
+    EXPECT_EQ(zemto::mail::splitGroupList(stored), (std::vector<std::string>{"同事", "家人", "\"引号\" 'x'", "朋友", "朋友s"}));
 }
 
 TEST_F(GroupList, TheBuiltInGroupIsNeverStored)
@@ -155,7 +158,7 @@ TEST_F(GroupList, EveryRefusalHasANoticeAndAnAddedNameNone)
 {
     EXPECT_EQ(zemto::mail::groupAddMessage(GroupAddResult::Added), "");
     EXPECT_EQ(zemto::mail::groupAddMessage(GroupAddResult::Exists), "该分组已经存在，请重新输入! ");
-    for (GroupAddResult refused : {GroupAddResult::EmptyName, GroupAddResult::CommaInName,
+    for (GroupAddResult refused : {GroupAddResult::EmptyName, GroupAddResult::CommaInName, GroupAddResult::ControlInName,
                                    GroupAddResult::ListTooLong, GroupAddResult::Unreadable,
                                    GroupAddResult::WriteFailed})
         EXPECT_FALSE(zemto::mail::groupAddMessage(refused).empty());
