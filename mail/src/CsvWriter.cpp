@@ -9,29 +9,58 @@
 
 namespace csvexport {
 
+namespace {
+
+bool formulaLeading(const std::string& text)
+{
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+}
+
+// Appends the field as written, without building it apart first: the
+// export writes every cell of the address book through here.
+void appendField(std::string& out, const std::string& text)
+{
+    bool quote = false;
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
+    if (quote)
+        out += '"';
+    if (formulaLeading(text))
+        out += '\'';
+    if (!quote) {
+        out += text;
+        return;
+    }
+    size_t from = 0;
+    for (size_t at; (at = text.find('"', from)) != std::string::npos; from = at + 1)
+        out.append(text, from, at + 1 - from) += '"';
+    out.append(text, from, std::string::npos) += '"';
+}
+
+} // namespace
+
 std::string field(const std::string& text)
 {
-    std::string value = text;
-    if (!value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@'))
-        value.insert(0, 1, '\'');
-    if (value.find_first_of(",\"\r\n") == std::string::npos)
-        return value;
-    std::string out = "\"";
-    for (char c : value) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    std::string out;
+    appendField(out, text);
+    return out;
 }
 
 std::string fileText(const std::vector<std::vector<std::string>>& rows)
 {
     std::string out = "姓名,邮箱地址,手机\n";
+    size_t size = out.size();
+    for (const auto& row : rows)
+        for (size_t i = 1; i <= 3 && i < row.size(); ++i)
+            size += row[i].size() + 4;
+    out.reserve(size);
     static const std::string none;
     for (const auto& row : rows) {
         for (size_t i = 1; i <= 3; ++i) {
-            out += field(i < row.size() ? row[i] : none);
+            appendField(out, i < row.size() ? row[i] : none);
             out += i < 3 ? ',' : '\n';
         }
     }
