@@ -26,8 +26,9 @@ public:
 
     MyNewListModel* model() const { return m_model; }
 
-    // The eight texts the renderer draws for a field name.
-    static wxArrayString fieldTexts(const wxString& field);
+    // The eight texts the renderer draws for a field name, its width
+    // measured in `font` (the default font when none is given).
+    static wxArrayString fieldTexts(const wxString& field, const wxFont& font = wxNullFont);
 
 private:
     MyNewListModel* m_model = nullptr;

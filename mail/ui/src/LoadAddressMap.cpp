@@ -22,13 +22,16 @@ LoadAddressMap::LoadAddressMap(wxWindow* parent, wxWindowID id, const wxPoint& p
                                             wxDATAVIEW_COL_RESIZABLE);
         AppendColumn(column);
     }
+    // The renderer draws its first line 5 pixels below the row's top; the
+    // toolkit's default height would cut it.
+    SetRowHeight(26);
     ininItem();
 }
 
-wxArrayString LoadAddressMap::fieldTexts(const wxString& field)
+wxArrayString LoadAddressMap::fieldTexts(const wxString& field, const wxFont& font)
 {
     wxScreenDC dc;
-    dc.SetFont(*wxNORMAL_FONT);
+    dc.SetFont(font.IsOk() ? font : *wxNORMAL_FONT);
     wxArrayString texts;
     texts.Add(field);
     texts.Add(wxEmptyString);
@@ -44,7 +47,8 @@ wxArrayString LoadAddressMap::fieldTexts(const wxString& field)
 void LoadAddressMap::ininItem()
 {
     for (const char* field : {"姓名", "电子邮件地址", "手机"}) {
-        const wxArrayString texts = fieldTexts(utf8(field));
+        // Measured in the font the rows are drawn in, so no name is cut.
+        const wxArrayString texts = fieldTexts(utf8(field), GetFont());
         m_model->AppendItem(std::vector<wxArrayString>{texts, texts});
     }
 }
