@@ -20,6 +20,11 @@ std::string field(const std::string& text);
 // to 3); item 0 is not written, missing items are empty.
 std::string fileText(const std::vector<std::vector<std::string>>& rows);
 
+// The contacts of the private database as the export takes them (ID, name,
+// e-mail, mobile; NULL as empty), in ID order. False when they could not be
+// read.
+bool storedContacts(std::vector<std::vector<std::string>>& rows);
+
 // Writes the text to a temporary file in the target's folder and renames it
 // into place, so a failed write leaves an existing file as it was. False
 // with the reason in `error`.

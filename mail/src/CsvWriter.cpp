@@ -1,5 +1,7 @@
 #include "CsvWriter.h"
 
+#include "myOperationDB.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +67,21 @@ std::string fileText(const std::vector<std::vector<std::string>>& rows)
         }
     }
     return out;
+}
+
+bool storedContacts(std::vector<std::vector<std::string>>& rows)
+{
+    constexpr size_t kColumns = 4;
+    myOperationDB db("database/user.db");
+    ResultSet result;
+    if (db.openFailed() ||
+        db.execuSql(std::string("SELECT ID,NAME,MAILACCOUNT,PHONENUMBER FROM contacts ORDER BY ID"), &result) != 0)
+        return false;
+    rows.clear();
+    for (size_t i = 0; i + kColumns <= result.values.size(); i += kColumns)
+        rows.emplace_back(result.values.begin() + static_cast<std::ptrdiff_t>(i),
+                          result.values.begin() + static_cast<std::ptrdiff_t>(i + kColumns));
+    return true;
 }
 
 bool writeFile(const std::string& path, const std::string& text, std::string& error)

@@ -130,6 +130,13 @@ TEST(CsvExport, ExportThenImportGivesTheSameContacts)
     for (const auto& row : contacts)
         expected.push_back({row[1], row[2].empty() ? "<NULL>" : row[2], row[3]});
     EXPECT_EQ(mailtest::rowsOf(db.path(), "SELECT NAME,MAILACCOUNT,PHONENUMBER FROM contacts ORDER BY ID"), expected);
+
+    // The stored contacts, exported again, give the same file.
+    Rows again;
+    ASSERT_TRUE(csvexport::storedContacts(again));
+    ASSERT_EQ(again.size(), contacts.size());
+    EXPECT_EQ(again[0][0], "1");
+    EXPECT_EQ(csvexport::fileText(again), csvexport::fileText(contacts));
 }
 
 } // namespace

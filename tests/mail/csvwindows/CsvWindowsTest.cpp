@@ -24,6 +24,7 @@
 #include <wx/utils.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -226,6 +227,9 @@ TEST_F(CsvWindows, FinishTellsTheParentAndTheImportReportsItsCount)
     });
     EXPECT_EQ(result, kLoadAddressDoneId);
     ASSERT_EQ(told, wizard);
+    std::unique_ptr<wxObject> byName(wxCreateDynamicObject("MyLoadAddressEvent"));
+    ASSERT_TRUE(dynamic_cast<MyLoadAddressEvent*>(byName.get()));
+    EXPECT_EQ(static_cast<MyLoadAddressEvent*>(byName.get())->GetEventType(), wxEVT_NULL);
     EXPECT_EQ(wizard->path().utf8_string(), path);
 
     std::string box;
