@@ -51,6 +51,9 @@ public:
         // Escape presses a Cancel button (wxID_CANCEL) that is not a
         // wxButton, which the toolkit does not click by itself.
         bool escapeClicksCancel = true;
+        // A press on the dialog's own window (the outermost line of the
+        // frame) starts a drag as well.
+        bool dragByOuterLine = false;
     };
 
     // `windowSize` is the size each nested window is created with; `wideBounds`
@@ -100,7 +103,7 @@ private:
     // a control the toolkit does not click by itself, such as a myButton.
     void OnCharHook(wxKeyEvent& event);
     void setCloseImage(const char* file);
-    // The pointer position of an event on the content window, on the screen.
+    // The pointer position of a mouse event on the screen.
     wxPoint pointerOnScreen(const wxMouseEvent& event) const;
 
     wxDialog* m_dialog;
@@ -109,6 +112,7 @@ private:
     int m_closeId = kBorderlessCloseId;
     wxPoint m_anchorShift;
     bool m_escapeClicksCancel = true;
+    bool m_dragByOuterLine = false;
     const bool& m_wideBounds;
     wxPoint m_anchor;
     wxPoint m_dragOffset;

@@ -64,10 +64,8 @@ void nestOne(wxWindow* parent, wxWindow* child)
     parent->SetSizer(sizer);
 }
 
-} // namespace
-
-namespace {
-
+// The About and settings dialogs: 480 x 250, moved by (210, 200) from where
+// they were created.
 BorderlessFrame::Options legacyOptions(const wxSize& windowSize, const zemto::app::DragLimits& limits)
 {
     BorderlessFrame::Options options;
@@ -89,7 +87,8 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const wxSize& windowSize, con
 
 BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const bool& wideBounds)
     : m_dialog(dialog), m_bounded(options.limits != nullptr), m_closeId(options.closeId),
-      m_anchorShift(options.anchorShift), m_escapeClicksCancel(options.escapeClicksCancel), m_wideBounds(wideBounds)
+      m_anchorShift(options.anchorShift), m_escapeClicksCancel(options.escapeClicksCancel),
+      m_dragByOuterLine(options.dragByOuterLine), m_wideBounds(wideBounds)
 {
     if (options.limits)
         m_limits = *options.limits;
@@ -104,7 +103,7 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     // creation, while it honours a move made afterwards; the toolkit skips a
     // move to the position it believes the dialog has, hence the detour.
     const wxPoint placed = dialog->GetPosition() + options.firstMove;
-    if (options.firstMove == wxPoint(0, 0) && !options.forceBorderNone && placed != wxDefaultPosition)
+    if (options.firstMove == wxPoint(0, 0) && placed != wxDefaultPosition)
         dialog->Move(placed + wxPoint(1, 0));
     dialog->Move(placed);
 
@@ -116,6 +115,11 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     m_content->Bind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
     m_content->Bind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     m_content->Bind(wxEVT_MOUSE_CAPTURE_LOST, &BorderlessFrame::OnCaptureLost, this);
+    if (m_dragByOuterLine) {
+        dialog->Bind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
+        dialog->Bind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
+        dialog->Bind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
+    }
     dialog->Bind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
     dialog->Bind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
 
@@ -143,6 +147,11 @@ BorderlessFrame::~BorderlessFrame()
     m_content->Unbind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
     m_content->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     m_content->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &BorderlessFrame::OnCaptureLost, this);
+    if (m_dragByOuterLine) {
+        m_dialog->Unbind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
+        m_dialog->Unbind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
+        m_dialog->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
+    }
     m_dialog->Unbind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
     m_dialog->Unbind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
     for (wxWindow* button : m_hovered) {
@@ -196,7 +205,10 @@ void BorderlessFrame::OnCharHook(wxKeyEvent& event)
 
 wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const
 {
-    return m_content->ClientToScreen(event.GetPosition());
+    // Positions are relative to the window that reports them: the content
+    // window (which holds the capture during a drag) or the dialog itself.
+    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    return (source == m_dialog ? static_cast<wxWindow*>(m_dialog) : m_content)->ClientToScreen(event.GetPosition());
 }
 
 void BorderlessFrame::OnMouseLeftDown(wxMouseEvent& event)

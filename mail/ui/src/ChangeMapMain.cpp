@@ -23,6 +23,7 @@ namespace {
 BorderlessFrame::Options changeMapFrame()
 {
     BorderlessFrame::Options options;
+    options.dragByOuterLine = true;
     options.dialogSize = wxSize(340, 200);
     options.windowSize = wxSize(340, 200);
     return options;

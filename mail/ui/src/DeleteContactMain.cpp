@@ -20,6 +20,7 @@ namespace {
 BorderlessFrame::Options confirmFrame()
 {
     BorderlessFrame::Options options;
+    options.dragByOuterLine = true;
     options.dialogSize = wxSize(400, 200);
     options.windowSize = wxSize(400, 200);
     options.limits = &zemto::mail::kDeleteDialogLimits;

@@ -21,6 +21,7 @@ namespace {
 BorderlessFrame::Options deleteGroupFrame()
 {
     BorderlessFrame::Options options;
+    options.dragByOuterLine = true;
     options.dialogSize = wxSize(400, 200);
     options.windowSize = wxSize(400, 250);
     options.limits = &zemto::mail::kDeleteDialogLimits;

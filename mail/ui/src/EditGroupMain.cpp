@@ -22,6 +22,7 @@ namespace {
 BorderlessFrame::Options editGroupFrame()
 {
     BorderlessFrame::Options options;
+    options.dragByOuterLine = true;
     options.dialogSize = wxSize(400, 250);
     options.windowSize = wxSize(400, 250);
     options.limits = &zemto::mail::kGroupDialogLimits;

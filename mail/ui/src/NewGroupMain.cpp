@@ -25,6 +25,7 @@ namespace {
 BorderlessFrame::Options newGroupFrame()
 {
     BorderlessFrame::Options options;
+    options.dragByOuterLine = true;
     options.dialogSize = wxSize(400, 250);
     options.windowSize = wxSize(400, 250);
     options.closeId = kNewGroupCloseId;

@@ -52,6 +52,7 @@ struct DialogCase {
     std::optional<DragLimits> limits;
     std::vector<int> otherHoverButtons; // buttons that share the picture handlers
     bool centres = false;                // placed in the middle of its parent, not moved
+    bool outerLineDrags = true;          // a press on the dialog's own outer line starts a drag
 };
 
 template <class D>
@@ -101,11 +102,11 @@ std::vector<DialogCase> dialogCases()
          },
          frameOf<HintDialog>(), nullptr, wxSize(482, 217), 1802,
          {{1802, 1802}, {1800, 1800}, {1801, 1801}, {0, wxID_CANCEL}}, false, wxPoint(0, 0), std::nullopt,
-         {1800, 1801}, true},
+         {1800, 1801}, true, false},
         {"warning",
          [=](wxWindow* p, const wxPoint& at) { return new WarningDialog(p, kDialogId, title, at); },
          frameOf<WarningDialog>(), nullptr, wxSize(300, 150), 1002, {{1002, 1002}, {1000, 1000}, {0, wxID_CANCEL}},
-         false, wxPoint(0, 0), std::nullopt, {}},
+         false, wxPoint(0, 0), std::nullopt, {}, false, false},
     };
 }
 
@@ -281,12 +282,22 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
                 EXPECT_EQ(dialog->GetPosition(), made) << "follows again once back inside";
             }
         }
-        // Dragged by the controls' surroundings only: a press on a button
-        // reaches the button.
         t::sendMouse(content, wxEVT_LEFT_UP, grip);
         EXPECT_FALSE(content->HasCapture());
         t::sendMouse(content, wxEVT_LEFT_UP, grip); // a release without a press changes nothing
         EXPECT_FALSE(content->HasCapture());
+
+        // A press on the one-pixel line of the dialog's own window.
+        const wxPoint lineOffset = dialog->ClientToScreen(wxPoint(0, 0)) - dialog->GetPosition();
+        t::sendMouse(dialog, wxEVT_LEFT_DOWN, wxPoint(0, 0), true);
+        EXPECT_EQ(content->HasCapture(), c.outerLineDrags);
+        if (c.outerLineDrags) {
+            const wxPoint corner = made + wxPoint(2, 2);
+            t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(corner + lineOffset), true);
+            EXPECT_EQ(dialog->GetPosition(), corner);
+            t::sendMouse(content, wxEVT_LEFT_UP, grip);
+            EXPECT_FALSE(content->HasCapture());
+        }
         delete dialog;
     }
 }

@@ -42,7 +42,7 @@ protected:
     int offer(const std::string& name, std::string& notice, bool withEnter = false)
     {
         auto* dialog = new NewGroupDialog(nullptr, wxID_ANY, "t");
-        EXPECT_EQ(dialog->m_groupFile, file());
+        EXPECT_EQ(dialog->m_groupFile, zemto::mail::groupFilePath(g_basePath));
         EXPECT_FALSE(dialog->errorText()->IsShown());
         notice.clear();
         const int result = t::runModal(dialog, [&](wxDialog* d) {
@@ -119,6 +119,15 @@ TEST_F(GroupDialogs, BadGroupFilesAreReportedAndLeftUnchanged)
         EXPECT_EQ(notice, c.notice);
         EXPECT_EQ(t::readText(file()), c.content);
     }
+}
+
+TEST_F(GroupDialogs, AListThatCannotBeStoredIsReported)
+{
+    g_basePath = home.path() + "/missing"; // no data folder to make the list in
+    std::string notice;
+    EXPECT_EQ(offer("同事", notice), wxID_CANCEL);
+    EXPECT_EQ(notice, "分组无法保存，请稍后再试! ");
+    EXPECT_FALSE(t::exists(home.path() + "/missing"));
 }
 
 TEST_F(GroupDialogs, EditGroupKeepsTheTypedTextAsTyped)

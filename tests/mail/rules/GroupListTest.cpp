@@ -134,7 +134,7 @@ TEST_F(GroupList, FilesThatCannotBeReadOrWrittenStayAsTheyWere)
     EXPECT_EQ(add("家人"), GroupAddResult::Unreadable);
     EXPECT_EQ(t::readText(file), "[Group\nm_group=同事\n");
 
-    if (::geteuid() != 0) {
+    if (::geteuid() != 0) { // permissions do not hold back the superuser
         // A file the user may not read.
         t::writeText(file, groupFile("同事"));
         ::chmod(file.c_str(), 0);
@@ -148,6 +148,13 @@ TEST_F(GroupList, FilesThatCannotBeReadOrWrittenStayAsTheyWere)
         ::chmod((home.path() + "/config").c_str(), 0700);
         EXPECT_EQ(t::readText(file), groupFile("同事"));
     }
+
+    // A folder where the file should be, which no one can read as a list.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    EXPECT_EQ(add("家人"), GroupAddResult::Unreadable);
+    EXPECT_TRUE(std::filesystem::is_empty(file));
+    std::filesystem::remove(file);
 
     // No data folder at all: nothing can be made.
     std::string added;
