@@ -16,7 +16,8 @@ red='rgb(218,36,48)'
 dark='rgb(51,51,51)'
 pink='rgb(249,187,191)'
 
-mkdir -p image/wexla image/mainInterFace/ButtonImage image/applicationIcons image/subInterFace/mailPreviewImage
+mkdir -p image/wexla image/mainInterFace/ButtonImage image/applicationIcons image/subInterFace/mailPreviewImage \
+  image/mainInterFace/MailFolderImage image/mainInterFace/treeCtrlImage image/subInterFace/mailHestoryImage
 
 # Application icon: a red rounded square with a white "Z", three sizes.
 png -size 48x48 xc:none -fill "$red" -draw 'roundrectangle 0,0 47,47 10,10' \
@@ -97,3 +98,28 @@ png -size 120x90 xc:'rgb(245,245,245)' -fill white -stroke 'rgb(180,180,180)' -s
     -draw 'rectangle 35,10 85,80' -stroke 'rgb(200,200,200)' -strokewidth 3 \
     -draw 'line 43,25 77,25' -draw 'line 43,37 77,37' -draw 'line 43,49 77,49' -draw 'line 43,61 65,61' \
     image/subInterFace/mailPreviewImage/page.png
+
+# Mail-folder tree icons, 16 x 16: a folder in its own colour with a mark,
+# the account a head, adding an account a plus on a circle (drawn with its
+# transparent background as mask).
+folder() { png -size 16x16 xc:none -fill "$1" -draw 'polygon 1,3 6,3 7,5 15,5 15,14 1,14' \
+           -fill white -draw "$2" "$3"; }
+png -size 16x16 xc:none -fill 'rgb(70,120,200)' -draw 'circle 8,5 8,1' -draw 'ellipse 8,15 6,5 180,360' \
+    image/mainInterFace/MailFolderImage/帐号.png
+folder 'rgb(90,150,220)' 'rectangle 5,8 11,9' image/mainInterFace/MailFolderImage/收件箱.png
+folder 'rgb(90,170,110)' 'polygon 5,7 11,9 5,11' image/mainInterFace/MailFolderImage/发件箱.png
+folder 'rgb(60,160,160)' 'polyline 4,9 7,12 12,7' image/mainInterFace/MailFolderImage/已发送.png
+folder 'rgb(200,170,60)' 'rectangle 5,7 11,8' image/mainInterFace/MailFolderImage/草稿箱.png
+folder 'rgb(150,150,150)' 'rectangle 6,7 10,12' image/mainInterFace/MailFolderImage/已删除.png
+folder 'rgb(200,90,60)' 'circle 8,9 8,7' image/mainInterFace/MailFolderImage/垃圾邮件.png
+png -size 16x16 xc:none -fill "$red" -draw 'circle 7.5,7.5 7.5,0' -fill white \
+    -draw 'rectangle 7,3 8,12' -draw 'rectangle 3,7 12,8' image/mainInterFace/MailFolderImage/添加账号.png
+for name in F2 f3 f4 yy7 yy8 yy9 yy10 yy11 yy12; do
+  folder 'rgb(120,140,170)' 'rectangle 6,8 10,10' "image/mainInterFace/treeCtrlImage/$name.png"
+done
+
+# Mail list icons, 16 x 16: a paper clip (attachment) and a tick (sent).
+png -size 16x16 xc:none -fill none -stroke "$dark" -strokewidth 1.5 \
+    -draw 'polyline 10,4 10,12 6,12 6,3 12,3 12,13' image/subInterFace/mailHestoryImage/带附件.png
+png -size 16x16 xc:none -fill none -stroke 'rgb(60,160,90)' -strokewidth 2 -draw 'polyline 3,8 7,12 13,4' \
+    image/subInterFace/mailHestoryImage/已发送.png

@@ -62,6 +62,11 @@ std::vector<DepartmentEntry> departmentsFromJson(const std::string& json);
 // badge (the mirror keeps no registration status: nobody is unregistered).
 std::vector<AddressRow> addressRowsFromDatabase(myOperationDB& db, const std::string& companyId,
                                                 const std::string& departmentId);
+// Its two steps: the child departments, then the employees.
+void addressDepartmentRows(myOperationDB& db, const std::string& companyId, const std::string& parentId,
+                           std::vector<AddressRow>& rows);
+void addressEmployeeRows(myOperationDB& db, const std::string& companyId, const std::string& departmentId,
+                         std::vector<AddressRow>& rows);
 
 // The user's mail contacts, one row per contact and telephone or address,
 // with nameInitials as badge; false after a failed query (logged).

@@ -213,33 +213,45 @@ std::vector<DepartmentEntry> departmentsFromJson(const std::string& json)
     return departments;
 }
 
+void addressDepartmentRows(myOperationDB& db, const std::string& companyId, const std::string& parentId,
+                           std::vector<AddressRow>& rows)
+{
+    ResultSet result;
+    const std::vector<std::string> keys{companyId, orEmptyTopLevel(parentId)};
+    if (db.execuSql_AddSleep("SELECT id AS department_id, name AS department_name FROM t_qv_department "
+                             "WHERE company_id = ? AND parent_id = ?",
+                             &result, &keys) != 0)
+        return;
+    for (const auto& department : rowsOf(result, 2)) {
+        ResultSet counted;
+        const std::vector<std::string> id{department[0]};
+        std::string count;
+        if (db.execuSql_AddSleep("SELECT count(*) FROM t_qv_employee WHERE department_id = ?", &counted, &id) == 0 &&
+            !counted.values.empty())
+            count = counted.values.front();
+        rows.push_back(departmentRow(department[1], count, department[0]));
+    }
+}
+
+void addressEmployeeRows(myOperationDB& db, const std::string& companyId, const std::string& departmentId,
+                         std::vector<AddressRow>& rows)
+{
+    ResultSet result;
+    const std::vector<std::string> keys{companyId, orEmptyTopLevel(departmentId)};
+    if (db.execuSql_AddSleep("SELECT id AS employee_id, name AS employee_name FROM t_qv_employee "
+                             "WHERE company_id = ? AND department_id = ?",
+                             &result, &keys) != 0)
+        return;
+    for (const auto& employee : rowsOf(result, 2))
+        rows.push_back(personRow(employee[1], nameInitials(employee[1])));
+}
+
 std::vector<AddressRow> addressRowsFromDatabase(myOperationDB& db, const std::string& companyId,
                                                 const std::string& departmentId)
 {
     std::vector<AddressRow> rows;
-    const std::string parent = orEmptyTopLevel(departmentId);
-    ResultSet result;
-    const std::vector<std::string> keys{companyId, parent};
-    if (db.execuSql_AddSleep("SELECT id AS department_id, name AS department_name FROM t_qv_department "
-                             "WHERE company_id = ? AND parent_id = ?",
-                             &result, &keys) == 0) {
-        for (const auto& department : rowsOf(result, 2)) {
-            ResultSet counted;
-            const std::vector<std::string> id{department[0]};
-            std::string count;
-            if (db.execuSql_AddSleep("SELECT count(*) FROM t_qv_employee WHERE department_id = ?", &counted,
-                                     &id) == 0 &&
-                !counted.values.empty())
-                count = counted.values.front();
-            rows.push_back(departmentRow(department[1], count, department[0]));
-        }
-    }
-    if (db.execuSql_AddSleep("SELECT id AS employee_id, name AS employee_name FROM t_qv_employee "
-                             "WHERE company_id = ? AND department_id = ?",
-                             &result, &keys) == 0) {
-        for (const auto& employee : rowsOf(result, 2))
-            rows.push_back(personRow(employee[1], nameInitials(employee[1])));
-    }
+    addressDepartmentRows(db, companyId, departmentId, rows);
+    addressEmployeeRows(db, companyId, departmentId, rows);
     return rows;
 }
 

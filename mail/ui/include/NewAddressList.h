@@ -9,6 +9,7 @@
 #include <vector>
 
 class MyNewListModel;
+class myOperationDB;
 
 // A data-view list of departments, employees or mail contacts as two-line
 // rows (MyCustomListRenderer): a name, a second line, and for people a badge
@@ -26,6 +27,9 @@ public:
     // Replaces the rows by the department's child departments and employees
     // from the company mirror of the private database.
     void RefreshList(const std::string& companyId, const std::string& departmentId);
+    // Append the child departments with their head-counts, or the employees.
+    void RefreshDepartmentChild(myOperationDB& db, const std::string& companyId, const std::string& parentId);
+    void RefreshDepartmentEmployee(myOperationDB& db, const std::string& companyId, const std::string& departmentId);
     // Appends the user's mail contacts; the rows already shown stay.
     void RefreshMailContentList(const std::string& userId);
 

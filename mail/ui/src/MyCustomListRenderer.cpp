@@ -2,6 +2,7 @@
 
 #include "MainWindowApp.h"
 
+#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -108,9 +109,15 @@ void MyCustomListRenderer::MyDrawCircel(const wxRect& box, wxDC* dc)
 void MyCustomListRenderer::drawText(wxDC* dc, const wxString& text, const wxRect& rect)
 {
     // Drawn on the DC itself: GTK's own text drawing would ignore the DC's
-    // colours, and the red mark and grey second line need them.
-    wxDCClipper clip(*dc, rect);
-    dc->DrawText(text, rect.GetTopLeft());
+    // colours, and the red mark and grey second line need them. A text wider
+    // than its place is shortened rather than clipped: a clipping region set
+    // and removed on GTK's cell DC stops every later drawing in the cell.
+    if (rect.width <= 0)
+        return;
+    const wxString shown = dc->GetTextExtent(text).x > rect.width
+                               ? wxControl::Ellipsize(text, *dc, wxELLIPSIZE_END, rect.width)
+                               : text;
+    dc->DrawText(shown, rect.GetTopLeft());
 }
 
 bool MyCustomListRenderer::Render(wxRect rect, wxDC* dc, int)

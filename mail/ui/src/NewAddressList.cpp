@@ -29,7 +29,25 @@ void NewAddressList::RefreshList(const std::string& companyId, const std::string
 {
     m_model->DeleteAllItem();
     myOperationDB db("database/server.db");
-    for (const auto& row : zemto::mail::addressRowsFromDatabase(db, companyId, departmentId))
+    RefreshDepartmentChild(db, companyId, departmentId);
+    RefreshDepartmentEmployee(db, companyId, departmentId);
+}
+
+void NewAddressList::RefreshDepartmentChild(myOperationDB& db, const std::string& companyId,
+                                            const std::string& parentId)
+{
+    std::vector<zemto::mail::AddressRow> rows;
+    zemto::mail::addressDepartmentRows(db, companyId, parentId, rows);
+    for (const auto& row : rows)
+        AppendRow(row);
+}
+
+void NewAddressList::RefreshDepartmentEmployee(myOperationDB& db, const std::string& companyId,
+                                               const std::string& departmentId)
+{
+    std::vector<zemto::mail::AddressRow> rows;
+    zemto::mail::addressEmployeeRows(db, companyId, departmentId, rows);
+    for (const auto& row : rows)
         AppendRow(row);
 }
 
