@@ -58,6 +58,13 @@ public:
     // most kBusyDeadline, then SQLITE_BUSY is returned.
     int Insert(const std::string& table, std::vector<std::string> values, std::string& errText);
 
+    // Adds all rows, each as Insert does, in one exclusive transaction with
+    // one prepared statement: either every row is stored or none. On a
+    // failure `failedRow` is the index of the row that failed (rows.size()
+    // when the transaction itself failed).
+    int InsertAll(const std::string& table, const std::vector<std::vector<std::string>>& rows,
+                  std::string& errText, size_t& failedRow);
+
     // Every row of the table: `values` gets each value (NULL as "") row by
     // row, `columns` the column name of each, in step. -1 without running
     // anything when the database did not open.

@@ -427,6 +427,86 @@ int myOperationDB::Insert(const std::string& table, std::vector<std::string> val
     return SQLITE_OK;
 }
 
+int myOperationDB::InsertAll(const std::string& table, const std::vector<std::vector<std::string>>& rows,
+                             std::string& errText, size_t& failedRow)
+{
+    failedRow = rows.size();
+    const MailTable* known = findTable(table);
+    if (!known)
+        return refuse(SQLITE_MISUSE, "not a mail table", &errText);
+    const size_t first = known->hasId ? 1 : 0;
+    const size_t columns = known->columns.size() - first;
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].size() > columns) {
+            failedRow = r;
+            return refuse(SQLITE_RANGE, "more values than columns", &errText);
+        }
+    if (!m_db) {
+        appendError(errText, "the database is closed");
+        return SQLITE_MISUSE;
+    }
+
+    // Every row binds all columns (an absent value as NULL), so one
+    // statement serves them all.
+    std::string names;
+    std::string marks;
+    for (size_t i = 0; i < columns; ++i) {
+        names += (i ? "," : "") + quoted(known->columns[first + i]);
+        marks += i ? ",?" : "?";
+    }
+    const std::string sql = "INSERT INTO " + quoted(table) + "(" + names + ") VALUES(" + marks + ")";
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyDeadlineMs);
+    std::unique_lock<std::mutex> hold(g_dbLock);
+    int rc;
+    while ((rc = runLocked("BEGIN EXCLUSIVE TRANSACTION", {}, nullptr)) == SQLITE_BUSY && !pastDeadline(deadline)) {
+        hold.unlock();
+        pauseBeforeRetry();
+        hold.lock();
+    }
+    if (rc != SQLITE_OK) {
+        if (rc == SQLITE_BUSY)
+            log("WARNING ", sql + " the database is busy!");
+        appendError(errText, m_errMsg);
+        return rc;
+    }
+    auto fail = [&](int code, const std::string& message) {
+        runLocked("ROLLBACK", {}, nullptr);
+        appendError(errText, message);
+        return code;
+    };
+
+    Statement stmt;
+    rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), stmt.out(), nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc, sqlite3_errmsg(m_db));
+    SqlParams params(columns);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t i = 0; i < columns; ++i) {
+            const std::string& column = known->columns[first + i];
+            params[i] = i < rows[r].size() ? textOrNull(table, column, rows[r][i]) : zemto::DB::SqlValue(SqlNull{});
+        }
+        rc = bindAll(stmt.get(), params);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_DONE) {
+            failedRow = r;
+            return fail(rc == SQLITE_OK ? SQLITE_ERROR : rc, sqlite3_errmsg(m_db));
+        }
+        sqlite3_reset(stmt.get());
+    }
+    while ((rc = runLocked("COMMIT", {}, nullptr)) == SQLITE_BUSY && !pastDeadline(deadline)) {
+        hold.unlock();
+        pauseBeforeRetry();
+        hold.lock();
+    }
+    if (rc != SQLITE_OK) {
+        log("ERROR ", "myOperationDB::InsertAll COMMIT failed: " + m_errMsg);
+        return fail(rc, m_errMsg);
+    }
+    return SQLITE_OK;
+}
+
 int myOperationDB::SelectAll(const std::string& table, std::vector<std::string>& values,
                              std::vector<std::string>& columns, std::string& errText)
 {
