@@ -7,8 +7,9 @@
 //                  apply every row through the row model. The reply is the
 //                  platform double's own answer to a cold client, built once
 //                  before timing and served as ready bytes by a loopback
-//                  server, so the figure holds the client's work and not the
-//                  double's building of its reply on the same core.
+//                  server whose thread may run on any core, so the figure
+//                  holds the client's work and not the double's building or
+//                  writing of its reply on the client's core.
 //   Pass_Apply/N   the apply step alone, on a reply text built beforehand.
 //   Sqlite_Bulk/N  the same N rows through one prepared INSERT.
 
@@ -32,7 +33,10 @@
 #include "utils/Utils.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +219,20 @@ std::vector<uint8_t> coldReply(platform_double::PlatformDouble& platform)
     });
 }
 
+// Lets the calling thread leave the core the benchmark is pinned to. The
+// server that writes the reply stands for a remote host: its side of the
+// transfer is not the client's work and should not take turns with the
+// client on the client's core.
+void runAnywhere()
+{
+    cpu_set_t every;
+    CPU_ZERO(&every);
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (long core = 0; core < cores && core < CPU_SETSIZE; ++core)
+        CPU_SET(static_cast<int>(core), &every);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof every, &every);
+}
+
 // The double with `count` more employees for the sign-in, a cloud server
 // that answers every request with the double's cold reply, prepared once, a
 // client configured for both and signed in, and the user's databases.
@@ -222,6 +240,7 @@ struct SignedIn {
     explicit SignedIn(int count)
         : platform(platform_double::PlatformDouble::Options()),
           cloud([this](platform_double::Connection& connection, const std::vector<uint8_t>&) {
+              runAnywhere();
               connection.send(reply);
           })
     {
@@ -280,9 +299,9 @@ BENCHMARK(Sqlite_Bulk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the median rows per second of every
 // benchmark for the ratios: by CPU time of the benchmark's thread (Google
-// Benchmark's own items_per_second) and by wall time. In Pass_Full the loopback
-// server writes the ready reply on a thread of its own, which only the wall
-// time counts.
+// Benchmark's own items_per_second) and by wall time. In Pass_Full the wall
+// time also holds the waits for the reply to arrive: the client reads it
+// through 64 KiB socket buffers, one turn of the writing thread at a time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
