@@ -2,9 +2,14 @@
 // insert of the same employee rows (one transaction, one prepared statement)
 // in the same run.
 //
-//   Pass_Full/N    heart_02 against the platform double: the double builds the
-//                  reply, the client decodes it, parses the table texts and
-//                  applies every row through the row model.
+//   Pass_Full/N    heart_02 as the client pays it: connect, send the request,
+//                  receive and decode the reply, parse the table texts and
+//                  apply every row through the row model. The reply is the
+//                  platform double's own answer to a cold client, built once
+//                  before timing and served as ready bytes by a loopback
+//                  server whose thread may run on any core, so the figure
+//                  holds the client's work and not the double's building or
+//                  writing of its reply on the client's core.
 //   Pass_Apply/N   the apply step alone, on a reply text built beforehand.
 //   Sqlite_Bulk/N  the same N rows through one prepared INSERT.
 
@@ -20,12 +25,18 @@
 #include "heartbeat/Heartbeat.h"
 
 #include "ClientConfig.h"
+#include "Exchange.h"
+#include "LoopbackServer.h"
 #include "MedianRuns.h"
 #include "PlatformDouble.h"
+#include "buffer/Packet.h"
 #include "utils/Utils.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -184,10 +195,54 @@ std::string demoPublicKey()
     return mivat::utils::trim(text);
 }
 
-// The double with `count` more employees, a client configured for it and
-// signed in, and the user's databases.
+// The full heartbeat reply the double gives a client that holds nothing:
+// every table since version 0, the login counts of the signed-in user.
+std::vector<uint8_t> coldReply(platform_double::PlatformDouble& platform)
+{
+    return platform.withState([](platform_double::PlatformState& s) {
+        const std::vector<std::string>& names = platform_double::Company::tableNames();
+        std::vector<std::string> t;
+        for (const std::string& name : names)
+            t.push_back(s.company.changesSince(name, 0));
+        const std::string count = std::to_string(s.user.loginCount);
+        const std::string loginInfo = "{\"login_count\":" + count
+                                      + ",\"login_count_pad\":0,\"login_count_phone\":0,"
+                                        "\"login_count_wexla\":" + count + "}";
+        std::vector<uint8_t> packet;
+        mivat::buffer::Packet::build(packet, platform_double::PlatformDouble::Options().magic,
+                                     mivat::buffer::CryptType::None, std::string(), nullptr,
+                                     std::string("HeartResponse_08"), std::string("heart_08"),
+                                     short{0}, std::string("成功"), loginInfo, std::string(), t[0],
+                                     t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10],
+                                     t[11]);
+        return packet;
+    });
+}
+
+// Lets the calling thread leave the core the benchmark is pinned to. The
+// server that writes the reply stands for a remote host: its side of the
+// transfer is not the client's work and should not take turns with the
+// client on the client's core.
+void runAnywhere()
+{
+    cpu_set_t every;
+    CPU_ZERO(&every);
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (long core = 0; core < cores && core < CPU_SETSIZE; ++core)
+        CPU_SET(static_cast<int>(core), &every);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof every, &every);
+}
+
+// The double with `count` more employees for the sign-in, a cloud server
+// that answers every request with the double's cold reply, prepared once, a
+// client configured for both and signed in, and the user's databases.
 struct SignedIn {
-    explicit SignedIn(int count) : platform(platform_double::PlatformDouble::Options())
+    explicit SignedIn(int count)
+        : platform(platform_double::PlatformDouble::Options()),
+          cloud([this](platform_double::Connection& connection, const std::vector<uint8_t>&) {
+              runAnywhere();
+              connection.send(reply);
+          })
     {
         if (!platform.start())
             throw std::runtime_error("the platform double did not start");
@@ -195,9 +250,11 @@ struct SignedIn {
             s.company.addEmployees(count);
             return 0;
         });
+        if (!cloud.start(0))
+            throw std::runtime_error("the replay server did not start");
         platform_double::ClientConfig conf;
         conf.authPort = platform.authPort();
-        conf.cloudPort = platform.cloudPort();
+        conf.cloudPort = cloud.port();
         conf.imPort = platform.imPort();
         conf.publicKey = demoPublicKey();
         std::ofstream(scratch.path() + "/zemto.client.conf") << platform_double::clientConfigText(conf);
@@ -208,7 +265,9 @@ struct SignedIn {
             throw std::runtime_error("sign-in failed");
         if (CreateDB_01(scratch.path() + "/data", "100001", 0, 0) != 0)
             throw std::runtime_error("CreateDB_01 failed");
+        reply = coldReply(platform);
     }
+    ~SignedIn() { cloud.stop(); }
     void emptyMirror() const
     {
         exec(g_privateDatabasePath, "delete from t_qv_employee; update t_options set value = '0'");
@@ -216,6 +275,8 @@ struct SignedIn {
 
     Scratch scratch;
     platform_double::PlatformDouble platform;
+    std::vector<uint8_t> reply;
+    platform_double::LoopbackServer cloud;
 };
 
 void Pass_Full(benchmark::State& state)
@@ -238,8 +299,9 @@ BENCHMARK(Sqlite_Bulk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the median rows per second of every
 // benchmark for the ratios: by CPU time of the benchmark's thread (Google
-// Benchmark's own items_per_second) and by wall time. In Pass_Full the platform double builds
-// its reply on a thread of its own, which only the wall time counts.
+// Benchmark's own items_per_second) and by wall time. In Pass_Full the wall
+// time also holds the waits for the reply to arrive: the client reads it
+// through 64 KiB socket buffers, one turn of the writing thread at a time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override

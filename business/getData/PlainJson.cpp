@@ -49,6 +49,10 @@ bool PlainJson::take(char c)
 
 bool PlainJson::literal(std::string_view word)
 {
+    // The first character settles most tries: a row reader tries the three
+    // literals on every value before it looks for a string or a number.
+    if (!word.empty() && (at_ == end_ || *at_ != word.front()))
+        return false;
     if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
         return false;
     at_ += word.size();

@@ -21,10 +21,8 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
                   << std::endl;
         return -1;
     }
-    const zemto::DB::SqlParams key{id};
-
     if (deleted) {
-        if (db.execSql(layout->statements.deleteById.c_str(), key) != 0)
+        if (db.execSql(layout->statements.deleteById.c_str(), {id}) != 0)
             return -1;
     } else {
         // A keyed table has at most one row per id, so inserting with an
@@ -37,7 +35,7 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
             rc = db.execSql(layout->statements.upsert.c_str(), insertValues);
         if (rc == SQLITE_ERROR) {
             zemto::DB::RowList rows;
-            if (db.execSql(layout->statements.countById.c_str(), rows, key) != 0)
+            if (db.execSql(layout->statements.countById.c_str(), rows, {id}) != 0)
                 return -1;
             const bool exists = !rows.empty() && (*rows.front())["count"] == "1";
             rc = exists ? db.execSql(updateSql.c_str(), updateValues)
