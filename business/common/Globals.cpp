@@ -4,6 +4,7 @@
 #include "io/IO.h"
 
 #include <mutex>
+#include <new>
 
 std::atomic<unsigned long long> g_clientPlatform{1};
 
@@ -20,9 +21,16 @@ std::vector<std::string> g_serverList_file;
 std::atomic<bool> g_isLogin{false};
 
 mivat::net::Client g_socket_heart(0, true);
+namespace {
+
 // Never destroyed: a receive loop may still be reading it when static
-// objects are torn down at process end.
-mivat::net::Client& g_socket_im = *new mivat::net::Client(0, true);
+// objects are torn down at process end. It lives in static storage rather
+// than on the heap, so a host that unloads the library leaks nothing.
+alignas(mivat::net::Client) unsigned char imClientStorage[sizeof(mivat::net::Client)];
+
+} // namespace
+
+mivat::net::Client& g_socket_im = *new (imClientStorage) mivat::net::Client(0, true);
 
 namespace {
 
