@@ -6,6 +6,8 @@
 
 #include <wx/dcscreen.h>
 
+#include <algorithm>
+
 using zemto::mail::utf8;
 
 LoadAddressMap::LoadAddressMap(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -28,17 +30,33 @@ LoadAddressMap::LoadAddressMap(wxWindow* parent, wxWindowID id, const wxPoint& p
     ininItem();
 }
 
+namespace {
+
+// Where the list renderer starts its text within a cell, plus a margin.
+constexpr int kTextInset = 12;
+
+} // namespace
+
 wxArrayString LoadAddressMap::fieldTexts(const wxString& field, const wxFont& font)
 {
+    // The cell is as wide as these widths say, and the list renderer draws
+    // its text 10 pixels in, in a font of its own: measure in that font and
+    // the given one, take the wider, and add the inset, so no name is cut.
     wxScreenDC dc;
-    dc.SetFont(font.IsOk() ? font : *wxNORMAL_FONT);
+    const auto widthOf = [&dc, &field](const wxFont& measured) {
+        dc.SetFont(measured);
+        return dc.GetTextExtent(field).GetWidth();
+    };
+    const wxFont drawn(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                       wxString::FromUTF8("微软雅黑"));
+    const int width = std::max(widthOf(font.IsOk() ? font : *wxNORMAL_FONT), widthOf(drawn)) + kTextInset;
     wxArrayString texts;
     texts.Add(field);
     texts.Add(wxEmptyString);
     texts.Add("0");
     texts.Add("0");
-    texts.Add(wxString::Format("%d", dc.GetTextExtent(field).GetWidth()));
-    texts.Add(wxString::Format("%d", dc.GetTextExtent(wxEmptyString).GetWidth()));
+    texts.Add(wxString::Format("%d", width));
+    texts.Add("0");
     texts.Add("false");
     texts.Add("0");
     return texts;

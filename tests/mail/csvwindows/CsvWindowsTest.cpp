@@ -18,6 +18,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -207,6 +208,12 @@ TEST_F(CsvWindows, MappingListRows)
     list->SetItemValue(3, 1, texts); // past the rows: ignored
     EXPECT_EQ(list->model()->GetCount(), 3u);
     EXPECT_NE(list->getcolvalue(1)[4], "0"); // the name's width was measured
+    // The cell must hold the name as the renderer draws it: 10 pixels in,
+    // in its own font; a narrower cell shows the name cut to "公...".
+    wxScreenDC dc;
+    dc.SetFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                      wxString::FromUTF8("微软雅黑")));
+    EXPECT_GE(wxAtoi(texts[4]), dc.GetTextExtent(utf8("公司")).GetWidth() + 10);
 }
 
 TEST_F(CsvWindows, FinishTellsTheParentAndTheImportReportsItsCount)
