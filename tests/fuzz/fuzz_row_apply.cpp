@@ -92,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool domains = (data[0] & 1) != 0;
     const std::string json(reinterpret_cast<const char*>(data + 1), size - 1);
+    // An empty text means "no rows"; with the comment in front it would be a
+    // text that is not JSON, so the two paths are not asked the same thing.
+    if (json.empty())
+        return 0;
     const Outcome fast = applyTable(json, domains);
     const Outcome document = applyTable("/* read whole */" + json, domains);
     if (!(fast == document)) {
