@@ -12,6 +12,8 @@
 
 #include "database/CreateDB.h"
 
+#include "OursRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -190,37 +192,6 @@ BENCHMARK(Ours_ImportGbk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Reference_Export)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(Ours_Export)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Console output as usual, plus the real time of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "Reference_<task>" time over "Ours_<task>" time.
-    void printRatios() const
-    {
-        std::printf("\n%-12s %12s %12s %18s\n", "task", "ours", "reference", "reference / ours");
-        for (const auto& [name, ours] : seconds_) {
-            if (name.rfind("Ours_", 0) != 0)
-                continue;
-            const std::string task = name.substr(5, name.find('/') - 5);
-            const auto reference = seconds_.find("Reference_" + name.substr(5));
-            if (reference == seconds_.end())
-                continue;
-            std::printf("%-12s %9.1f ms %9.1f ms %18.2f\n", task.c_str(), ours * 1e3, reference->second * 1e3,
-                        reference->second / ours);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
 
 } // namespace
 
@@ -229,7 +200,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    OursRatioReporter reporter("Reference_", "reference");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -7,6 +7,8 @@
 #include "swap_code.h"
 #include "encode/Base64.h"
 
+#include "OursRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -168,37 +170,6 @@ BENCHMARK(Iconv_GbkToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_HeaderWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(Iconv_HeaderWords)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the real time of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "Iconv_<task>" time over "Ours_<task>" time: 1.0 is as fast as iconv.
-    void printRatios() const
-    {
-        std::printf("\n%-16s %12s %12s %14s\n", "task", "ours", "iconv", "iconv / ours");
-        for (const auto& [name, ours] : seconds_) {
-            if (name.rfind("Ours_", 0) != 0)
-                continue;
-            const std::string task = name.substr(5);
-            const auto reference = seconds_.find("Iconv_" + task);
-            if (reference == seconds_.end())
-                continue;
-            std::printf("%-16s %9.3f ms %9.3f ms %13.2f\n", task.c_str(), ours * 1e3, reference->second * 1e3,
-                        reference->second / ours);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
 
 } // namespace
 
@@ -207,7 +178,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    OursRatioReporter reporter("Iconv_", "iconv");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -8,6 +8,8 @@
 
 #include "../tests/mail/support/FakeMailServer.h"
 
+#include "OursRatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -121,37 +123,6 @@ void Plain_Literal32MiB(benchmark::State& state)
 BENCHMARK(Ours_Literal32MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Plain_Literal32MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Console output as usual, plus the real time of every run for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        std::printf("\n%-16s %12s %12s %14s\n", "task", "ours", "recv loop", "plain / ours");
-        for (const auto& [name, ours] : seconds_) {
-            if (name.rfind("Ours_", 0) != 0)
-                continue;
-            const std::string task = name.substr(5);
-            const auto reference = seconds_.find("Plain_" + task);
-            if (reference == seconds_.end())
-                continue;
-            const std::string label = task.substr(0, task.find('/'));
-            std::printf("%-16s %9.3f ms %9.3f ms %13.2f\n", label.c_str(), ours * 1e3, reference->second * 1e3,
-                        reference->second / ours);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
 
 } // namespace
 
@@ -160,7 +131,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    OursRatioReporter reporter("Plain_", "recv loop");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();
