@@ -329,11 +329,12 @@ TEST(RsaMixinDecrypt, RefusesCipherTextThatCannotCarryAKey)
     const RSAKeyInfo priv = privateKey(kWide);
     const FixedLeadBytes leads({0x33});
     const Bytes good = rsaEncrypt(publicKey(kWide), sampleData(40), true); // 16 + 32 bytes
+    ASSERT_EQ(good.size(), 48u);
 
     Bytes longer = good;
     longer.push_back(0);
     Bytes badPadding = good;
-    badPadding.back() ^= 0x01;
+    badPadding.at(47) ^= 0x01;
     Bytes zeroBlock = good;
     std::fill(zeroBlock.begin(), zeroBlock.begin() + 16, 0);
 
