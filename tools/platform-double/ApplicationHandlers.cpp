@@ -1,7 +1,9 @@
 // Installing and removing applications: an install adds an instance of the
-// application for the user (with its authorisation) and counts it on the
-// catalogue row; an uninstall marks both deleted. The next heartbeat reports
-// the changed rows.
+// application for the user and counts it on the catalogue row; an uninstall
+// marks the instance and any authorisations for it deleted. The next
+// heartbeat reports the changed rows. An install grants no authorisation:
+// the owner of an instance has it without one (as the seeded 日程 shows), and
+// a grant of one's own instance would list it twice among one's applications.
 
 #include "PlatformDouble.h"
 
@@ -84,9 +86,6 @@ Verdict install(PlatformState& state, long long applicationId)
     const long long instance = nextId(company, "t_instances", 300001);
     company.put("t_instances", instance,
                 {{"application_id", applicationId}, {"create_time", kCreated}, {"user_id", userId}});
-    company.put("t_instance_auth", nextId(company, "t_instance_auth", 400001),
-                {{"instance_id", instance}, {"user_id", userId}, {"is_auto_install", 0LL},
-                 {"create_time", kCreated}});
     countInstall(company, applicationId, 1);
     return {0, "安装成功", "{\"instanceId\":" + std::to_string(instance) + "}"};
 }

@@ -310,8 +310,8 @@ TEST_F(AppCentreWindow, AnInstallFromThePageRebuildsIt)
     const auto request = platform->lastRequest("installationApp_01");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->get<int>(2), 2);
-    // The double authorises the installer too: 审批 joins the installed and the authorised tiles.
-    EXPECT_EQ(names(".install_applications_list .name"), "日程|审批|考勤|审批");
+    // 审批 joins the installed tiles once, before the authorised 考勤.
+    EXPECT_EQ(names(".install_applications_list .name"), "日程|审批|考勤");
     EXPECT_EQ(names(".uninstalledApplications .list_left"), "报表|日程|审批");
     screenshot("appcentre-installed.png");
 }
