@@ -4,7 +4,7 @@
 // time of "<reference prefix><task>" over that of "Ours_<task>" (1.0 is as
 // fast as the reference). A task's label is its name up to the first '/'.
 
-#include "MedianRuns.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,17 +13,11 @@
 #include <string>
 #include <vector>
 
-class OursRatioReporter : public benchmark::ConsoleReporter {
+class OursRatioReporter : public MedianReporter {
 public:
     OursRatioReporter(std::string referencePrefix, std::string referenceLabel)
         : prefix_(std::move(referencePrefix)), label_(std::move(referenceLabel))
     {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatios() const
@@ -46,5 +40,4 @@ public:
 private:
     std::string prefix_;
     std::string label_;
-    MedianRuns runs_;
 };

@@ -5,7 +5,7 @@
 
 #include "math/BigInt.h"
 
-#include "MedianRuns.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -108,14 +108,8 @@ BENCHMARK(Gmp_PrimeGeneration)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecon
 
 // Console output as usual, plus the median real time of every benchmark for
 // the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     // "BigInt_<task>/<size>" against "Gmp_<task>/<size>".
     void printRatios() const
     {
@@ -133,21 +127,12 @@ public:
                         ours / reference);
         }
     }
-
-private:
-    MedianRuns runs_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter);
 }

@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "MedianRuns.h"
+#include "MedianReporter.h"
+#include "RandomBlock.h"
 #include "crypto/AES.h"
 #include "crypto/XTEA.h"
 
@@ -37,26 +36,12 @@ const uint8_t kKey[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a',
 const uint8_t kIv[16] = {};
 const int32_t kXteaKey[4] = {0x03020100, 0x07060504, 0x0b0a0908, 0x0f0e0d0c};
 
-const std::vector<uint8_t>& block(size_t size)
-{
-    static std::map<size_t, std::vector<uint8_t>> blocks;
-    std::vector<uint8_t>& data = blocks[size];
-    if (data.size() != size) {
-        std::mt19937 rng(static_cast<uint32_t>(size));
-        data.resize(size);
-        for (auto& b : data) {
-            b = static_cast<uint8_t>(rng());
-        }
-    }
-    return data;
-}
-
 // One AESUtils call per iteration, as the packet codec makes it: key
 // expansion, CBC over the buffer without padding, wipe.
 template <int Operation>
 void BM_AesOurs(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = block(static_cast<size_t>(state.range(0)));
+    const std::vector<uint8_t>& data = randomBlock(static_cast<size_t>(state.range(0)));
     std::vector<uint8_t> out(data.size());
     for (auto _ : state) {
         const uint64_t n = AESUtils::crypt<AES<4, 4, 10>, Operation>(data.data(), data.size(), kKeyText,
@@ -71,7 +56,7 @@ void BM_AesOurs(benchmark::State& state)
 template <int Encrypting>
 void BM_AesOpenSsl(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = block(static_cast<size_t>(state.range(0)));
+    const std::vector<uint8_t>& data = randomBlock(static_cast<size_t>(state.range(0)));
     std::vector<uint8_t> out(data.size() + 16);
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
                                                                         EVP_CIPHER_CTX_free);
@@ -93,7 +78,7 @@ void BM_AesOpenSsl(benchmark::State& state)
 template <int Operation>
 void BM_Xtea(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = block(static_cast<size_t>(state.range(0)));
+    const std::vector<uint8_t>& data = randomBlock(static_cast<size_t>(state.range(0)));
     std::vector<uint8_t> out(data.size());
     for (auto _ : state) {
         const uint64_t n = XTEAUtils::crypt(data.data(), data.size(), kXteaKey, out.data(), Operation, PaddingNone);
@@ -115,14 +100,8 @@ BENCHMARK_TEMPLATE(BM_Xtea, 2)->Name("XteaDecrypt/ours")->Arg(kSizes[0])->Arg(kS
 // Prints the usual table, then our AES throughput as a fraction of OpenSSL's
 // and XTEA's throughput as a fraction of our AES, from the medians of the
 // repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
         std::printf("%s=%s\n", kCapabilityVariable, std::getenv(kCapabilityVariable));
@@ -147,8 +126,6 @@ private:
         std::printf("%-27s %6lld B: %7.1f MB/s against %7.1f MB/s, ratio %.2f\n", what,
                     static_cast<long long>(size), s / 1e6, r / 1e6, s / r);
     }
-
-    MedianRuns runs_;
 };
 
 } // namespace
@@ -164,13 +141,6 @@ int main(int argc, char** argv)
         std::perror("execv /proc/self/exe");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter);
 }

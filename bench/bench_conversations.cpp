@@ -13,6 +13,8 @@
 #include "message/ConversationList.h"
 #include "message/MessageQueries.h"
 
+#include "ScratchDatabases.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -31,34 +33,13 @@ constexpr int kGroupSize = 12;
 constexpr int kMessagesPerConversation = 100; // 200,000 in all
 constexpr int64_t kUser = 1001;
 
-void must(int rc, const char* what)
-{
-    if (rc != 0)
-        throw std::runtime_error(what);
-}
-
 // One data folder for the whole run, removed at exit.
 class Store {
 public:
     Store()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        auto& config = zemto::business::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        must(zemto::business::CreatePublicDB_01(folder_, 0), "public database");
-        must(zemto::business::CreatePrivateDB_01(folder_, std::to_string(kUser), 0), "private database");
+        createUserDatabases(folder_.path(), std::to_string(kUser));
         fill();
-    }
-    ~Store()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     const std::string firstSingle = "1001_100000";
@@ -143,7 +124,7 @@ private:
         must(transaction.commit(), "commit");
     }
 
-    std::string folder_;
+    ScratchFolder folder_;
 };
 
 Store& store()

@@ -197,14 +197,11 @@ BENCHMARK(Ours_Export)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     OursRatioReporter reporter("Reference_", "reference");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-    return 0;
+    const int status = runBenchmarks(argc, argv, reporter);
+    if (status == 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    }
+    return status;
 }

@@ -6,33 +6,18 @@
 #include <openssl/md5.h>
 
 #include <cstdio>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "MedianRuns.h"
+#include "MedianReporter.h"
+#include "RandomBlock.h"
 #include "hash/MD5.h"
 
 namespace {
 
-const std::vector<uint8_t>& block(size_t size)
-{
-    static std::map<size_t, std::vector<uint8_t>> blocks;
-    std::vector<uint8_t>& data = blocks[size];
-    if (data.size() != size) {
-        std::mt19937 rng(static_cast<uint32_t>(size));
-        data.resize(size);
-        for (auto& b : data) {
-            b = static_cast<uint8_t>(rng());
-        }
-    }
-    return data;
-}
-
 void BM_Md5Ours(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = block(static_cast<size_t>(state.range(0)));
+    const std::vector<uint8_t>& data = randomBlock(static_cast<size_t>(state.range(0)));
     const mivat::hash::MD5 md5;
     uint8_t digest[16];
     for (auto _ : state) {
@@ -47,7 +32,7 @@ void BM_Md5Ours(benchmark::State& state)
 
 void BM_Md5OpenSsl(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = block(static_cast<size_t>(state.range(0)));
+    const std::vector<uint8_t>& data = randomBlock(static_cast<size_t>(state.range(0)));
     unsigned char digest[MD5_DIGEST_LENGTH];
     for (auto _ : state) {
         MD5_CTX ctx;
@@ -62,7 +47,7 @@ void BM_Md5OpenSsl(benchmark::State& state)
 // The digest as the callers get it: with the hexadecimal text.
 void BM_GenerateMD5(benchmark::State& state)
 {
-    const std::vector<uint8_t>& data = block(static_cast<size_t>(state.range(0)));
+    const std::vector<uint8_t>& data = randomBlock(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
         std::string text = mivat::hash::MD5Utils.GenerateMD5(data.data(), data.size());
         benchmark::DoNotOptimize(text);
@@ -76,14 +61,8 @@ BENCHMARK(BM_GenerateMD5)->Arg(64)->Arg(1024)->Arg(8192);
 
 // Prints the usual table, then our throughput as a fraction of OpenSSL's
 // for each block size, from the medians of the repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
         std::fflush(stdout);
@@ -98,22 +77,12 @@ public:
                         ours / 1e6, reference / 1e6, ours / reference);
         }
     }
-
-private:
-    MedianRuns runs_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter);
 }

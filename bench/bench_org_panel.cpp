@@ -11,6 +11,8 @@
 #include "database/DataBase.h"
 #include "database/Schema.h"
 
+#include "ScratchDatabases.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -25,21 +27,11 @@ constexpr int kPerSubDepartment = 50;
 const char* const kCompany = "7";
 const char* const kDepartment = "1";
 
-void must(int rc, const char* what)
-{
-    if (rc != 0)
-        throw std::runtime_error(what);
-}
-
 class Mirror {
 public:
     Mirror()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        path_ = folder_ + "/private.db";
+        path_ = folder_.path() + "/private.db";
         zemto::DB::CDataBase db(path_.c_str());
         for (const auto& table : zemto::business::schema::privateTables())
             must(db.execSql(table.sql), table.table);
@@ -64,15 +56,10 @@ public:
                 employee(100 + d);
         must(db.execSql("commit"), "commit");
     }
-    ~Mirror()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
     const std::string& path() const { return path_; }
 
 private:
-    std::string folder_;
+    ScratchFolder folder_;
     std::string path_;
 };
 

@@ -13,7 +13,8 @@
 #include "database/DeptDrillDown.h"
 #include "database/Transaction.h"
 
-#include "MedianRuns.h"
+#include "MedianReporter.h"
+#include "ScratchDatabases.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,12 +35,6 @@ constexpr int kEmployees = 10000;
 // Departments per level, top level first: 1,000 in six levels.
 const int kLevelSizes[] = {4, 12, 36, 108, 320, 520};
 
-void must(int rc, const char* what)
-{
-    if (rc != 0)
-        throw std::runtime_error(what);
-}
-
 // One data folder with a filled public and private database, removed at
 // exit. Every benchmark case has its own, so that what one case adds to its
 // files (an index, a page cache of another shape) never reaches another,
@@ -48,32 +43,17 @@ class Mirror {
 public:
     Mirror()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        auto& config = zemto::business::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        must(zemto::business::CreatePublicDB_01(folder_, 0), "public database");
-        must(zemto::business::CreatePrivateDB_01(folder_, "1001", 0), "private database");
+        createUserDatabases(folder_.path(), "1001");
         publicPath_ = g_publicDatabasePath;
         privatePath_ = g_privateDatabasePath;
         fillApplications();
         fillOrganisation();
     }
-    ~Mirror()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
     // Points the queries at this mirror's files.
     void use() const
     {
-        g_basePath = folder_;
+        g_basePath = folder_.path();
         g_publicDatabasePath = publicPath_;
         g_privateDatabasePath = privatePath_;
     }
@@ -148,7 +128,7 @@ private:
         must(transaction.commit(), "commit");
     }
 
-    std::string folder_;
+    ScratchFolder folder_;
     std::string publicPath_;
     std::string privatePath_;
 };
@@ -281,14 +261,8 @@ void BM_DrillDownDeepestUnindexed(benchmark::State& state)
 
 // Prints the usual table, then the median time of every case and that of
 // the application lists as a multiple of plain SQLite's.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
         // Wall and CPU time: on a busy machine the wall time also counts
@@ -304,9 +278,6 @@ public:
                         runs_.realSeconds(lists) / runs_.realSeconds(plain),
                         runs_.cpuSeconds(lists) / runs_.cpuSeconds(plain));
     }
-
-private:
-    MedianRuns runs_;
 };
 
 } // namespace
@@ -322,12 +293,6 @@ BENCHMARK(BM_DrillDownDeepestUnindexed)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter);
 }

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "MedianRuns.h"
+#include "MedianReporter.h"
 #include "crypto/RSA.h"
 
 namespace {
@@ -165,14 +165,8 @@ BENCHMARK(BM_OpenSslKeyPair)->Name("KeyPair/openssl")->Unit(benchmark::kMillisec
 
 // Prints the usual table, then how many times longer our operation takes,
 // from the medians of the repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
         printRatio("RSA-1024 public", "Public/ours", "Public/openssl");
@@ -203,21 +197,12 @@ private:
         }
         return NAN;
     }
-
-    MedianRuns runs_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter);
 }

@@ -15,6 +15,8 @@
 #include "message/ReceivedJson.h"
 #include "message/SaveMessages.h"
 
+#include "ScratchDatabases.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -27,12 +29,6 @@ constexpr int kConversations = 100;
 constexpr int kMessagesPerConversation = 100;
 constexpr int64_t kUser = 1001;
 
-void must(int rc, const char* what)
-{
-    if (rc != 0)
-        throw std::runtime_error(what);
-}
-
 struct Row {
     std::string id, conversationId, toUserId, fromUserId, content, sendTime, recvTime;
 };
@@ -41,17 +37,7 @@ class Store {
 public:
     Store()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        auto& config = zemto::business::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        must(zemto::business::CreatePublicDB_01(folder_, 0), "public database");
-        must(zemto::business::CreatePrivateDB_01(folder_, std::to_string(kUser), 0), "private database");
+        createUserDatabases(folder_.path(), std::to_string(kUser));
 
         zemto::DB::CDataBase db(g_privateDatabasePath.c_str());
         Json::Value batch(Json::arrayValue);
@@ -86,11 +72,6 @@ public:
         }
         received = zemto::business::compactJson(batch);
     }
-    ~Store()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
     static void clear()
     {
@@ -104,7 +85,7 @@ public:
     std::vector<Row> rows;
 
 private:
-    std::string folder_;
+    ScratchFolder folder_;
 };
 
 Store& store()

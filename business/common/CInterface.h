@@ -41,6 +41,16 @@ bool makeTexts(std::initializer_list<CText> texts);
 // is not null. An empty `json` gives an object with "description" alone.
 void storeJsonResult(const std::string& json, const std::string& description, int* length);
 
+// True when none of the text arguments of an exported function is null.
+inline bool allTexts(std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts) {
+        if (text == nullptr)
+            return false;
+    }
+    return true;
+}
+
 // Writes one error line of the interface layer to standard output.
 void logInterfaceError(const char* function, const char* what);
 

@@ -35,34 +35,6 @@ bool setGlobalDataForAndroid(const std::string& text, int* length)
 
 using namespace zemto::business;
 
-namespace {
-
-// Runs a query that fills `answer` and parks the answer on status 0, by
-// default as a JSON text.
-template <typename Query>
-int parkAnswer(const char* function, int* length, Query&& query,
-               bool (*park)(const std::string&, int*) = setGlobalDataForAndroid)
-{
-    return guardExport(function, [&] {
-        std::string answer;
-        const int status = query(answer);
-        if (status != 0)
-            return status;
-        return park(answer, length) ? 0 : static_cast<int>(DatabaseError);
-    });
-}
-
-bool allTexts(std::initializer_list<const char*> texts)
-{
-    for (const char* text : texts) {
-        if (text == nullptr)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 ZEMTO_EXPORT int _GetApplicationLists_01(const char* userId, int* length)
 {
     if (!allTexts({userId}))

@@ -9,7 +9,9 @@
 // of the queries: some end with a line feed, some do not, and an empty
 // answer is "" with length 0.
 
+#include "common/CInterface.h"
 #include "common/Export.h"
+#include "database/DataBase.h"
 
 #include <string>
 
@@ -21,6 +23,23 @@ namespace zemto::business {
 // the host accepts the answer; well-formed text is parked unchanged. False,
 // with nothing changed, for a text too long for an int length.
 bool setGlobalDataForAndroid(const std::string& text, int* length);
+
+// The body of an exported call with an answer: runs `query`, which fills
+// the answer and returns the call's status, inside guardExport, and parks
+// the answer with `park` (by default as a JSON text) on status 0 only. A
+// text that cannot be parked gives DatabaseError.
+template <typename Query>
+int parkAnswer(const char* function, int* length, Query&& query,
+               bool (*park)(const std::string&, int*) = setGlobalDataForAndroid)
+{
+    return guardExport(function, [&] {
+        std::string answer;
+        const int status = query(answer);
+        if (status != 0)
+            return status;
+        return park(answer, length) ? 0 : static_cast<int>(DatabaseError);
+    });
+}
 
 } // namespace zemto::business
 

@@ -11,23 +11,6 @@
 
 using namespace zemto::business;
 
-namespace {
-
-// Runs an operation that fills `answer` and parks the answer on status 0.
-template <typename Operation>
-int parkAnswer(const char* function, int* length, Operation&& operation)
-{
-    return guardExport(function, [&] {
-        std::string answer;
-        const int status = operation(answer);
-        if (status != 0)
-            return status;
-        return setGlobalDataForAndroid(answer, length) ? 0 : static_cast<int>(DatabaseError);
-    });
-}
-
-} // namespace
-
 ZEMTO_EXPORT int _RequestUnReadMessage(short value)
 {
     return guardExport("_RequestUnReadMessage", [&] { return RequestUnReadMessage(value); });

@@ -16,13 +16,8 @@ ZEMTO_EXPORT int _SaveMessge_01(const char* json, int count, int readStatus, int
     std::string text;
     if (!textFromC(json, count, text))
         return kArgumentRefused;
-    return guardExport("_SaveMessge_01", [&] {
-        std::string conversationId;
-        const int status =
-            SaveMessge_01(text, "", "", "", readStatus != 0, sendStatus, conversationId, saveFiles != 0);
-        if (status != 0)
-            return status;
-        return setGlobalDataForAndroid(conversationId, length) ? 0 : static_cast<int>(DatabaseError);
+    return parkAnswer("_SaveMessge_01", length, [&](std::string& conversationId) {
+        return SaveMessge_01(text, "", "", "", readStatus != 0, sendStatus, conversationId, saveFiles != 0);
     });
 }
 
@@ -38,7 +33,8 @@ ZEMTO_EXPORT int _GenerateConversationId(const char* a, const char* b, int* leng
 {
     if (a == nullptr || b == nullptr)
         return kArgumentRefused;
-    return guardExport("_GenerateConversationId", [&] {
-        return setGlobalDataForAndroid(GenerateConversationId(a, b), length) ? 0 : static_cast<int>(DatabaseError);
+    return parkAnswer("_GenerateConversationId", length, [&](std::string& answer) {
+        answer = GenerateConversationId(a, b);
+        return 0;
     });
 }

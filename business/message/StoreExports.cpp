@@ -8,36 +8,9 @@
 #include "message/HeadImage.h"
 #include "message/MessageQueries.h"
 
-#include <initializer_list>
 #include <string>
 
 using namespace zemto::business;
-
-namespace {
-
-bool allTexts(std::initializer_list<const char*> texts)
-{
-    for (const char* text : texts) {
-        if (text == nullptr)
-            return false;
-    }
-    return true;
-}
-
-// Runs an operation that fills `answer` and parks the answer on status 0.
-template <typename Operation>
-int parkAnswer(const char* function, int* length, Operation&& operation)
-{
-    return guardExport(function, [&] {
-        std::string answer;
-        const int status = operation(answer);
-        if (status != 0)
-            return status;
-        return setGlobalDataForAndroid(answer, length) ? 0 : static_cast<int>(DatabaseError);
-    });
-}
-
-} // namespace
 
 ZEMTO_EXPORT int _GetConversations_01(int* length, const char* userId, const char* conversationId)
 {

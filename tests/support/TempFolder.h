@@ -1,7 +1,7 @@
 #pragma once
 
 // A private temporary folder for one test or suite, removed with everything
-// in it when the object goes.
+// in it when the object goes. Its name starts with `prefix`.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +12,9 @@ namespace zemto::test {
 
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const std::string& prefix = "zemto-test")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemto-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;

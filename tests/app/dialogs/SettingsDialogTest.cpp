@@ -11,6 +11,7 @@
 #include "myButton.h"
 
 #include "../support/AppTestSupport.h"
+#include "../support/ClientStart.h"
 #include "../support/GuiSupport.h"
 
 #include "UserGlobals.h"
@@ -43,20 +44,11 @@ class SettingsDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new t::TempFolder;
-        ::setenv("XDG_DATA_HOME", home_->path().c_str(), 1);
-        g_currentappPath = utf8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
         // The login window loads the configuration beside this program and
         // performs the data start-up (data folder, databases, business layer).
-        const std::string exeFolder = mivat::io::dirName(mivat::io::thisExePath());
-        t::writeText(exeFolder + "/zemto.client.conf",
-                     t::readText(std::string(ZEMTO_SOURCE_DIR) + "/resources/zemto.client.conf"));
-        login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
-                           loginFrameStyle());
-        loginFrame = login_;
-        g_zemtoId = "100001";
-        g_userName = "测试用户";
-        ASSERT_EQ(zemto::business::CreateDB_01(g_basePath, g_zemtoId, 0, 2), 0);
+        t::startSignedInClient(t::shippedConfig(), home_, login_);
+        if (::testing::Test::HasFatalFailure())
+            return;
         frame_ = new MainWindowFrame(nullptr, wxID_ANY, utf8("Zemto云"), wxDefaultPosition, wxDefaultSize,
                                      wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED);
         SetPositon(frame_);

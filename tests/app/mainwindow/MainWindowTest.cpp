@@ -13,6 +13,7 @@
 #include "myTaskBarIcon.h"
 
 #include "../support/AppTestSupport.h"
+#include "../support/ClientStart.h"
 #include "../support/GuiSupport.h"
 
 #include "CloudServer.h"
@@ -60,11 +61,6 @@ const char* const kHotline = "400-800-0000";
 wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
-}
-
-std::string exeFolder()
-{
-    return mivat::io::dirName(mivat::io::thisExePath());
 }
 
 wxImage resourceImage(const std::string& file)
@@ -146,31 +142,19 @@ class MainWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new t::TempFolder;
         // The quit cases end their process without tearing the suite down.
         std::atexit(removeHome);
-        ::setenv("XDG_DATA_HOME", home_->path().c_str(), 1);
         // Downloads go to the loopback server only, whatever the environment says.
         ::setenv("no_proxy", "*", 1);
         ::setenv("NO_PROXY", "*", 1);
-        g_currentappPath = utf8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
 
         // The configuration beside this program is the one the login window
         // loads; it carries the maker's texts of the About box.
-        std::string config = t::readText(std::string(ZEMTO_SOURCE_DIR) + "/resources/zemto.client.conf");
+        std::string config = t::shippedConfig();
         config += std::string("about.maker.name=") + kMakerName + "\nabout.service.hotline=" + kHotline + "\n";
-        t::writeText(exeFolder() + "/zemto.client.conf", config);
-
-        // The login window performs the data start-up: data folder, public
-        // database, business layer.
-        login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
-                           loginFrameStyle());
-        loginFrame = login_;
-
-        // The signed-in user and the private database a login would make.
-        g_zemtoId = "100001";
-        g_userName = "测试用户";
-        ASSERT_EQ(zemto::business::CreateDB_01(g_basePath, g_zemtoId, 0, 2), 0);
+        t::startSignedInClient(config, home_, login_);
+        if (::testing::Test::HasFatalFailure())
+            return;
         server_ = new PictureServer;
     }
 

@@ -3,6 +3,7 @@
 // Helpers shared by the client's test suites: a private temporary folder and
 // small file helpers that do not go through the code under test.
 
+#include "../../support/RunCommand.h"
 #include "../../support/TempFolder.h"
 
 #include <cstdlib>
@@ -30,23 +31,6 @@ inline std::string readText(const std::string& path)
 inline bool exists(const std::string& path)
 {
     return std::filesystem::exists(path);
-}
-
-// Standard output of a shell command; the command's status in `status`.
-inline std::string runCommand(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    status = ::pclose(pipe);
-    return output;
 }
 
 } // namespace zemto::test

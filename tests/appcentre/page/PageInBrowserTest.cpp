@@ -5,13 +5,13 @@
 #include "GenerateApplicationHtml.h"
 
 #include "../../business/support/DbTestSupport.h"
+#include "../../support/RunCommand.h"
 
 #include "database/CreateDB.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,22 +19,6 @@
 namespace {
 
 namespace t = zemto::test;
-
-std::string runCommand(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    status = ::pclose(pipe);
-    return output;
-}
 
 size_t occurrences(const std::string& text, const std::string& piece)
 {
@@ -92,7 +76,7 @@ TEST(PageInBrowser, HostileNamesStayText)
                                 + base.path() + "/profile' --dump-dom '" + zemto::appcentre::applicationPageUrl()
                                 + "' 2>/dev/null";
     int status = 0;
-    const std::string dom = runCommand(command, status);
+    const std::string dom = t::runCommand(command, status);
     g_basePath.clear();
     ASSERT_EQ(status, 0) << dom;
     ASSERT_NE(dom.find("</html>"), std::string::npos) << dom;

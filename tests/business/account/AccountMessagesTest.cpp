@@ -1,55 +1,20 @@
 #include "account/AccountMessages.h"
 
-#include "buffer/Message.h"
+#include "../support/MessageTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <typeindex>
 #include <vector>
 
 namespace zb = zemto::business;
-using mivat::buffer::CryptType;
-using mivat::buffer::Message;
-using mivat::container::Any;
 
 namespace {
 
-class AccountMessages : public ::testing::Test {
+class AccountMessages : public zemto::test::MessageTest {
 protected:
-    void SetUp() override { Message::settings(4660, CryptType::None, ""); }
-
-    struct Decoded {
-        std::string typeName;
-        std::string callName;
-        std::vector<Any> fields;
-        std::vector<std::type_index> types() const
-        {
-            std::vector<std::type_index> result;
-            for (const Any& field : fields) {
-                result.emplace_back(field.type());
-            }
-            return result;
-        }
-    };
-    template <typename Req>
-    static Decoded decode(const Req& request, const std::string& callName)
-    {
-        std::vector<uint8_t> packet;
-        EXPECT_TRUE(request.serialize(packet, callName));
-        Decoded decoded;
-        EXPECT_TRUE(Message::deserialize(decoded.fields, packet.data(), packet.size(), decoded.typeName,
-                                         decoded.callName));
-        return decoded;
-    }
-
     template <typename Resp, typename... Ts>
     static std::optional<Resp> reply(const std::string& typeName, const Ts&... fields)
     {
-        std::vector<uint8_t> packet;
-        EXPECT_TRUE(Message::serialize(packet, typeName, "refreshAccount_01", fields...));
-        std::string callName;
-        return Message::deserialize<Resp>(packet.data(), packet.size(), callName);
+        return replyOn<Resp>("refreshAccount_01", typeName, fields...);
     }
 };
 
@@ -60,11 +25,6 @@ const std::type_index B = typeid(bool);
 
 TEST_F(AccountMessages, RequestsCarryTheirTypeNameAndFieldTypesInWireOrder)
 {
-    struct Case {
-        std::function<Decoded()> encode;
-        const char* typeName;
-        std::vector<std::type_index> types;
-    };
     const std::vector<Case> cases = {
         {[] { return decode(zb::CreateAccountRequest_01{}, "x"); }, "CreateAccountRequest_01", {T, T, B, S, T}},
         {[] { return decode(zb::CreateAccountRequest_02{}, "x"); }, "CreateAccountRequest_02", {T, T, T, B, S, T}},
@@ -84,12 +44,7 @@ TEST_F(AccountMessages, RequestsCarryTheirTypeNameAndFieldTypesInWireOrder)
         {[] { return decode(zb::AddUserMobileUniqueIdentityRequest_01{}, "x"); },
          "AddUserMobileUniqueIdentityRequest_01", {T, T}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typeName);
-        const Decoded decoded = c.encode();
-        EXPECT_EQ(decoded.typeName, c.typeName);
-        EXPECT_EQ(decoded.types(), c.types);
-    }
+    expectEach(cases);
     EXPECT_EQ(decode(zb::RefreshAccountRequest_01{}, "refreshAccount_01").callName, "refreshAccount_01");
 }
 

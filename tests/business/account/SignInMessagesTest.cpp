@@ -1,56 +1,20 @@
 #include "account/SignInMessages.h"
 
-#include "buffer/Message.h"
+#include "../support/MessageTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <typeindex>
 #include <vector>
 
 namespace zb = zemto::business;
-using mivat::buffer::CryptType;
-using mivat::buffer::Message;
-using mivat::container::Any;
 
 namespace {
 
-class SignInMessages : public ::testing::Test {
+class SignInMessages : public zemto::test::MessageTest {
 protected:
-    void SetUp() override { Message::settings(4660, CryptType::None, ""); }
-
-    // The type name, call name and field types of a request's packet.
-    struct Decoded {
-        std::string typeName;
-        std::string callName;
-        std::vector<Any> fields;
-        std::vector<std::type_index> types() const
-        {
-            std::vector<std::type_index> result;
-            for (const Any& field : fields) {
-                result.emplace_back(field.type());
-            }
-            return result;
-        }
-    };
-    template <typename Req>
-    static Decoded decode(const Req& request, const std::string& callName)
-    {
-        std::vector<uint8_t> packet;
-        EXPECT_TRUE(request.serialize(packet, callName));
-        Decoded decoded;
-        EXPECT_TRUE(Message::deserialize(decoded.fields, packet.data(), packet.size(), decoded.typeName,
-                                         decoded.callName));
-        return decoded;
-    }
-
     template <typename Resp, typename... Ts>
     static std::optional<Resp> reply(const std::string& typeName, const Ts&... fields)
     {
-        std::vector<uint8_t> packet;
-        EXPECT_TRUE(Message::serialize(packet, typeName, "login_01", fields...));
-        std::string callName;
-        return Message::deserialize<Resp>(packet.data(), packet.size(), callName);
+        return replyOn<Resp>("login_01", typeName, fields...);
     }
 };
 
@@ -60,11 +24,6 @@ const std::type_index U = typeid(unsigned long long);
 
 TEST_F(SignInMessages, RequestsCarryTheirTypeNameAndFieldTypesInWireOrder)
 {
-    struct Case {
-        std::function<Decoded()> encode;
-        const char* typeName;
-        std::vector<std::type_index> types;
-    };
     const std::vector<Case> cases = {
         {[] { return decode(zb::LoginRequest_01{}, "login_01"); }, "LoginRequest_01", {T, T, S, T, T}},
         // login_02 travels under the first version's type name.
@@ -82,12 +41,7 @@ TEST_F(SignInMessages, RequestsCarryTheirTypeNameAndFieldTypesInWireOrder)
         {[] { return decode(zb::ShareLoginCreateAccountRequest_01{}, "x"); },
          "ShareLoginCreateAccountRequest_01", {T, T, T, T, S, S, T}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typeName);
-        const Decoded decoded = c.encode();
-        EXPECT_EQ(decoded.typeName, c.typeName);
-        EXPECT_EQ(decoded.types(), c.types);
-    }
+    expectEach(cases);
     EXPECT_EQ(decode(zb::LoginRequest_02{}, "login_02").callName, "login_02");
 }
 

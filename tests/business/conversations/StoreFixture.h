@@ -4,10 +4,8 @@
 // creation code, below a temporary folder; the path globals point at them.
 // Rows are seeded with plain SQL, the way the save path would leave them.
 
-#include "common/Globals.h"
-#include "database/CreateDB.h"
-
 #include "../support/DbTestSupport.h"
+#include "../support/UserDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +13,11 @@
 
 namespace zemto::test {
 
-class StoreDatabases : public ::testing::Test {
+class StoreDatabases : public ::testing::Test, protected UserDatabases {
 protected:
     void SetUp() override
     {
-        auto& config = zemto::business::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        ASSERT_EQ(zemto::business::CreatePublicDB_01(folder.path(), 0), 0);
-        ASSERT_EQ(zemto::business::CreatePrivateDB_01(folder.path(), "1001", 0), 0);
-        privateDb = g_privateDatabasePath;
-        publicDb = g_publicDatabasePath;
+        create("1001");
     }
 
     // Every column of the messages, ordered, as "id|conversation_id|...".
@@ -35,10 +25,6 @@ protected:
     {
         return query(privateDb, "select " + columns + " from t_im_message order by conversation_id, id");
     }
-
-    TempFolder folder;
-    std::string privateDb;
-    std::string publicDb;
 };
 
 } // namespace zemto::test

@@ -3,45 +3,14 @@
    folder, adds a few rows with plain SQLite, and checks each parked text byte
    for byte. Exit status 0 when every check holds. */
 
-#include <dlfcn.h>
-#include <sqlite3.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include "../support/CHost.h"
 
-#ifndef ZEMTO_LIBRARY_PATH
-#error "ZEMTO_LIBRARY_PATH must name libzemto.so"
-#endif
-
-typedef int (*CreateDbFn)(const char*, int, const char*, int);
 typedef int (*LengthFn)(int*);
 typedef int (*IdLengthFn)(int, int*);
 typedef int (*TextLengthFn)(const char*, int*);
 typedef int (*AuthorityFn)(const char*, int*, int*, int*);
 typedef int (*ThreeTextsFn)(const char*, const char*, const char*, int*);
 typedef int (*TwoTextsFn)(const char*, const char*, int*);
-typedef int (*FetchFn)(char*, int);
-
-static void* library;
-static int failures;
-
-static void* symbol(const char* name)
-{
-    void* address = dlsym(library, name);
-    if (address == NULL) {
-        fprintf(stderr, "missing symbol %s\n", name);
-        exit(2);
-    }
-    return address;
-}
-
-static void check(int ok, const char* what)
-{
-    if (!ok) {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
 
 /* Fetches the parked text of `length` bytes and compares it with `expected`. */
 static void expectParked(int length, const char* expected, const char* what)
@@ -58,17 +27,6 @@ static void expectParked(int length, const char* expected, const char* what)
     free(buffer);
 }
 
-static void run(const char* file, const char* sql)
-{
-    sqlite3* db = NULL;
-    char* error = NULL;
-    if (sqlite3_open(file, &db) != SQLITE_OK || sqlite3_exec(db, sql, NULL, NULL, &error) != SQLITE_OK) {
-        fprintf(stderr, "fixture failed: %s\n", error ? error : file);
-        exit(2);
-    }
-    sqlite3_close(db);
-}
-
 int main(void)
 {
     char folder[] = "/tmp/zemto-c-host-XXXXXX";
@@ -76,18 +34,9 @@ int main(void)
     char privateDb[128];
     int length = -1;
 
-    library = dlopen(ZEMTO_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == NULL) {
-        fprintf(stderr, "dlopen: %s\n", dlerror());
-        return 2;
-    }
-    if (mkdtemp(folder) == NULL)
-        return 2;
+    start(folder);
     snprintf(publicDb, sizeof publicDb, "%s/public.db", folder);
     snprintf(privateDb, sizeof privateDb, "%s/1001/private.db", folder);
-
-    /* Terminal type 7 stamps no schema version, so no configuration is needed. */
-    check(((CreateDbFn)symbol("_CreateDB_01"))(folder, (int)strlen(folder), "1001", 7) == 0, "create");
 
     check(((LengthFn)symbol("_GetProvinces_01"))(&length) == 0 && length == 0, "no provinces");
 
@@ -151,13 +100,5 @@ int main(void)
     expectParked(length, "abc", "lower text");
 
     dlclose(library);
-    {
-        char command[160];
-        snprintf(command, sizeof command, "rm -rf '%s'", folder);
-        if (system(command) != 0)
-            fprintf(stderr, "could not remove %s\n", folder);
-    }
-    if (failures == 0)
-        printf("all checks passed\n");
-    return failures == 0 ? 0 : 1;
+    return finish(folder);
 }

@@ -14,11 +14,10 @@
 // Company 30 (no company row): 700 and 701 are each other's parent, 702 is
 //   top-level, 703's parent 799 does not exist; 5010 in 700, 5011 in 703
 
-#include "common/Globals.h"
-#include "database/CreateDB.h"
 #include "database/DataBase.h"
 
 #include "../support/DbTestSupport.h"
+#include "../support/UserDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -40,19 +39,11 @@ inline void insertRows(const std::string& file, const char* sql,
 
 // Creates both databases of user 1001 below a temporary folder; the path
 // globals point at them.
-class QueryDatabases : public ::testing::Test {
+class QueryDatabases : public ::testing::Test, protected UserDatabases {
 protected:
     void SetUp() override
     {
-        auto& config = zemto::business::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        ASSERT_EQ(zemto::business::CreatePublicDB_01(folder.path(), 0), 0);
-        ASSERT_EQ(zemto::business::CreatePrivateDB_01(folder.path(), "1001", 0), 0);
-        privateDb = g_privateDatabasePath;
-        publicDb = g_publicDatabasePath;
+        create("1001");
     }
 
     void fillCompanies()
@@ -122,10 +113,6 @@ protected:
         insertRows(privateDb, "insert into t_app_private_user_id_list(id, application_id, user_id) values(?, ?, ?)",
                    {{int64_t{70}, int64_t{4}, int64_t{1001}}});
     }
-
-    zemto::test::TempFolder folder;
-    std::string privateDb;
-    std::string publicDb;
 };
 
 } // namespace zemto::test

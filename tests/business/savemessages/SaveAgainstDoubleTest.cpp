@@ -1,9 +1,8 @@
 // Groups the store lacks are fetched from the messaging server of the
 // platform double before the save's transaction begins.
 #include "../im/ImFixture.h"
+#include "../support/UserDatabases.h"
 
-#include "common/Config.h"
-#include "database/CreateDB.h"
 #include "message/FrontEndConversations.h"
 #include "message/ReceivedJson.h"
 #include "message/SaveMessages.h"
@@ -29,13 +28,7 @@ protected:
     void SetUp() override
     {
         ImFixture::SetUp();
-        auto& config = b::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        ASSERT_EQ(b::CreatePublicDB_01(databases.path(), 0), 0);
-        ASSERT_EQ(b::CreatePrivateDB_01(databases.path(), "1001", 0), 0);
+        databases.create("1001");
     }
 
     int save(const std::string& json)
@@ -51,7 +44,7 @@ protected:
                "|" + t::query(g_privateDatabasePath, "select id from t_im_message");
     }
 
-    t::TempFolder databases;
+    t::UserDatabases databases;
 };
 
 TEST_F(SaveAgainstDouble, AGroupTheStoreLacksIsFetchedOnce)

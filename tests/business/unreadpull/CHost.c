@@ -4,23 +4,14 @@
    server list; the message store works on a data folder of its own. Exit
    status 0 when every check holds. */
 
-#include <dlfcn.h>
-#include <sqlite3.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
+#include "../support/CHost.h"
 
-#ifndef ZEMTO_LIBRARY_PATH
-#error "ZEMTO_LIBRARY_PATH must name libzemto.so"
-#endif
+#include <stdint.h>
+#include <unistd.h>
 
 #define EMPTY_SERVER_LIST (-10002)
 #define ARGUMENT_REFUSED (-1005)
 
-typedef int (*CreateDbFn)(const char*, int, const char*, int);
-typedef int (*FetchFn)(char*, int);
 typedef int (*IdLengthFn)(uint64_t, int*);
 typedef int (*IdTextLengthFn)(uint64_t, const char*, int, int*);
 typedef int (*TwoBytesLengthFn)(const char*, int, const char*, int, int*);
@@ -43,27 +34,6 @@ typedef int (*BytesIntLengthFn)(const char*, int, int, int*);
 typedef int (*TextTextLengthFn)(const char*, const char*, int*);
 typedef int (*CountFn)(int*);
 
-static void* library;
-static int failures;
-
-static void* symbol(const char* name)
-{
-    void* address = dlsym(library, name);
-    if (address == NULL) {
-        fprintf(stderr, "missing symbol %s\n", name);
-        exit(2);
-    }
-    return address;
-}
-
-static void check(int ok, const char* what)
-{
-    if (!ok) {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
-
 /* Fetches the parked text of `length` bytes and compares it with `expected`. */
 static void expectParked(int length, const char* expected, const char* what)
 {
@@ -79,17 +49,6 @@ static void discardParked(void)
 {
     char buffer[4096];
     check(((FetchFn)symbol("_getJsonData"))(buffer, (int)sizeof buffer) == 0, "fetch");
-}
-
-static void run(const char* file, const char* sql)
-{
-    sqlite3* db = NULL;
-    char* error = NULL;
-    if (sqlite3_open(file, &db) != SQLITE_OK || sqlite3_exec(db, sql, NULL, NULL, &error) != SQLITE_OK) {
-        fprintf(stderr, "fixture failed: %s\n", error ? error : file);
-        exit(2);
-    }
-    sqlite3_close(db);
 }
 
 /* The link and request functions: no server list, so each fails before
@@ -215,16 +174,8 @@ int main(void)
     char folder[] = "/tmp/zemto-im-host-XXXXXX";
     char privateDb[128];
 
-    library = dlopen(ZEMTO_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == NULL) {
-        fprintf(stderr, "dlopen: %s\n", dlerror());
-        return 2;
-    }
-    if (mkdtemp(folder) == NULL)
-        return 2;
+    start(folder);
     snprintf(privateDb, sizeof privateDb, "%s/1001/private.db", folder);
-    /* Terminal type 7 stamps no schema version, so no configuration is needed. */
-    check(((CreateDbFn)symbol("_CreateDB_01"))(folder, (int)strlen(folder), "1001", 7) == 0, "create");
 
     linkAndRequests();
     store(privateDb);
@@ -232,13 +183,5 @@ int main(void)
     /* The pull's thread finds no server and ends; give it the time before
        the process (and the library's state) goes away. */
     usleep(300 * 1000);
-    {
-        char command[160];
-        snprintf(command, sizeof command, "rm -rf '%s'", folder);
-        if (system(command) != 0)
-            fprintf(stderr, "could not remove %s\n", folder);
-    }
-    if (failures == 0)
-        printf("all checks passed\n");
-    return failures == 0 ? 0 : 1;
+    return finish(folder);
 }

@@ -1,12 +1,6 @@
 # Checks the dynamic symbol table of libzemto.so: the 38 C functions of the
 # messaging service are there as functions.
 # Run with -DNM=<nm> -DLIBRARY=<libzemto.so>.
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
-  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
-
 set(expected
   # The link and the requests.
   _connectIM_01 _connectIM_02 _connectIM_03 _disConnectIM_01 _createConversation_01 _sendMsg_01
@@ -19,12 +13,4 @@ set(expected
   _GetConversationMemberPhone_01 _SearchContextsAndMsg_01 _GenerateConversationId
   _GetAllMessageUnreadNum_01 _AddGroupMembers_01 _DeleteGroupMembers_01 _ExitGroup_01 _GroupRename_01
   _GetConversationNotice_01 _SetConversationNotice_01 _IsExistedConversation_01)
-set(missing "")
-foreach(name ${expected})
-  if(NOT symbols MATCHES "[0-9a-f]+ T ${name}\n")
-    list(APPEND missing ${name})
-  endif()
-endforeach()
-if(missing)
-  message(FATAL_ERROR "not exported as functions: ${missing}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/CheckExports.cmake)

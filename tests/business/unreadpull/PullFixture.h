@@ -6,30 +6,22 @@
 
 #include "../im/ImFixture.h"
 
-#include "common/Config.h"
-#include "common/Globals.h"
-#include "database/CreateDB.h"
-
 #include "../support/DbTestSupport.h"
+#include "../support/UserDatabases.h"
 
 #include <string>
 
 namespace zemto::test {
 
-class PullFixture : public ImFixture {
+class PullFixture : public ImFixture, protected UserDatabases {
 protected:
+    // The databases' folder, not the platform double's.
+    using UserDatabases::folder;
+
     void SetUp() override
     {
         ImFixture::SetUp();
-        auto& config = zemto::business::config;
-        config.clientPriDatabaseVersionNo = "2";
-        config.clientPubDatabaseVersionNo = "6";
-        config.appPriDatabaseVersionNo = "2";
-        config.appPubDatabaseVersionNo = "2";
-        ASSERT_EQ(zemto::business::CreatePublicDB_01(folder.path(), 0), 0);
-        ASSERT_EQ(zemto::business::CreatePrivateDB_01(folder.path(), userId(), 0), 0);
-        privateDb = g_privateDatabasePath;
-        publicDb = g_publicDatabasePath;
+        create(userId());
     }
 
     std::string userId() const { return std::to_string(zemto::business::g_userState.userId); }
@@ -42,10 +34,6 @@ protected:
                "\n" + query(privateDb, "select * from t_im_conversation_rel order by conversation_id") + "\n" +
                query(privateDb, "select * from t_im_message order by conversation_id, id");
     }
-
-    TempFolder folder;
-    std::string privateDb;
-    std::string publicDb;
 };
 
 } // namespace zemto::test

@@ -89,4 +89,11 @@ inline std::array<int32_t, 4> keyWords(const std::string& hex)
     return key;
 }
 
+// One published TEA or XTEA block, in the published form.
+struct BlockVector {
+    std::string key;    // four big-endian words
+    std::string plain;  // two big-endian halves
+    std::string cipher;
+};
+
 } // namespace mivat::crypto::test

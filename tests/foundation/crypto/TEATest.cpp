@@ -7,6 +7,7 @@
 namespace mivat::crypto {
 namespace {
 
+using test::BlockVector;
 using test::Bytes;
 using test::fromHex;
 using test::keyWords;
@@ -14,12 +15,6 @@ using test::sampleData;
 using test::swapWordBytes;
 using test::thrownText;
 using test::toHex;
-
-struct BlockVector {
-    std::string key;    // four big-endian words
-    std::string plain;  // two big-endian halves
-    std::string cipher;
-};
 
 // Published TEA vectors (32 cycles, halves and key words big-endian).
 const BlockVector kTeaVectors[] = {

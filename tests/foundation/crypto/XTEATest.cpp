@@ -9,6 +9,7 @@
 namespace mivat::crypto {
 namespace {
 
+using test::BlockVector;
 using test::Bytes;
 using test::fromHex;
 using test::keyWords;
@@ -18,12 +19,6 @@ using test::thrownText;
 using test::toHex;
 
 const std::string kDataSizeError = "Invalid data size, which must be a multiple of blockSize.";
-
-struct BlockVector {
-    std::string key;    // four big-endian words
-    std::string plain;  // two big-endian halves
-    std::string cipher;
-};
 
 // Published XTEA vectors (32 cycles, halves and key words big-endian).
 const BlockVector kXteaVectors[] = {
