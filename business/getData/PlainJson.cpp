@@ -1,5 +1,7 @@
 #include "getData/PlainJson.h"
 
+#include <cstring>
+
 namespace zemto::business {
 
 namespace {
@@ -29,23 +31,56 @@ char escaped(char c)
     }
 }
 
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is below `limit` (at most 0x80).
+// Only a byte below the limit borrows from the byte above it, so the lowest
+// marked byte is always a true one; higher marks may be false.
+constexpr uint64_t below(uint64_t word, unsigned char limit)
+{
+    return (word - kEveryByte * limit) & ~word & kHighBits;
+}
+
+// The high bit of each byte of `word` that may end a run of ordinary string
+// characters: a quote, a backslash or a control character.
+constexpr uint64_t stops(uint64_t word)
+{
+    return below(word ^ (kEveryByte * '"'), 1) | below(word ^ (kEveryByte * '\\'), 1)
+           | below(word, 0x20);
+}
+
+// The first character in [at, end) that is a quote, a backslash or a control
+// character, or `end`; eight characters at a time, in a portable way.
+const char* ordinaryRun(const char* at, const char* end)
+{
+    while (end - at >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t marks = stops(word);
+        if (marks == 0) {
+            at += 8;
+            continue;
+        }
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The lowest mark is the first character in memory order here.
+        return at + __builtin_ctzll(marks) / 8;
+#else
+        break;
+#endif
+    }
+    while (at != end) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c == '"' || c == '\\' || c < 0x20)
+            return at;
+        ++at;
+    }
+    return end;
+}
+
 } // namespace
 
 PlainJson::PlainJson(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
-
-void PlainJson::skipBlanks()
-{
-    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
-        ++at_;
-}
-
-bool PlainJson::take(char c)
-{
-    if (!next(c))
-        return false;
-    ++at_;
-    return true;
-}
 
 bool PlainJson::literal(std::string_view word)
 {
@@ -65,7 +100,11 @@ bool PlainJson::string(std::string_view& content, bool& escapes)
     if (!take('"'))
         return false;
     const char* start = at_;
-    while (at_ != end_) {
+    for (;;) {
+        // Most of a string is ordinary characters: pass them a word at a time.
+        at_ = ordinaryRun(at_, end_);
+        if (at_ == end_)
+            return false;
         const auto c = static_cast<unsigned char>(*at_);
         if (c == '"') {
             content = std::string_view(start, static_cast<size_t>(at_ - start));
@@ -83,7 +122,6 @@ bool PlainJson::string(std::string_view& content, bool& escapes)
         }
         ++at_;
     }
-    return false;
 }
 
 bool PlainJson::integer(size_t& digits, int64_t& value)

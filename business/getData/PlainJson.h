@@ -32,9 +32,20 @@ public:
     // True when the next character is `c`.
     bool next(char c) const { return at_ != end_ && *at_ == c; }
 
-    void skipBlanks();
+    // Inline: the readers call these between every two tokens.
+    void skipBlanks()
+    {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
+            ++at_;
+    }
     // Steps over `c` when it is the next character.
-    bool take(char c);
+    bool take(char c)
+    {
+        if (!next(c))
+            return false;
+        ++at_;
+        return true;
+    }
     bool literal(std::string_view word);
 
     // A string: `content` is the text between the quotes with its escapes
