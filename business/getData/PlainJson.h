@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,16 +47,90 @@ public:
         ++at_;
         return true;
     }
-    bool literal(std::string_view word);
+    bool literal(std::string_view word)
+    {
+        if (static_cast<size_t>(end_ - at_) < word.size()
+            || std::string_view(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
 
     // A string: `content` is the text between the quotes with its escapes
     // as they are; `escaped` tells whether there are any.
-    bool string(std::string_view& content, bool& escaped);
+    bool string(std::string_view& content, bool& escaped)
+    {
+        escaped = false;
+        if (!take('"'))
+            return false;
+        const char* start = at_;
+        for (;;) {
+            at_ = ordinaryRun(at_, end_);
+            if (at_ == end_)
+                return false;
+            if (*at_ == '"') {
+                content = std::string_view(start, static_cast<size_t>(at_ - start));
+                ++at_;
+                return true;
+            }
+            // A backslash, or a control character, which ends the plain form.
+            if (end_ - at_ < 2 || *at_ != '\\' || !isEscape(at_[1]))
+                return false;
+            escaped = true;
+            at_ += 2;
+        }
+    }
     // An integer: `digits` counts its digits; `value` is set when there are
     // at most kExactDigits of them.
-    bool integer(size_t& digits, int64_t& value);
-    // Any value, nested ones included, at nesting depth `depth`.
-    bool value(int depth);
+    bool integer(size_t& digits, int64_t& value)
+    {
+        const bool negative = take('-');
+        const char* first = at_;
+        // Nineteen digits fit; more only make the text leave the plain form.
+        uint64_t magnitude = 0;
+        while (at_ != end_ && static_cast<unsigned char>(*at_ - '0') < 10) {
+            magnitude = magnitude * 10 + static_cast<unsigned char>(*at_ - '0');
+            ++at_;
+        }
+        digits = static_cast<size_t>(at_ - first);
+        // A fraction or an exponent would make it a number of another kind.
+        if (digits == 0 || digits > kDigitLimit || next('.') || next('e') || next('E'))
+            return false;
+        if (digits <= kExactDigits) {
+            const auto exact = static_cast<int64_t>(magnitude);
+            value = negative ? -exact : exact;
+        }
+        return true;
+    }
+    // Any value, nested ones included, at nesting depth `depth`. Inline, so
+    // that the members of an object are read without a call each.
+    bool value(int depth)
+    {
+        if (depth > kDepthLimit || at_ == end_)
+            return false;
+        switch (*at_) {
+        case '{':
+            return object(depth);
+        case '[':
+            return array(depth, nullptr);
+        case '"': {
+            std::string_view ignored;
+            bool escapes = false;
+            return string(ignored, escapes);
+        }
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default: {
+            size_t digits = 0;
+            int64_t ignored = 0;
+            return integer(digits, ignored);
+        }
+        }
+    }
     // An array at nesting depth `depth`; with `elements`, the text of each
     // element is appended.
     bool array(int depth, std::vector<std::string_view>* elements);
@@ -65,6 +140,46 @@ public:
 
 private:
     bool object(int depth);
+
+    // The escapes of the plain form: \" \\ \/ \b \f \n \r \t.
+    static bool isEscape(char c);
+
+    // The first character in [at, end) that is a quote, a backslash or a
+    // control character, or `end`. Strings are mostly ordinary characters,
+    // so they are passed eight at a time where a word of them is at hand:
+    // a byte below `limit` (at most 0x80) sets the high bit of its place in
+    // `below`, and as only such a byte borrows from the byte above it, the
+    // lowest mark is always a true one.
+    static const char* ordinaryRun(const char* at, const char* end)
+    {
+        constexpr uint64_t kEveryByte = 0x0101010101010101u;
+        constexpr uint64_t kHighBits = 0x8080808080808080u;
+        auto below = [](uint64_t word, unsigned char limit) {
+            return (word - kEveryByte * limit) & ~word & kHighBits;
+        };
+        while (end - at >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            const uint64_t marks = below(word ^ (kEveryByte * '"'), 1)
+                                   | below(word ^ (kEveryByte * '\\'), 1) | below(word, 0x20);
+            if (marks == 0) {
+                at += 8;
+                continue;
+            }
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The lowest mark is the first of the eight in memory here.
+            return at + __builtin_ctzll(marks) / 8;
+#else
+            break;
+#endif
+        }
+        for (; at != end; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            if (c == '"' || c == '\\' || c < 0x20)
+                break;
+        }
+        return at;
+    }
 
     const char* at_;
     const char* end_;
