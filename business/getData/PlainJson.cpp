@@ -38,6 +38,34 @@ bool PlainJson::isEscape(char c)
     return escaped(c) != 0;
 }
 
+bool PlainJson::value(int depth)
+{
+    if (depth > kDepthLimit || at_ == end_)
+        return false;
+    switch (*at_) {
+    case '{':
+        return object(depth);
+    case '[':
+        return array(depth, nullptr);
+    case '"': {
+        std::string_view ignored;
+        bool escapes = false;
+        return string(ignored, escapes);
+    }
+    case 't':
+        return literal("true");
+    case 'f':
+        return literal("false");
+    case 'n':
+        return literal("null");
+    default: {
+        size_t digits = 0;
+        int64_t ignored = 0;
+        return integer(digits, ignored);
+    }
+    }
+}
+
 bool PlainJson::array(int depth, std::vector<std::string_view>* elements)
 {
     if (depth > kDepthLimit || !take('['))

@@ -102,35 +102,8 @@ public:
         }
         return true;
     }
-    // Any value, nested ones included, at nesting depth `depth`. Inline, so
-    // that the members of an object are read without a call each.
-    bool value(int depth)
-    {
-        if (depth > kDepthLimit || at_ == end_)
-            return false;
-        switch (*at_) {
-        case '{':
-            return object(depth);
-        case '[':
-            return array(depth, nullptr);
-        case '"': {
-            std::string_view ignored;
-            bool escapes = false;
-            return string(ignored, escapes);
-        }
-        case 't':
-            return literal("true");
-        case 'f':
-            return literal("false");
-        case 'n':
-            return literal("null");
-        default: {
-            size_t digits = 0;
-            int64_t ignored = 0;
-            return integer(digits, ignored);
-        }
-        }
-    }
+    // Any value, nested ones included, at nesting depth `depth`.
+    bool value(int depth);
     // An array at nesting depth `depth`; with `elements`, the text of each
     // element is appended.
     bool array(int depth, std::vector<std::string_view>* elements);
@@ -146,10 +119,10 @@ private:
 
     // The first character in [at, end) that is a quote, a backslash or a
     // control character, or `end`. Strings are mostly ordinary characters,
-    // so they are passed eight at a time where a word of them is at hand:
-    // a byte below `limit` (at most 0x80) sets the high bit of its place in
-    // `below`, and as only such a byte borrows from the byte above it, the
-    // lowest mark is always a true one.
+    // so they are passed eight at a time where a word of them is at hand.
+    // below(word, limit) marks the high bit of each byte under `limit` (at
+    // most 0x80); only such a byte borrows from the byte above it, so the
+    // lowest mark is always a true one, though marks above it may not be.
     static const char* ordinaryRun(const char* at, const char* end)
     {
         constexpr uint64_t kEveryByte = 0x0101010101010101u;
