@@ -33,76 +33,9 @@ char escaped(char c)
 
 PlainJson::PlainJson(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
-void PlainJson::skipBlanks()
+bool PlainJson::isEscape(char c)
 {
-    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
-        ++at_;
-}
-
-bool PlainJson::take(char c)
-{
-    if (!next(c))
-        return false;
-    ++at_;
-    return true;
-}
-
-bool PlainJson::literal(std::string_view word)
-{
-    // The first character settles most tries: a row reader tries the three
-    // literals on every value before it looks for a string or a number.
-    if (!word.empty() && (at_ == end_ || *at_ != word.front()))
-        return false;
-    if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
-        return false;
-    at_ += word.size();
-    return true;
-}
-
-bool PlainJson::string(std::string_view& content, bool& escapes)
-{
-    escapes = false;
-    if (!take('"'))
-        return false;
-    const char* start = at_;
-    while (at_ != end_) {
-        const auto c = static_cast<unsigned char>(*at_);
-        if (c == '"') {
-            content = std::string_view(start, static_cast<size_t>(at_ - start));
-            ++at_;
-            return true;
-        }
-        if (c < 0x20)
-            return false;
-        if (c == '\\') {
-            if (end_ - at_ < 2 || escaped(at_[1]) == 0)
-                return false;
-            escapes = true;
-            at_ += 2;
-            continue;
-        }
-        ++at_;
-    }
-    return false;
-}
-
-bool PlainJson::integer(size_t& digits, int64_t& value)
-{
-    const bool negative = take('-');
-    const char* first = at_;
-    int64_t magnitude = 0;
-    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
-        if (static_cast<size_t>(at_ - first) < kExactDigits)
-            magnitude = magnitude * 10 + (*at_ - '0');
-        ++at_;
-    }
-    digits = static_cast<size_t>(at_ - first);
-    // A fraction or an exponent would make it a number of another kind.
-    if (digits == 0 || digits > kDigitLimit || next('.') || next('e') || next('E'))
-        return false;
-    if (digits <= kExactDigits)
-        value = negative ? -magnitude : magnitude;
-    return true;
+    return escaped(c) != 0;
 }
 
 bool PlainJson::value(int depth)

@@ -8,19 +8,10 @@ namespace zemto::business {
 
 namespace {
 
-// One plain value of a row; false for a value that is not one.
+// One plain value of a row; false for a value that is not one. The first
+// character tells which kind the value can only be.
 bool readValue(PlainJson& text, std::string& decoded, MemberValue& value)
 {
-    if (text.literal("null")) {
-        value.kind = MemberValue::Kind::Null;
-        return true;
-    }
-    const bool yes = text.literal("true");
-    if (yes || text.literal("false")) {
-        value.kind = MemberValue::Kind::Bool;
-        value.number = yes ? 1 : 0;
-        return true;
-    }
     if (text.next('"')) {
         std::string_view content;
         bool escaped = false;
@@ -35,11 +26,33 @@ bool readValue(PlainJson& text, std::string& decoded, MemberValue& value)
         value.text = content;
         return true;
     }
+    if (text.next('n')) {
+        value.kind = MemberValue::Kind::Null;
+        return text.literal("null");
+    }
+    if (text.next('t') || text.next('f')) {
+        const bool yes = text.next('t');
+        value.kind = MemberValue::Kind::Bool;
+        value.number = yes ? 1 : 0;
+        return text.literal(yes ? "true" : "false");
+    }
     size_t digits = 0;
     if (!text.integer(digits, value.number) || digits > PlainJson::kExactDigits)
         return false;
     value.kind = MemberValue::Kind::Integer;
     return true;
+}
+
+// One bit for a member name, from its length and its outer characters: names
+// of one row rarely share a bit, so most names need no comparison at all to
+// be known as new.
+uint64_t nameBit(std::string_view name)
+{
+    if (name.empty())
+        return 1;
+    const size_t mix = name.size() + static_cast<unsigned char>(name.front())
+                       + 2 * static_cast<size_t>(static_cast<unsigned char>(name.back()));
+    return uint64_t{1} << (mix % 64);
 }
 
 } // namespace
@@ -83,23 +96,27 @@ bool RowMembers::read(std::string_view text)
         return fail();
     json.skipBlanks();
     if (!json.take('}')) {
+        // The nameBit of every name read so far.
+        uint64_t names = 0;
         for (;;) {
             json.skipBlanks();
-            Member member;
+            std::string_view name;
             bool escaped = false;
-            if (!json.string(member.name, escaped) || escaped)
+            if (!json.string(name, escaped) || escaped)
                 return fail();
-            for (const Member& earlier : members_) {
-                if (earlier.name == member.name)
-                    return fail();
-            }
+            const uint64_t bit = nameBit(name);
+            if ((names & bit) != 0 && isMember(name))
+                return fail();
+            names |= bit;
             json.skipBlanks();
             if (!json.take(':'))
                 return fail();
             json.skipBlanks();
+            // Read in place: the value is written once, where it stays.
+            Member& member = members_.emplace_back();
+            member.name = name;
             if (!readValue(json, decoded_, member.value))
                 return fail();
-            members_.push_back(member);
             json.skipBlanks();
             if (json.take('}'))
                 break;
@@ -113,10 +130,21 @@ bool RowMembers::read(std::string_view text)
     return true;
 }
 
+bool RowMembers::isMember(std::string_view name) const
+{
+    for (const Member& member : members_) {
+        if (member.name == name)
+            return true;
+    }
+    return false;
+}
+
 MemberValue RowMembers::find(std::string_view name) const
 {
-    for (size_t i = 0; i < members_.size(); ++i) {
-        const size_t at = (hint_ + i) % members_.size();
+    const size_t count = members_.size();
+    if (hint_ < count && members_[hint_].name == name)
+        return members_[hint_++].value;
+    for (size_t at = 0; at < count; ++at) {
         if (members_[at].name == name) {
             hint_ = at + 1;
             return members_[at].value;

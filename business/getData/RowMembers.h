@@ -52,12 +52,14 @@ private:
         MemberValue value;
     };
 
+    bool isMember(std::string_view name) const;
+
     std::vector<Member> members_;
     // Decoded texts of strings with escapes; reserved to the row's size
     // before decoding, so the views into it stay put.
     std::string decoded_;
-    // Where the next lookup starts: rows list their members in the order
-    // they are looked up, so most lookups hit at once.
+    // Where the next lookup looks first: rows list their members in the
+    // order they are looked up, so most lookups hit at once.
     mutable size_t hint_ = 0;
 };
 

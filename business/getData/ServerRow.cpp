@@ -91,6 +91,9 @@ ServerRow::ServerRow(const TableLayout& layout)
     : layout_(layout), values_(layout.columns.size(), zemto::DB::SqlValue(int64_t{0})),
       reading_(values_)
 {
+    names_.reserve(layout.columns.size());
+    for (const RowField& field : layout.columns)
+        names_.emplace_back(field.column);
 }
 
 bool ServerRow::init(const Json::Value& row, std::string& error)
@@ -99,12 +102,17 @@ bool ServerRow::init(const Json::Value& row, std::string& error)
         error = "the row is not an object";
         return false;
     }
-    return readColumns([&row](const char* name) { return MemberValue::of(row[name]); }, error);
+    return readColumns(
+        [&row](std::string_view name) {
+            const Json::Value* member = row.find(name.data(), name.data() + name.size());
+            return member ? MemberValue::of(*member) : MemberValue();
+        },
+        error);
 }
 
 bool ServerRow::init(const RowMembers& row, std::string& error)
 {
-    return readColumns([&row](const char* name) { return row.find(name); }, error);
+    return readColumns([&row](std::string_view name) { return row.find(name); }, error);
 }
 
 template <class Lookup>
@@ -112,13 +120,14 @@ bool ServerRow::readColumns(const Lookup& member, std::string& error)
 {
     for (size_t c = 0; c < layout_.columns.size(); ++c) {
         const RowField& field = layout_.columns[c];
-        if (!readField(member(field.column), field.kind, reading_[c])) {
+        if (!readField(member(names_[c]), field.kind, reading_[c])) {
             error = std::string("\"") + field.column + "\" is not " + kindName(field.kind);
             return false;
         }
     }
     zemto::DB::SqlValue deleted(int64_t{0});
-    if (layout_.readsDeleted && !readField(member("is_deleted"), FieldKind::Int32, deleted)) {
+    const std::string_view deletedName = "is_deleted";
+    if (layout_.readsDeleted && !readField(member(deletedName), FieldKind::Int32, deleted)) {
         error = "\"is_deleted\" is not a 32-bit integer";
         return false;
     }

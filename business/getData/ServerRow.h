@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zemto::business {
 
@@ -49,6 +51,8 @@ private:
     bool readColumns(const Lookup& member, std::string& error);
 
     const TableLayout& layout_;
+    // The column names, measured once rather than at every lookup.
+    std::vector<std::string_view> names_;
     zemto::DB::SqlParams values_;  // one per column, in column order
     zemto::DB::SqlParams reading_; // the row being read; becomes values_ when good
     int isDeleted_ = 0;

@@ -434,7 +434,10 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
         // table ends there as after any other unreadable row.
         try {
             Json::Value row;
-            for (const std::string_view text : rowTexts) {
+            for (size_t i = 0; i < rowTexts.size(); ++i) {
+                const std::string_view text = rowTexts[i];
+                if (i + 1 < rowTexts.size())
+                    prefetchRowText(rowTexts[i + 1]);
                 if (appliedFlat(text))
                     continue;
                 if (!readJson(*reader, text, row)) {

@@ -60,4 +60,15 @@ bool findRowTexts(std::string_view json, const std::string& table,
     return false;
 }
 
+void prefetchRowText(std::string_view text)
+{
+#if defined(__GNUC__)
+    constexpr size_t kLine = 64;
+    for (size_t at = 0; at < text.size(); at += kLine)
+        __builtin_prefetch(text.data() + at);
+#else
+    (void)text;
+#endif
+}
+
 } // namespace zemto::business

@@ -22,4 +22,10 @@ namespace zemto::business {
 bool findRowTexts(std::string_view json, const std::string& table,
                   std::vector<std::string_view>& rows);
 
+// Asks the processor to bring `text` into its caches ahead of its use. Rows
+// are read long after the scan that found them, and the text of a large
+// table has left the caches by then; fetched while the row before it is
+// written, a row is read without waiting for memory.
+void prefetchRowText(std::string_view text);
+
 } // namespace zemto::business

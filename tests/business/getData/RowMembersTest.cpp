@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace zemto::business;
 
@@ -110,6 +111,18 @@ void expectSameReading(const std::string& text, bool flat)
     EXPECT_EQ(viaMembers.is_deleted(), viaDocument.is_deleted());
 }
 
+// The same for a text the document reader may refuse: then no row is read.
+void expectSameVerdict(const std::string& text, bool flat)
+{
+    Json::Value document;
+    if (!parse(text, document)) {
+        RowMembers members;
+        EXPECT_FALSE(members.read(text)) << text;
+        return;
+    }
+    expectSameReading(text, flat);
+}
+
 TEST(RowMembersTest, EveryMemberReadsAsItsDocumentReads)
 {
     // One column of each kind, and the deletion flag.
@@ -136,15 +149,83 @@ TEST(RowMembersTest, RowShapes)
         {"null", false},
         {R"("text")", false},
     };
-    for (const Written& c : cases) {
-        Json::Value document;
-        if (!parse(c.text, document)) {
-            RowMembers members;
-            EXPECT_FALSE(members.read(c.text)) << c.text;
-            continue;
+    for (const Written& c : cases)
+        expectSameVerdict(c.text, c.flat);
+}
+
+// Strings are passed several characters at a time: a quote, an escape or a
+// control character must end or break a string wherever it falls in or
+// across those steps, beside multi-byte characters, and at the very end of
+// the row text as well as in its middle.
+TEST(RowMembersTest, StringsEndWhereverTheirSpecialCharacterFalls)
+{
+    struct Special {
+        std::string text;
+        bool plain;   // a string holding it is of the plain form
+        bool escaped; // it is an escape, which a name must not hold
+    };
+    const Special specials[] = {
+        {R"(\")", true, true},
+        {R"(\\)", true, true},
+        {R"(\n)", true, true},
+        {R"(\u0041)", false, true},
+        {R"(\x)", false, true},
+        {R"(\)", false, true},
+        {"\x1f", false, false},
+        {"\x01", false, false},
+        {"\x7f", true, false},
+        {" ", true, false},
+        {"中", true, false},
+        {"\xc3\xa9!", true, false},
+    };
+    for (size_t length = 0; length < 20; ++length) {
+        for (size_t at = 0; at <= length; ++at) {
+            for (const Special& special : specials) {
+                std::string content(length, 'x');
+                content.insert(at, special.text);
+                const std::string quoted = "\"" + content + "\"";
+                expectSameVerdict(withMember("tax_number", quoted), special.plain);
+                expectSameVerdict(R"({"id":4,"tax_number":)" + quoted + "}", special.plain);
+                // As the name of a member no column reads.
+                expectSameVerdict(R"({"id":4,)" + quoted + R"(:1,"tax_number":"T"})",
+                                  special.plain && !special.escaped);
+                if (HasFailure())
+                    return;
+            }
         }
-        expectSameReading(c.text, c.flat);
     }
+}
+
+TEST(RowMembersTest, NoCutRowIsRead)
+{
+    const std::string row = withMember("tax_number", R"("a long text\twith \"escapes\" in it, 中文")");
+    RowMembers members;
+    ASSERT_TRUE(members.read(row));
+    for (size_t size = 0; size < row.size(); ++size)
+        EXPECT_FALSE(members.read(std::string_view(row).substr(0, size))) << row.substr(0, size);
+}
+
+// More names than a row usually has, some alike in length and outer
+// characters: each is told apart, and a repeat of any of them is found.
+TEST(RowMembersTest, RepeatedNamesAreFoundAmongMany)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i)
+        names.push_back("n" + std::to_string(i) + (i % 2 ? "x" : ""));
+    std::string row = "{";
+    for (size_t i = 0; i < names.size(); ++i)
+        row += (i ? ",\"" : "\"") + names[i] + "\":" + std::to_string(i);
+    // The members point into the text they were read from.
+    const std::string whole = row + "}";
+    RowMembers members;
+    ASSERT_TRUE(members.read(whole));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(members.find(names[i]).number, static_cast<int64_t>(i)) << names[i];
+    for (const std::string& repeated : {names.front(), names[77], names.back()})
+        EXPECT_FALSE(members.read(row + ",\"" + repeated + "\":null}")) << repeated;
+    EXPECT_FALSE(members.read(R"({"ab":1,"ba":2,"ab":3})"));
+    EXPECT_TRUE(members.read(R"({"ab":1,"ba":2,"a":3,"":4})"));
+    EXPECT_FALSE(members.read(R"({"":1,"x":2,"":3})"));
 }
 
 TEST(RowMembersTest, LookupFindsMembersInAnyOrder)
