@@ -85,6 +85,10 @@ protected:
                 return;
             }
             reached = true;
+            // Under a window manager the dialog is mapped a little after its
+            // loop starts; the user meets it only then.
+            t::pumpUntil([dialog] { return dialog->IsShownOnScreen(); }, std::chrono::seconds(5));
+            t::pump();
             act(dialog);
             // Whatever `act` did, the loop must end for the test to go on.
             if (dialog->IsModal())
