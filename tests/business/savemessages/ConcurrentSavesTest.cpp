@@ -22,9 +22,8 @@ constexpr int kSavers = 2;
 constexpr int kSavesPerThread = 30;
 constexpr int kMessagesPerSave = 4;
 
-// The number of messages among `ids`, read with a patient connection of
-// the test's own.
-int storedAmong(const std::string& file, const std::string& ids)
+// One try at the number of messages among `ids`; -1 when the read failed.
+int countAmong(const std::string& file, const std::string& ids)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -36,6 +35,20 @@ int storedAmong(const std::string& file, const std::string& ids)
         count = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+    return count;
+}
+
+// The number of messages among `ids`, read with a patient connection of the
+// test's own. A read can still meet SQLITE_BUSY at once, without waiting (a
+// writer's journal in the way): it is read again, for about a second at most.
+int storedAmong(const std::string& file, const std::string& ids)
+{
+    int count = -1;
+    for (int attempt = 0; attempt < 100 && count < 0; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = countAmong(file, ids);
+    }
     return count;
 }
 
