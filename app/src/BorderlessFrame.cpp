@@ -1,11 +1,10 @@
 #include "BorderlessFrame.h"
 
 #include "MainWindowApp.h"
+#include "ResourceBitmap.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
 
@@ -241,9 +240,7 @@ void BorderlessFrame::OnCaptureLost(wxMouseCaptureLostEvent&)
 
 void BorderlessFrame::setCloseImage(const char* file)
 {
-    wxLogNull quiet;
-    const wxImage image(g_currentappPath + file, wxBITMAP_TYPE_ANY);
-    m_closeButton->SetBitmap(image.IsOk() ? wxBitmap(image) : wxBitmap(), wxLEFT);
+    m_closeButton->SetBitmap(zemto::app::resourceBitmap(file), wxLEFT);
 }
 
 void BorderlessFrame::OnMouseEnterButtons(wxMouseEvent& event)

@@ -7,6 +7,7 @@
 #include "MainWindowRules.h"
 #include "MyEvent.h"
 #include "PersonalInfoDialog.h"
+#include "ResourceBitmap.h"
 #include "SystemSetDialog.h"
 #include "myTaskBarIcon.h"
 
@@ -20,7 +21,6 @@
 #include <wx/dataview.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/icon.h>
-#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -48,21 +48,13 @@ wxBEGIN_EVENT_TABLE(MainWindowFrame, wxFrame)
 wxEND_EVENT_TABLE()
 
 using zemto::app::logInfo;
+using zemto::app::resourceBitmap;
 
 namespace {
 
 wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
-}
-
-// An image of any type from a file below the resource root, as a bitmap; an
-// empty bitmap when the file does not load.
-wxBitmap resourceBitmap(const char* file)
-{
-    wxLogNull quiet;
-    const wxImage image(g_currentappPath + file, wxBITMAP_TYPE_ANY);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 // The frame's style after creation. Without a tray the window must stay

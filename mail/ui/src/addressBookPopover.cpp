@@ -2,11 +2,10 @@
 
 #include "BorderlessFrame.h"
 #include "MainWindowApp.h"
+#include "ResourceBitmap.h"
 #include "myButton.h"
 
 #include <wx/button.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -306,9 +305,7 @@ void addressBookPopover::OnCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void addressBookPopover::setCloseImage(const char* file)
 {
-    wxLogNull quiet;
-    const wxImage image(g_currentappPath + file, wxBITMAP_TYPE_ANY);
-    m_closeButton->SetBitmap(image.IsOk() ? wxBitmap(image) : wxBitmap(), wxLEFT);
+    m_closeButton->SetBitmap(zemto::app::resourceBitmap(file), wxLEFT);
 }
 
 void addressBookPopover::OnMouseEnterbuttons(wxMouseEvent& event)
