@@ -1,17 +1,15 @@
 #include "message/MediaStore.h"
 
-#include "common/HandedOverFile.h"
 #include "database/CreateDB.h"
 #include "encode/Base64.h"
 #include "hash/MD5.h"
 #include "io/IO.h"
+#include "message/MediaSource.h"
 #include "message/StoreValues.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,29 +18,6 @@ namespace zemto::business {
 namespace {
 
 constexpr const char* kSubPath = "/storage/msgs";
-
-// Closes a descriptor on every path out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // False when closing reported an error (a write that did not land).
-    bool close()
-    {
-        if (fd_ < 0)
-            return true;
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, const uint8_t* data, size_t size)
 {
@@ -129,18 +104,9 @@ std::string placeByDigest(Incoming& incoming, const std::string& baseFolder, con
     return subPath + "/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) + "/" + digest;
 }
 
-std::string storeFile(const std::string& source, const std::string& baseFolder, const std::string& subPath)
+// Copies the source's bytes to their address; the source stays.
+std::string copyFile(MediaSource& source, const std::string& baseFolder, const std::string& subPath)
 {
-    // Only what the program received into its scratch folder may be moved.
-    const std::optional<std::string> resolved = handedOverFile(source, baseFolder + "/tmp");
-    if (!resolved)
-        return "";
-    // No following a link swapped in since the check, no hanging on a fifo.
-    Descriptor in(::open(resolved->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (!in.valid() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return "";
-
     const std::string root = baseFolder + "/" + subPath;
     if (mivat::io::createDirectories(root) != 0)
         return "";
@@ -150,7 +116,7 @@ std::string storeFile(const std::string& source, const std::string& baseFolder, 
     Digesting digesting;
     std::vector<uint8_t> buffer(64 * 1024);
     for (;;) {
-        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        const ssize_t got = ::read(source.descriptor(), buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -161,10 +127,8 @@ std::string storeFile(const std::string& source, const std::string& baseFolder, 
         if (!digesting.add(incoming, buffer.data(), static_cast<size_t>(got)))
             return "";
     }
-    const std::string path = placeByDigest(incoming, baseFolder, subPath, hexDigest(digesting.context));
-    if (!path.empty())
-        ::unlink(resolved->c_str()); // the copy is whole and in place
-    return path;
+    source.doneReading();
+    return placeByDigest(incoming, baseFolder, subPath, hexDigest(digesting.context));
 }
 
 std::string storeData(const std::string& source, const std::string& baseFolder, const std::string& subPath)
@@ -184,6 +148,13 @@ std::string storeData(const std::string& source, const std::string& baseFolder, 
     return placeByDigest(incoming, baseFolder, subPath, hexDigest(digesting.context));
 }
 
+// Voice (1) and picture (2) messages carry a file.
+bool mediaType(const std::string& msgType)
+{
+    int64_t type = -1;
+    return parseDecimal(msgType, type) && (type == 1 || type == 2);
+}
+
 } // namespace
 
 void Remove_r_n(std::string& text)
@@ -195,15 +166,42 @@ void Remove_r_n(std::string& text)
 std::string CreateHashFile(const std::string& source, const std::string& baseFolder, const std::string& subPath,
                            bool fileMode)
 {
-    return fileMode ? storeFile(source, baseFolder, subPath) : storeData(source, baseFolder, subPath);
+    if (!fileMode)
+        return storeData(source, baseFolder, subPath);
+    std::shared_ptr<MediaSource> held;
+    const std::string path = CopyHashFile(source, baseFolder, subPath, held);
+    if (held)
+        held->remove(); // the copy is whole and in place
+    return path;
+}
+
+std::string CopyHashFile(const std::string& source, const std::string& baseFolder, const std::string& subPath,
+                         std::shared_ptr<MediaSource>& copied)
+{
+    copied.reset();
+    std::unique_ptr<MediaSource> opened = MediaSource::open(source, baseFolder + "/tmp");
+    if (!opened)
+        return "";
+    const std::string path = copyFile(*opened, baseFolder, subPath);
+    if (!path.empty())
+        copied = std::move(opened);
+    return path;
 }
 
 std::string SaveMessageToFiles(const std::string& content, const std::string& msgType, bool fileMode)
 {
-    int64_t type = -1;
-    if (!parseDecimal(msgType, type) || (type != 1 && type != 2))
+    if (!mediaType(msgType))
         return "";
     return CreateHashFile(content, g_basePath, kSubPath, fileMode);
+}
+
+std::string CopyMessageToFiles(const std::string& content, const std::string& msgType,
+                               std::shared_ptr<MediaSource>& copied)
+{
+    copied.reset();
+    if (!mediaType(msgType))
+        return "";
+    return CopyHashFile(content, g_basePath, kSubPath, copied);
 }
 
 } // namespace zemto::business

@@ -5,7 +5,9 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <charconv>
 #include <memory>
+#include <system_error>
 
 namespace zemto::business {
 
@@ -25,6 +27,15 @@ const Json::Value& memberOf(const Json::Value& object, const char* key)
     requireObject(object, key);
     const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
     return member ? *member : nullValue();
+}
+
+// The shortest decimal text that reads back as the same double: 1.5 stays
+// "1.5" and 0.1 stays "0.1", as a sender wrote them.
+std::string shortestText(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string();
 }
 
 } // namespace
@@ -58,6 +69,10 @@ std::string receivedText(const Json::Value& object, const char* key)
         return std::to_string(member.asInt64());
     if (member.isUInt64())
         return std::to_string(member.asUInt64());
+    if (member.isBool())
+        return member.asBool() ? "true" : "false";
+    if (member.isDouble())
+        return shortestText(member.asDouble());
     throw BadReceivedJson(std::string("\"") + key + "\" is not a text");
 }
 
@@ -68,10 +83,9 @@ int64_t receivedInteger(const Json::Value& object, const char* key, int64_t fall
         return member.asInt64();
     if (member.isNull() || member.isUInt64())
         return fallback;
-    if (!member.isString())
-        throw BadReceivedJson(std::string("\"") + key + "\" is not a number");
+    // Every other scalar is read through its text, as a text would be.
     int64_t value = fallback;
-    parseDecimal(member.asString(), value);
+    parseDecimal(receivedText(object, key), value);
     return value;
 }
 

@@ -8,9 +8,10 @@
 
 // Reading the JSON that the messaging server delivers (and a front end hands
 // to the message store) with its types checked. Values are read as texts:
-// a string as it is, a whole number as its decimal text, a missing key or
-// null as "". Any other type where a text is expected (object, array, bool,
-// fraction) is bad input: the reader throws BadReceivedJson, which the
+// a string as it is, a whole number as its decimal text, a fraction as its
+// shortest decimal text (1.5), a bool as "true" or "false", a missing key or
+// null as "". An object or array where a text is expected is bad input:
+// the reader throws BadReceivedJson, which the
 // store's entry points turn into kUndecodableReply (-1004) after discarding
 // the call's transaction. jsoncpp's own conversions are never used on
 // unchecked values, because they throw on objects, arrays and texts.
@@ -30,8 +31,8 @@ bool parseReceivedJson(const std::string& text, Json::Value& out);
 std::string receivedText(const Json::Value& object, const char* key);
 
 // The member as a whole number: a JSON integer or a decimal text. `fallback`
-// for a missing key, null, "" or a text that is not a number; bad input for
-// the other types.
+// for a missing key, null, "" or any other scalar that is not a whole
+// number; bad input for objects and arrays.
 int64_t receivedInteger(const Json::Value& object, const char* key, int64_t fallback);
 
 // The member when it is an object or array, else null; a member of another

@@ -8,10 +8,18 @@
 #include "database/Transaction.h"
 #include "im/ImRequests.h"
 #include "message/MailMessages.h"
+#include "message/MediaSource.h"
 #include "message/MediaStore.h"
 #include "message/ReceivedJson.h"
 #include "message/StoreValues.h"
 #include "message/SystemMessages.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
 
 namespace zemto::business {
 
@@ -135,6 +143,55 @@ void forEachConversation(const Json::Value& conversations, Visit&& visit)
     } else {
         visit(conversations);
     }
+}
+
+// How long a save waits, in all, for a database that another connection
+// holds. Each statement runs under g_dbLock, so the wait is never made
+// inside SQLite (it would hold the lock that the other connection of this
+// process needs to finish): the whole attempt is discarded and made again.
+constexpr auto kBusyWait = std::chrono::seconds(5);
+
+bool busyCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// A short pause of varying length, so that two savers that met each other
+// do not meet again at once.
+void pauseForBusyDatabase()
+{
+    thread_local std::minstd_rand random(
+        static_cast<std::minstd_rand::result_type>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 20));
+}
+
+int saveAttempt(CDataBase& db, const Json::Value& conversation, GroupInformation& groups, SaveContext& context,
+                bool& busy)
+{
+    const int fetched = FetchUnknownGroups(db, conversation, groups);
+    if (fetched != 0) {
+        busy = fetched == DatabaseError && busyCode(db.lastCode());
+        return fetched;
+    }
+    zemto::DB::Transaction transaction(db);
+    if (transaction.beginResult() != 0) {
+        busy = busyCode(transaction.beginResult());
+        return DatabaseError;
+    }
+    const int result = SaveMessgeJson(db, conversation, context);
+    if (result != 0 && result != DuplicateMessage) {
+        busy = result == DatabaseError && busyCode(db.lastCode());
+        return result;
+    }
+    // A commit that finds the database busy stores nothing; the transaction
+    // object rolls back.
+    const int committed = transaction.commit();
+    if (committed != 0) {
+        busy = busyCode(committed);
+        return DatabaseError;
+    }
+    return result;
 }
 
 } // namespace
@@ -342,9 +399,12 @@ int SaveMessageContentJson(CDataBase& db, const Json::Value& message, const std:
     }
 
     if (context.saveFiles) {
-        const std::string path = SaveMessageToFiles(row.content, row.msgType, true);
-        if (!path.empty())
+        std::shared_ptr<MediaSource> copied;
+        const std::string path = CopyMessageToFiles(row.content, row.msgType, copied);
+        if (!path.empty()) {
             row.content = path;
+            context.copiedSources.push_back(std::move(copied));
+        }
     }
 
     MailFiling filing;
@@ -474,33 +534,38 @@ int SaveMessge_01(const std::string& json, const std::string& msgHeight, const s
     if (attachPublicDatabase(db) != 0)
         return DatabaseError;
 
+    // Kept over the attempts: a group is asked for once.
     GroupInformation groups;
-    const int fetched = FetchUnknownGroups(db, conversation, groups);
-    if (fetched != 0)
-        return fetched;
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    for (;;) {
+        SaveContext context;
+        context.msgHeight = msgHeight;
+        context.msgWidth = msgWidth;
+        context.cellHeight = cellHeight;
+        context.readStatus = readStatus;
+        context.sendStatus = sendStatus;
+        context.saveFiles = saveFiles;
+        context.groups = &groups;
+        // The transaction object discards a failed attempt; no step rolls
+        // back by itself, so the failed statement's code is still there to
+        // tell a busy database from other failures.
+        context.rollback = false;
 
-    SaveContext context;
-    context.msgHeight = msgHeight;
-    context.msgWidth = msgWidth;
-    context.cellHeight = cellHeight;
-    context.readStatus = readStatus;
-    context.sendStatus = sendStatus;
-    context.saveFiles = saveFiles;
-    context.groups = &groups;
-
-    zemto::DB::Transaction transaction(db);
-    if (transaction.beginResult() != 0)
-        return DatabaseError;
-    const int result = SaveMessgeJson(db, conversation, context);
-    if (result != 0 && result != DuplicateMessage)
+        bool busy = false;
+        const int result = saveAttempt(db, conversation, groups, context, busy);
+        if (busy && std::chrono::steady_clock::now() < deadline) {
+            pauseForBusyDatabase();
+            continue;
+        }
+        if (result != 0 && result != DuplicateMessage)
+            return result;
+        // Committed: the received files now live in the store only.
+        for (const std::shared_ptr<MediaSource>& source : context.copiedSources)
+            source->remove();
+        if (context.mailConversationIds.size() == 1)
+            conversationId = context.mailConversationIds.front();
         return result;
-    // A commit that finds the database busy stores nothing; the transaction
-    // object rolls back.
-    if (transaction.commit() != 0)
-        return DatabaseError;
-    if (context.mailConversationIds.size() == 1)
-        conversationId = context.mailConversationIds.front();
-    return result;
+    }
 }
 
 } // namespace zemto::business

@@ -19,9 +19,11 @@ class CDataBase;
 // One call of SaveMessge_01 is one transaction: everything it stored is
 // committed (result 0 or -205) or nothing is. Groups the store lacks are
 // fetched from the messaging server before the transaction begins, so no
-// database lock is held across the network. Nothing waits on a busy
-// database: a statement that finds it locked ends the call with -200 and the
-// caller may retry.
+// database lock is held across the network. A database that another
+// connection holds is waited for a few seconds, by discarding the attempt
+// and making it again, before the call gives -200. Voice and picture files
+// are copied into the media store during the attempt and their sources
+// removed only after the commit: a failed call leaves every source in place.
 //
 // Functions without the _01 ending work on the caller's connection inside
 // its open transaction; after a failed statement they send "rollback" when

@@ -3,12 +3,15 @@
 #include <json/value.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Values and codes shared by the save path of received messages, the mail
 // and system message steps and the conversations a front end records.
 namespace zemto::business {
+
+class MediaSource;
 
 enum class ChatType { Single = 0, Group = 1 };
 
@@ -56,6 +59,9 @@ struct SaveContext {
     std::string cellHeight;
     bool readStatus = false;
     int sendStatus = 0;
+    // Copy voice and picture files into the media store; their sources are
+    // collected in copiedSources and removed by the caller once the
+    // transaction is committed.
     bool saveFiles = false;
     // Send "rollback" after a failed statement (every caller sets it).
     bool rollback = true;
@@ -63,6 +69,7 @@ struct SaveContext {
     const GroupInformation* groups = nullptr;
     // The single chats the mail step filed messages into, over the whole call.
     std::vector<std::string> mailConversationIds;
+    std::vector<std::shared_ptr<MediaSource>> copiedSources;
 };
 
 } // namespace zemto::business

@@ -1,10 +1,11 @@
-// Two threads save into one conversation while a heartbeat-like writer
-// changes the employee mirror of the same database. Nothing waits on a busy
-// database, so calls fail with -200; each failed call must have stored
-// nothing, and a retry stores it.
+// Threads save into one conversation while a heartbeat-like writer changes
+// the employee mirror of the same database. A save waits a few seconds for
+// a busy database; a call that still fails must have stored nothing, and a
+// retry stores it.
 #include "SaveFixture.h"
 
 #include "database/Transaction.h"
+#include "message/SaveExports.h"
 
 #include <sqlite3.h>
 
@@ -116,6 +117,34 @@ TEST_F(ConcurrentSaves, EachCallIsWholeOrAbsentAndARetryStores)
     EXPECT_GT(heartbeatPasses.load(), 0);
     // Not a bound, only what the run met.
     std::printf("calls that met a busy database: %d\n", failures.load());
+}
+
+// Four savers at once through the C interface, each call a new message:
+// every call waits its turn instead of failing, and each message is there
+// exactly once.
+TEST_F(ConcurrentSaves, SaversWaitForEachOtherInsteadOfFailing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kSaves = 50;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> savers;
+    for (int s = 0; s < kThreads; ++s) {
+        savers.emplace_back([&, s] {
+            for (int n = 0; n < kSaves; ++n) {
+                const std::string id = std::to_string((s + 1) * 1000 + n);
+                const std::string json =
+                    b::compactJson(t::conversation("100_200", "0", t::message(id, "100", "200")));
+                int length = 0;
+                if (_SaveMessge_01(json.data(), static_cast<int>(json.size()), 0, 0, &length, 0) != 0)
+                    ++failed;
+            }
+        });
+    }
+    for (std::thread& saver : savers)
+        saver.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(t::query(privateDb, "select count(*), count(distinct id) from t_im_message"),
+              std::to_string(kThreads * kSaves) + "|" + std::to_string(kThreads * kSaves));
 }
 
 } // namespace

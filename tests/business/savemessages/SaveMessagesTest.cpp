@@ -182,8 +182,8 @@ TEST_F(SaveMessages, InputThatIsNoReceivedConversationIsRefusedWhole)
         {"content an object", R"({"conversation_id":"100_200","chat_type":"0","msg":[)" + good +
                                   R"(,{"msg_id":"2","msg_type":"0","content":{"x":1}}]})",
          -1004},
-        {"msg id a fraction", R"({"conversation_id":"100_200","chat_type":"0","msg":[)" + good +
-                                  R"(,{"msg_id":2.5,"msg_type":"0"}]})",
+        {"msg id an array", R"({"conversation_id":"100_200","chat_type":"0","msg":[)" + good +
+                                R"(,{"msg_id":[2],"msg_type":"0"}]})",
          -1004},
         {"deep nesting", std::string(5000, '[') + std::string(5000, ']'), -1004},
         {"single id without _", R"({"conversation_id":"100200","chat_type":"0","msg":)" + good + "}", -200},

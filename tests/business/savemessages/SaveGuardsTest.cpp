@@ -1,0 +1,176 @@
+// What a save through the C interface may and may not do with the files and
+// values it receives: sources stay until the commit, only received files of
+// the scratch folder are taken, and scalars of any JSON type are texts.
+#include "message/SaveExports.h"
+
+#include "message/MediaSource.h"
+#include "message/MediaStore.h"
+
+#include "SaveFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace t = zemto::test;
+namespace b = zemto::business;
+
+namespace {
+
+using t::conversation;
+using t::list;
+using t::message;
+
+const std::string kAbc = "/storage/msgs/90/01/900150983cd24fb0d6963f7d28e17f72";
+
+class SaveGuards : public t::SaveDatabases {
+protected:
+    void SetUp() override
+    {
+        SaveDatabases::SetUp();
+        base = g_basePath;
+        tmp = base + "/tmp";
+        std::filesystem::create_directories(tmp);
+    }
+
+    int saveC(const Json::Value& json, bool saveFiles)
+    {
+        const std::string text = b::compactJson(json);
+        int length = 0;
+        return _SaveMessge_01(text.data(), static_cast<int>(text.size()), 0, 0, &length, saveFiles ? 1 : 0);
+    }
+
+    std::string base;
+    std::string tmp;
+};
+
+TEST_F(SaveGuards, AFailedSaveLeavesEverySourceAndARetryStoresThem)
+{
+    t::writeText(tmp + "/p.jpg", "abc");
+    Json::Value unknownSender = message("2", "100", "200", "s", 3);
+    Json::Value from(Json::arrayValue);
+    from.append(Json::Value(Json::objectValue));
+    from[0]["mail"] = "who@example.com";
+    unknownSender["from_user_name"] = from;
+
+    EXPECT_EQ(saveC(conversation("100_200", "0", list({message("1", "100", "200", tmp + "/p.jpg", 2), unknownSender})),
+                    true),
+              -204);
+    EXPECT_EQ(messages("id"), "");
+    EXPECT_EQ(t::readText(tmp + "/p.jpg"), "abc");
+
+    // The retry names the store's copy, and only now the source goes.
+    ASSERT_EQ(saveC(conversation("100_200", "0", message("1", "100", "200", tmp + "/p.jpg", 2)), true), 0);
+    EXPECT_EQ(messages("id, content"), "1|" + kAbc);
+    EXPECT_EQ(t::readText(base + kAbc), "abc");
+    EXPECT_FALSE(t::exists(tmp + "/p.jpg"));
+}
+
+TEST_F(SaveGuards, OnlyReceivedFilesOfTheScratchFolderAreTaken)
+{
+    t::writeText(base + "/outside.txt", "secret");
+    std::filesystem::create_directories(base + "/outdir");
+    t::writeText(base + "/outdir/f", "secret");
+    std::filesystem::create_directory_symlink(base + "/outdir", tmp + "/linked");
+    ASSERT_EQ(::link((base + "/outside.txt").c_str(), (tmp + "/hard").c_str()), 0);
+    // The program's own files in the scratch folder.
+    t::writeText(tmp + "/application.html", "<meta token>");
+    t::writeText(tmp + "/scancode.jpg", "qr");
+
+    const std::string refused[] = {
+        tmp + "/linked/f", tmp + "/hard", tmp + "/application.html", tmp + "/scancode.jpg",
+    };
+    int id = 1;
+    for (const std::string& source : refused) {
+        const std::string msgId = std::to_string(id++);
+        ASSERT_EQ(saveC(conversation("100_200", "0", message(msgId, "100", "200", source, 2)), true), 0) << source;
+        EXPECT_EQ(t::query(privateDb, "select content from t_im_message where id = " + msgId), source);
+    }
+    EXPECT_EQ(t::readText(base + "/outside.txt"), "secret");
+    EXPECT_EQ(t::readText(base + "/outdir/f"), "secret");
+    EXPECT_EQ(t::readText(tmp + "/application.html"), "<meta token>");
+    EXPECT_EQ(t::readText(tmp + "/scancode.jpg"), "qr");
+    EXPECT_FALSE(t::exists(base + "/storage"));
+
+    // A file in a real folder of the scratch folder is taken.
+    std::filesystem::create_directories(tmp + "/inner");
+    t::writeText(tmp + "/inner/v.amr", "abc");
+    ASSERT_EQ(saveC(conversation("100_200", "0", message("9", "100", "200", tmp + "/inner/v.amr", 1)), true), 0);
+    EXPECT_EQ(t::query(privateDb, "select content from t_im_message where id = 9"), kAbc);
+    EXPECT_FALSE(t::exists(tmp + "/inner/v.amr"));
+}
+
+// A folder of the scratch folder swapped for a link to an outside folder
+// while saves run: no outside file is ever read into the store or removed.
+TEST_F(SaveGuards, AFolderSwappedForALinkNeverLeadsOutside)
+{
+    const std::string outside = base + "/outside";
+    std::filesystem::create_directories(outside);
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i)
+        t::writeText(outside + "/f" + std::to_string(i), "outside " + std::to_string(i));
+    const std::string dir = tmp + "/d";
+
+    std::atomic<bool> running{true};
+    std::thread swapper([&] {
+        int n = 0;
+        while (running) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+            if (n++ % 2 == 0) {
+                std::filesystem::create_directories(dir, ignored);
+                for (int i = 0; i < kFiles; ++i)
+                    t::writeText(dir + "/f" + std::to_string(i), "inside");
+            } else {
+                std::filesystem::create_directory_symlink(outside, dir, ignored);
+            }
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        const std::string msgId = std::to_string(round + 1);
+        saveC(conversation("100_200", "0", message(msgId, "100", "200", dir + "/f" + std::to_string(round % kFiles), 2)),
+              true);
+    }
+    running = false;
+    swapper.join();
+
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(t::readText(outside + "/f" + std::to_string(i)), "outside " + std::to_string(i)) << i;
+    // Every stored file holds bytes of the scratch folder (a file caught
+    // between its creation and its write is empty).
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base + "/storage", ignored)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(t::readText(entry.path().string()).find("outside"), std::string::npos) << entry.path();
+        }
+    }
+}
+
+TEST_F(SaveGuards, EveryScalarIsReadAsText)
+{
+    Json::Value m = message("1", "100", "200");
+    m["voice_time"] = 1.5;
+    m["content"] = true;
+    m["picture_type"] = false;
+    m["send_time"] = Json::Int64(1700000000000);
+    m["msg_type"] = 0.0;
+    m["email_id"] = 0.1;
+    ASSERT_EQ(saveC(conversation("100_200", "0", m), false), 0);
+    EXPECT_EQ(messages("id, msg_type, content, send_time, voice_time, picture_type, email_id"),
+              "1|0|true|1700000000000|1.5|false|0.1");
+
+    // Arrays and objects are still no texts.
+    for (const char* key : {"voice_time", "content", "msg_id"}) {
+        Json::Value bad = message("2", "100", "200");
+        bad[key] = list({Json::Value(1)});
+        EXPECT_EQ(saveC(conversation("100_200", "0", bad), false), -1004) << key;
+        bad[key] = Json::Value(Json::objectValue);
+        EXPECT_EQ(saveC(conversation("100_200", "0", bad), false), -1004) << key;
+    }
+    EXPECT_EQ(messages("id"), "1");
+}
+
+} // namespace
