@@ -145,6 +145,44 @@ void forEachConversation(const Json::Value& conversations, Visit&& visit)
     }
 }
 
+// Refusals that belong to one message: the same message meets them again
+// on every later try, and the rest of its conversation is not at fault.
+bool refusedMessage(int result)
+{
+    return result == UnknownMailAddress || result == ConversationNotFound || result == kUndecodableReply ||
+           result == NoConversationId;
+}
+
+// The message's id for a log line, whatever its type.
+std::string idForLog(const Json::Value& message)
+{
+    const Json::Value* id = message.isObject() ? message.find("msg_id", "msg_id" + 6) : nullptr;
+    if (id == nullptr || (!id->isString() && !id->isIntegral()))
+        return "?";
+    return id->isString() ? id->asString() : id->isUInt64() ? std::to_string(id->asUInt64())
+                                                             : std::to_string(id->asInt64());
+}
+
+// SaveMessageJson on a savepoint of its own: a refused message is undone
+// alone and noted; it counts as nothing new.
+int saveOrSkip(CDataBase& db, const Json::Value& message, const std::string& conversationId,
+               const std::string& headImage, SaveContext& context)
+{
+    if (db.execSql("SAVEPOINT received_message") != 0)
+        return DatabaseError;
+    const size_t mailConversations = context.mailConversationIds.size();
+    const size_t sources = context.copiedSources.size();
+    const int saved = SaveMessageJson(db, message, conversationId, headImage, context);
+    if (!refusedMessage(saved))
+        return db.execSql("RELEASE received_message") == 0 ? saved : static_cast<int>(DatabaseError);
+    if (db.execSql("ROLLBACK TO received_message") != 0 || db.execSql("RELEASE received_message") != 0)
+        return DatabaseError;
+    context.mailConversationIds.resize(mailConversations);
+    context.copiedSources.resize(sources);
+    context.skippedMessages.emplace_back(idForLog(message), saved);
+    return DuplicateMessage;
+}
+
 // How long a save waits, in all, for a database that another connection
 // holds. Each statement runs under g_dbLock, so the wait is never made
 // inside SQLite (it would hold the lock that the other connection of this
@@ -310,7 +348,7 @@ int RequestConversationMembers(CDataBase& db, const std::string& conversationId,
     return 0;
 }
 
-int CreateConversation(CDataBase& db, const Json::Value& conversation, const SaveContext& context, std::string& id,
+int CreateConversation(CDataBase& db, const Json::Value& conversation, SaveContext& context, std::string& id,
                        std::string& name, std::string& chatType, std::string& headImage)
 {
     const std::string receivedId = receivedText(conversation, "conversation_id");
@@ -330,8 +368,10 @@ int CreateConversation(CDataBase& db, const Json::Value& conversation, const Sav
     // A single chat (or an unknown chat type) that is new: its members are
     // the two halves of its id.
     const size_t split = id.find('_');
-    if (split == std::string::npos || split == 0 || split + 1 == id.size())
+    if (split == std::string::npos || split == 0 || split + 1 == id.size()) {
+        context.unusableConversationId = true;
         return failStatement(db, context.rollback);
+    }
     const std::string first = id.substr(0, split);
     const std::string second = id.substr(split + 1);
     if (SaveConversationMembers(db, id, first, context.rollback) != 0 ||
@@ -468,8 +508,11 @@ int SaveMessgeJson(CDataBase& db, const Json::Value& conversation, SaveContext& 
             headImage.clear();
         }
 
-        if (messages.isObject())
-            return SaveMessageJson(db, messages, id, headImage, context);
+        if (messages.isObject()) {
+            if (!context.skipRefusedMessages)
+                return SaveMessageJson(db, messages, id, headImage, context);
+            return saveOrSkip(db, messages, id, headImage, context);
+        }
 
         if (messages.empty())
             return created;
@@ -477,7 +520,8 @@ int SaveMessgeJson(CDataBase& db, const Json::Value& conversation, SaveContext& 
         // stored already only when every message was.
         bool anyNew = false;
         for (const Json::Value& message : messages) {
-            const int saved = SaveMessageJson(db, message, id, headImage, context);
+            const int saved = context.skipRefusedMessages ? saveOrSkip(db, message, id, headImage, context)
+                                                          : SaveMessageJson(db, message, id, headImage, context);
             if (saved == 0)
                 anyNew = true;
             else if (saved != DuplicateMessage)

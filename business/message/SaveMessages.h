@@ -59,13 +59,15 @@ int FetchUnknownGroups(zemto::DB::CDataBase& db, const Json::Value& conversation
 // One received conversation on an open transaction (group information
 // fetched beforehand into context.groups). Duplicate messages are skipped
 // and the others stored; the result is 0 when a message returned 0, -205
-// when all were duplicates, the first failure otherwise.
+// when all were duplicates, the first failure otherwise. With
+// context.skipRefusedMessages a message refused for itself is skipped (see
+// SaveContext) and counts like a duplicate.
 int SaveMessgeJson(zemto::DB::CDataBase& db, const Json::Value& conversation, SaveContext& context);
 
 // Makes sure the conversation exists and hands back its id, name, chat type
 // and head image. -1 without an id; a single chat that is new gets its two
 // members (split at the first "_") and its row.
-int CreateConversation(zemto::DB::CDataBase& db, const Json::Value& conversation, const SaveContext& context,
+int CreateConversation(zemto::DB::CDataBase& db, const Json::Value& conversation, SaveContext& context,
                        std::string& id, std::string& name, std::string& chatType, std::string& headImage);
 
 // "0": ConversationIsExist with revive; "1": GroupConversationIsExist; any

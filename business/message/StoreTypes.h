@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Values and codes shared by the save path of received messages, the mail
@@ -70,6 +71,18 @@ struct SaveContext {
     // The single chats the mail step filed messages into, over the whole call.
     std::vector<std::string> mailConversationIds;
     std::vector<std::shared_ptr<MediaSource>> copiedSources;
+
+    // For a caller that stores what it can and asks again for the rest (the
+    // unread pull): a message refused for what it is itself (a mail nobody
+    // can be found for, a change of a conversation that is not there, a
+    // malformed message) is undone alone, on a savepoint, and noted here by
+    // id and code; the other messages of its conversation are stored.
+    bool skipRefusedMessages = false;
+    std::vector<std::pair<std::string, int>> skippedMessages;
+    // Set when the conversation's id can never make a conversation (a
+    // single chat whose id is not two user ids joined by "_"); the call
+    // gives -200 as for any failed statement.
+    bool unusableConversationId = false;
 };
 
 } // namespace zemto::business

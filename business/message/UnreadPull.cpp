@@ -55,19 +55,13 @@ bool sessionStillOpen(const UserState& session)
     return g_isLogin && detail::sameSession(sessionSnapshot(), session);
 }
 
-// Refusals that the same answer would meet again on every later pull: the
-// conversation they hit is skipped rather than holding all others back.
-bool recurringRefusal(int result)
+// Refusals of a whole conversation that the same answer would meet again
+// on every later pull: the conversation is skipped rather than holding all
+// others back. Refusals of single messages are skipped by the save path.
+bool recurringRefusal(int result, const SaveContext& context)
 {
-    return result == NoConversationId || result == ConversationNotFound || result == UnknownMailAddress
-           || result == kUndecodableReply;
-}
-
-// Failures after which the pull ends and is tried again later as a whole.
-bool passingFailure(int result)
-{
-    return result == kEmptyServerList || result == kConnectFailed || result == kSendFailed
-           || result == kReceiveFailed || result == DatabaseError || result == kInternalError;
+    return result == NoConversationId || result == ConversationNotFound || result == UnknownMailAddress ||
+           result == kUndecodableReply || (result == DatabaseError && context.unusableConversationId);
 }
 
 void logSkipped(const Json::Value& conversation, int result)
@@ -76,6 +70,12 @@ void logSkipped(const Json::Value& conversation, int result)
                                ? conversation["conversation_id"].asString()
                                : std::string("?");
     std::cout << "\nWARNING unread pull: conversation " << id << " skipped (" << result << ")" << std::endl;
+}
+
+void logSkippedMessages(const SaveContext& context)
+{
+    for (const auto& [id, result] : context.skippedMessages)
+        std::cout << "\nWARNING unread pull: message " << id << " skipped (" << result << ")" << std::endl;
 }
 
 void logEnded(const char* what, int result)
@@ -103,13 +103,17 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
 
     // Groups the store lacks are fetched before the transaction, so no
     // database lock waits on the network.
+    // A group whose information the server refuses or cannot give now ends
+    // the pull: the next one asks from the same id and gets the group's
+    // messages again. Only information that is no JSON object skips its
+    // conversation.
     GroupInformation groups;
     std::set<Json::ArrayIndex> skipped;
     for (Json::ArrayIndex i = 0; i < conversations.size(); ++i) {
         const int fetched = FetchUnknownGroups(db, conversations[i], groups);
         if (fetched == 0)
             continue;
-        if (passingFailure(fetched)) {
+        if (fetched != kUndecodableReply) {
             logEnded("group fetch failed", fetched);
             return;
         }
@@ -134,6 +138,7 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
     // the whole transaction by the save path.
     context.rollback = false;
     context.groups = &groups;
+    context.skipRefusedMessages = true;
     for (Json::ArrayIndex i = 0; i < conversations.size(); ++i) {
         if (skipped.count(i) != 0)
             continue;
@@ -141,6 +146,8 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
             logEnded("savepoint failed", DatabaseError);
             return;
         }
+        context.unusableConversationId = false;
+        const size_t noted = context.skippedMessages.size();
         const int saved = SaveMessgeJson(db, conversations[i], context);
         if (saved == 0 || saved == DuplicateMessage) {
             if (db.execSql("RELEASE pulled_conversation") != 0) {
@@ -149,7 +156,7 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
             }
             continue;
         }
-        if (!recurringRefusal(saved)) {
+        if (!recurringRefusal(saved, context)) {
             logEnded("save failed", saved);
             return;
         }
@@ -157,6 +164,7 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
             logEnded("rollback to savepoint failed", DatabaseError);
             return;
         }
+        context.skippedMessages.resize(noted);
         logSkipped(conversations[i], saved);
     }
     // A sign-out meanwhile keeps the ended session's messages out: its
@@ -165,8 +173,11 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
         logSessionChanged();
         return;
     }
-    if (transaction.commit() != 0)
+    if (transaction.commit() != 0) {
         logEnded("commit failed", DatabaseError);
+        return;
+    }
+    logSkippedMessages(context);
 }
 
 void pullOnce(const PullStart& start)

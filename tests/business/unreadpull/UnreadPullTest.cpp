@@ -2,11 +2,13 @@
 // server, and the start-up store of conversations a front end holds.
 #include "PullFixture.h"
 
+#include "message/GroupExports.h"
 #include "message/UnreadPull.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 
 namespace b = zemto::business;
 namespace t = zemto::test;
@@ -128,42 +130,75 @@ TEST_F(UnreadPull, StoresTheAnswerSkippingWhatIsStoredAlready)
     }
 }
 
-TEST_F(UnreadPull, ARefusalThatWouldRecurSkipsOnlyItsConversation)
+TEST_F(UnreadPull, ARefusalOfOneMessageSkipsOnlyThatMessage)
 {
-    const std::string unknownSender =
-        R"({"conversation_id":"","chat_type":"0","msg":[{"msg_id":"21","from_user_id":"100","to_user_id":"200",)"
-        R"("msg_type":"3","content":"s","send_time":"1","recv_time":"1",)"
-        R"("from_user_name":[{"mail":"who@example.com"}]}]})";
+    // A mail from an address that is no employee's, in the middle of a
+    // conversation: the messages around it are stored, and the next pull
+    // asks after the newest, so nothing valid is lost.
+    const std::string unknownMail =
+        R"({"msg_id":"11","from_user_id":"100","to_user_id":"200","msg_type":"3","content":"s","send_time":"1",)"
+        R"("recv_time":"1","from_user_name":[{"mail":"who@example.com"}]})";
     const std::string leaveOfUnknownGroup =
-        pulled("100_200", text("22") + R"(,{"msg_id":"23","from_user_id":"100","to_user_id":"g9","msg_type":"8",)"
-                                       R"("content":"{\"json_data\":{\"conversation_id\":\"g9\",\"user_id\":\"100\"},)"
-                                       R"(\"system_msg_type\":2}","send_time":"1","recv_time":"1"})");
-    server().queuePullBatch("[" + pulled("100_200", text("10")) + "," + unknownSender + "," + leaveOfUnknownGroup +
-                            "," + pulled("100_200", R"({"msg_id":["x"]})") + "," + R"("no object")" + "," +
-                            pulled("100_300", text("11")) + "]");
-    ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(messageIds(), "10;11");
+        R"({"msg_id":"23","from_user_id":"100","to_user_id":"g9","msg_type":"8",)"
+        R"("content":"{\"json_data\":{\"conversation_id\":\"g9\",\"user_id\":\"100\"},)"
+        R"(\"system_msg_type\":2}","send_time":"1","recv_time":"1"})";
+    const std::string unknownSender =
+        R"({"conversation_id":"","chat_type":"0","msg":[)" + unknownMail + "]}";
+    server().queuePullBatch("[" + pulled("100_200", text("10") + "," + unknownMail + "," + text("13")) + "," +
+                            pulled("100_200", text("22") + "," + leaveOfUnknownGroup) + "," + unknownSender + "," +
+                            pulled("100_200", R"({"msg_id":["x"]},{"msg_id":"24","content":{"a":1}})") + "," +
+                            R"("no object")" + "," + pulled("100200", text("25")) + "," +
+                            pulled("100_300", text("12")) + "]");
+    ASSERT_EQ(_RequestUnReadMessage(0), 0);
+    EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
+    EXPECT_EQ(messageIds(), "10;12;13;22");
     EXPECT_EQ(t::query(privateDb, "select id from t_im_conversation order by id"), "100_200;100_300");
 
     // The next pull moves on.
     ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(askedAfter(), 11u);
+    EXPECT_EQ(askedAfter(), 22u);
 }
 
-TEST_F(UnreadPull, AGroupTheServerDoesNotKnowIsSkippedOneItCannotReachEndsThePull)
+TEST_F(UnreadPull, AGroupThatCannotBeFetchedNowEndsThePullAndARetryStoresIt)
 {
     const char* const info = R"({"conversation_name":"team","chat_type":1,"create_user_id":"100",)"
                              R"("conversation_member":[{"member_user_id":"100","join_time":"1"}]})";
-    server().seedGroup("g7", info);
-    server().queuePullBatch("[" + pulled("g7", text("30"), "1") + "," + pulled("g8", text("31"), "1") + "]");
-    ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(messageIds(), "30");
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    const std::string batch =
+        "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "]";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the server knows no such group", [] {}},
+        {"the server refuses", [&] { platform->script("getConversationInfo_01", Script::answer(-5, "busy")); }},
+        {"the link breaks", [&] { platform->script("getConversationInfo_01", Script::with(Script::Action::Close)); }},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        server().queuePullBatch(batch);
+        ASSERT_EQ(_RequestUnReadMessage(0), 0) << c.what;
+        EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
+        EXPECT_EQ(askedAfter(), 5u) << c.what;
+        EXPECT_EQ(messageIds(), "5") << c.what;
+        platform->clearScripts();
+    }
 
+    // Once the server gives the group, the same answer is stored whole.
     server().seedGroup("g8", info);
-    platform->script("getConversationInfo_01", Script::with(Script::Action::Close));
-    server().queuePullBatch("[" + pulled("100_200", text("32")) + "," + pulled("g8", text("33"), "1") + "]");
+    server().queuePullBatch(batch);
     ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(messageIds(), "30");
+    EXPECT_EQ(askedAfter(), 5u);
+    EXPECT_EQ(messageIds(), "5;30;31");
+    EXPECT_EQ(t::query(privateDb, "select id, name from t_im_conversation where id = 'g8'"), "g8|team");
+
+    // Information that is no JSON object can never be stored: its
+    // conversation is skipped, the others go on.
+    server().seedGroup("g9", "[1]");
+    server().queuePullBatch("[" + pulled("g9", text("40"), "1") + "," + pulled("100_200", text("41")) + "]");
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "5;30;31;41");
 }
 
 TEST_F(UnreadPull, ABusyDatabaseStoresNothingAndTheNextPullAsksFromTheSameId)
