@@ -48,6 +48,10 @@ public:
     // text, and returns the code.
     int16_t finish(int16_t code);
 
+    // Bounds the whole reply to `seconds`, whatever the server sends; see
+    // mivat::net::Client::setReplyLimit.
+    void limitReply(int seconds) { client_.setReplyLimit(seconds); }
+
     // Closes the client without reporting anything.
     void close() { client_.close(); }
 

@@ -37,6 +37,10 @@ using Clock = std::chrono::steady_clock;
 // The loop ends within one receive once the link is shut down; only a loop
 // caught in a reconnect to a silent host takes longer.
 constexpr auto kLoopEndWait = std::chrono::seconds(3);
+// The whole reply of the disconnect and of a keep-alive, in seconds: the
+// connection's per-wait time-out. The logout calls the disconnect and must
+// not hang on a server that answers a byte now and then.
+constexpr int kShortCallReplyLimit = 30;
 // The receive loop's pause after a failed reconnect.
 constexpr auto kReconnectPause = std::chrono::seconds(1);
 
@@ -405,6 +409,7 @@ void sendKeepAlive()
 {
     std::string message;
     BusinessCall call("keepAlive_01", message, nullptr);
+    call.limitReply(kShortCallReplyLimit);
     if (call.toServerList(serverListSnapshot(g_serverList_im), call.settings().imPort) < 0) {
         call.close();
         return;
@@ -493,6 +498,7 @@ int16_t disConnectIM_01(int reason, std::string& message, CallCompleted done)
     releaseIfIdle();
 
     BusinessCall call("disConnectIM_01", message, done);
+    call.limitReply(kShortCallReplyLimit);
     const int16_t connected = call.toServerList(serverListSnapshot(g_serverList_im), call.settings().imPort);
     if (connected < 0) {
         call.close();

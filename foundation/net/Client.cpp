@@ -1,5 +1,7 @@
 #include "net/Client.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -8,6 +10,8 @@ namespace mivat::net {
 namespace {
 
 constexpr int64_t kHeaderSize = 6;
+// The body's first read; each later one asks for as much as arrived so far.
+constexpr size_t kFirstBodyStep = 64 * 1024;
 
 constexpr int64_t kNotConnected = -1;
 constexpr int64_t kEmptyPacket = -2;
@@ -76,16 +80,25 @@ int64_t Client::receive(std::vector<uint8_t>& packet, int timeout)
     if (!socket_ || !socket_->IsConnected()) {
         return kNotConnected;
     }
+    // A limited wait also bounds the whole packet: a peer that sends a byte
+    // now and then, each within the wait, cannot hold the caller for ever.
+    const int seconds = timeout == 0 ? socket_->GetTimeout() : timeout;
+    const int whole = replyLimit_ > 0 ? replyLimit_ : kWholeReadFactor * std::max(seconds, 0);
+    const bool bounded = seconds != Socket::kNoTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(whole);
+    const auto read = [&](uint8_t* into, int64_t length) {
+        return bounded ? socket_->RecvBefore(into, length, timeout, deadline) : socket_->Recv(into, length, timeout);
+    };
 
     uint8_t header[kHeaderSize];
-    int64_t count = socket_->Recv(header, 2, timeout);
+    int64_t count = read(header, 2);
     if (count < 2) {
         return count <= 0 ? count : kIncomplete;
     }
     if (loadBE16(header) != magic_) {
         return kWrongMagic;
     }
-    count = socket_->Recv(header + 2, 4, timeout);
+    count = read(header + 2, 4);
     if (count < 4) {
         return count <= 0 ? count : kIncomplete;
     }
@@ -96,17 +109,23 @@ int64_t Client::receive(std::vector<uint8_t>& packet, int timeout)
         return kBadLength;
     }
 
-    std::vector<uint8_t> frame;
-    try {
-        frame.resize(kHeaderSize + length);
-    } catch (...) {
-        return kBadLength;
+    // The buffer grows with what arrived, doubling from a small first step,
+    // so an announced length costs memory only once the peer sends it.
+    std::vector<uint8_t> frame(header, header + kHeaderSize);
+    size_t have = 0;
+    while (have < length) {
+        const size_t step = std::min<size_t>(length - have, std::max(kFirstBodyStep, have));
+        try {
+            frame.resize(kHeaderSize + have + step);
+        } catch (...) {
+            return kBadLength;
+        }
+        count = read(frame.data() + kHeaderSize + have, static_cast<int64_t>(step));
+        if (count < static_cast<int64_t>(step)) {
+            return kIncomplete;
+        }
+        have += step;
     }
-    count = socket_->Recv(frame.data() + kHeaderSize, length, timeout);
-    if (count < static_cast<int64_t>(length)) {
-        return kIncomplete;
-    }
-    std::memcpy(frame.data(), header, kHeaderSize);
     packet.swap(frame);
     return kHeaderSize + length;
 }

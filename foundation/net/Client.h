@@ -21,6 +21,9 @@ public:
     // Largest body length `receive` accepts; a longer announced length is
     // refused before anything is allocated for it.
     static constexpr uint32_t kMaxBodyLength = 256u * 1024u * 1024u;
+    // A receive with a limited wait ends after this many waits' time in all,
+    // unless setReplyLimit says otherwise. No real reply comes near it.
+    static constexpr int kWholeReadFactor = 10;
 
     Client(uint16_t magic, bool keepAlive);
     Client(const std::string& host, uint16_t port, uint16_t magic, bool keepAlive);
@@ -56,9 +59,11 @@ public:
     // body) and returns its size. `timeout` applies to each wait for data, in
     // seconds: 0 means the socket's own time-out (30 s unless changed), -1
     // waits without limit. Every wait gets the whole time-out anew, so a body
-    // that keeps trickling in is read however long it takes; only a silence
-    // of a whole time-out ends the read. On failure `packet` is left untouched and the
-    // result is 0 (nothing of the magic or length arrived in time, or the
+    // that trickles in slowly is read; but a limited wait also bounds the
+    // whole read, to the reply limit (by default kWholeReadFactor times the
+    // wait), so a peer that dribbles cannot hold the caller for ever. The
+    // buffer grows as the body arrives, never ahead of it to the announced
+    // length. On failure `packet` is left untouched and the result is 0 (nothing of the magic or length arrived in time, or the
     // peer closed), -1 (not connected), -2 (wrong magic; nothing further is
     // read), -3 (length 0, negative as a signed 32-bit value, or above
     // kMaxBodyLength) or -4 (header or body arrived only in part).
@@ -77,6 +82,11 @@ public:
     // Drops the interrupted connection, if any, and lets the client connect
     // again. For the owning thread.
     void clearInterrupt();
+
+    // The bound, in seconds, of a whole receive with a limited wait; 0 (the
+    // default) means kWholeReadFactor times the wait. For a caller that must
+    // return within a given time whatever the peer does.
+    void setReplyLimit(int seconds) { replyLimit_ = seconds; }
 
     // Creates the stream socket object if the client has none yet.
     void createSocket();
@@ -100,6 +110,7 @@ private:
     bool interrupted_ = false; // guarded by interruptLock_
     std::string host_;
     uint16_t port_ = 0;
+    int replyLimit_ = 0;
 };
 
 } // namespace mivat::net

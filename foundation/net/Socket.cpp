@@ -313,6 +313,17 @@ int64_t Socket::Send(const void* data, int64_t length)
 
 int64_t Socket::Recv(void* buffer, int64_t length, int timeout)
 {
+    return receive(buffer, length, timeout, std::nullopt);
+}
+
+int64_t Socket::RecvBefore(void* buffer, int64_t length, int timeout, std::chrono::steady_clock::time_point deadline)
+{
+    return receive(buffer, length, timeout, deadline);
+}
+
+int64_t Socket::receive(void* buffer, int64_t length, int timeout,
+                        std::optional<std::chrono::steady_clock::time_point> deadline)
+{
     if (descriptor_ == -1) {
         return -1;
     }
@@ -329,10 +340,12 @@ int64_t Socket::Recv(void* buffer, int64_t length, int timeout)
     int64_t received = 0;
     while (received < length) {
         // Each wait gets the whole time-out anew: a reply that trickles in
-        // slowly but steadily is read to its end, however long that takes.
-        std::optional<Clock::time_point> until;
+        // slowly but steadily is read to its end, however long that takes,
+        // unless the caller set a deadline for the whole read.
+        std::optional<Clock::time_point> until = deadline;
         if (limited) {
-            until = Clock::now() + wait;
+            const auto waitEnds = Clock::now() + wait;
+            until = deadline ? std::min(*deadline, waitEnds) : waitEnds;
         }
         if (!waitReady(descriptor_, POLLIN, until)) {
             break;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <netinet/in.h>
@@ -56,6 +58,9 @@ public:
     // may take longer than the time-out. Returns the count read (0 .. length),
     // -1 without a descriptor.
     virtual int64_t Recv(void* buffer, int64_t length, int timeout);
+    // Recv that also ends at `deadline`, however steadily data arrives: for
+    // a caller that bounds a whole exchange, not only each wait.
+    int64_t RecvBefore(void* buffer, int64_t length, int timeout, std::chrono::steady_clock::time_point deadline);
     virtual int64_t SendTo(const void* data, int length, const sockaddr_in* address, int addressLength);
     virtual int64_t RecvFrom(void* buffer, int length, sockaddr_in* address, int* addressLength);
     // The peer's IPv4 address as dotted text and its port; false for any
@@ -80,6 +85,8 @@ public:
     uint16_t GetPort() const { return port_; }
 
 private:
+    int64_t receive(void* buffer, int64_t length, int timeout,
+                    std::optional<std::chrono::steady_clock::time_point> deadline);
     void applyOptions();
     // Connects the new descriptor to `address`, within the time-out field.
     bool connectWithin(const sockaddr* address, socklen_t length);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -458,3 +460,93 @@ TEST(NetClient, CloseAndResetDropTheConnection)
     }
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
+
+namespace {
+
+// Resident memory of this process, in KiB, from /proc.
+long residentKiB()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+TEST(NetClient, AnAnnouncedLengthCostsMemoryOnlyAsTheBodyArrives)
+{
+    // The largest length the client accepts, and then a few bytes only:
+    // while the receive waits for the rest, the process holds about what
+    // arrived, not the announced 256 MiB.
+    std::atomic<bool> done{false};
+    LoopbackServer server({[&](int fd) {
+        writeAll(fd, header(kMagic, Client::kMaxBodyLength));
+        writeAll(fd, pattern(1000, 2));
+        waitForFlag(done);
+    }});
+
+    Client client("127.0.0.1", server.port(), kMagic, false);
+    ASSERT_EQ(client.connect(), 0);
+    const long before = residentKiB();
+    std::atomic<long> peak{before};
+    std::atomic<bool> receiving{true};
+    std::thread watcher([&] {
+        while (receiving) {
+            peak = std::max(peak.load(), residentKiB());
+            sleepMs(20);
+        }
+    });
+    Bytes packet{1, 2, 3};
+    EXPECT_EQ(client.receive(packet, 1), -4);
+    receiving = false;
+    watcher.join();
+    done = true;
+    EXPECT_EQ(packet, (Bytes{1, 2, 3}));
+    EXPECT_LT(peak - before, 32L * 1024) << "KiB held while the body was awaited";
+}
+
+TEST(NetClient, ADribblingPeerIsCutOffByTheWholeReadBound)
+{
+    // A byte every 300 ms, each well within the 1 s wait, of a body that
+    // would take a minute: the reply limit, or ten waits by default, ends it.
+    std::atomic<bool> done{false};
+    const auto dribble = [&](int fd) {
+        writeAll(fd, header(kMagic, 200));
+        for (int i = 0; i < 200 && !done; ++i) {
+            sleepMs(300);
+            if (!writeAll(fd, {uint8_t(i)})) {
+                return;
+            }
+        }
+    };
+    struct Case {
+        int limit;
+        double atLeast;
+        double below;
+    };
+    for (const Case c : {Case{2, 1.8, 4.0}, Case{0, 9.8, 13.0}}) {
+        done = false;
+        LoopbackServer server({dribble});
+        Client client("127.0.0.1", server.port(), kMagic, false);
+        client.setReplyLimit(c.limit);
+        ASSERT_EQ(client.connect(), 0);
+        Bytes packet;
+        const auto start = Clock::now();
+        EXPECT_EQ(client.receive(packet, 1), -4) << c.limit;
+        const double seconds = secondsSince(start);
+        EXPECT_GE(seconds, c.atLeast) << c.limit;
+        EXPECT_LT(seconds, c.below) << c.limit;
+        done = true;
+        client.close();
+    }
+}
+
+} // namespace
