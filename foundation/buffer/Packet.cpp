@@ -7,6 +7,7 @@
 
 #include "buffer/BodyCipher.h"
 #include "hash/MD5.h"
+#include "log/RepeatedLine.h"
 #include "utils/Utils.h"
 
 namespace mivat::buffer {
@@ -244,9 +245,12 @@ bool Packet::parse(std::vector<container::Any>& values, const uint8_t* data, uin
 
     uint8_t trailer[kTrailerSize];
     trailerOf(data, size - kTrailerSize, trailer);
+    // A peer decides how often this line is written: it is kept to a few a
+    // second.
+    static mivat::log::RepeatedLine trailerMismatch("MD5 valid error.");
     for (uint64_t i = 0; i < kTrailerSize; ++i) {
         if (trailer[i] != data[size - kTrailerSize + i]) {
-            std::cout << "MD5 valid error." << std::endl;
+            trailerMismatch.write(std::cout, "MD5 valid error.");
         }
     }
 

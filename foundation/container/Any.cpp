@@ -1,5 +1,7 @@
 #include "container/Any.h"
 
+#include "log/RepeatedLine.h"
+
 #include <iostream>
 
 namespace mivat::container {
@@ -41,7 +43,10 @@ Any::~Any() = default;
 
 void Any::failCast(const std::type_info& wanted) const
 {
-    std::cout << "can not cast " << wanted.name() << " to " << type_->name() << std::endl;
+    // Received values of the wrong type reach here as often as a peer sends
+    // them: the line is kept to a few a second.
+    static mivat::log::RepeatedLine castFailure("can not cast");
+    castFailure.write(std::cout, std::string("can not cast ") + wanted.name() + " to " + type_->name());
     throw std::bad_cast();
 }
 

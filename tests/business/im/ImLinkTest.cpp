@@ -1,11 +1,14 @@
 #include "ImFixture.h"
 
+#include "buffer/Packet.h"
+#include "common/Globals.h"
 #include "common/ResultCodes.h"
 #include "im/ImExports.h"
 #include "im/ImLink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -154,6 +157,52 @@ TEST_F(ImLink, TheLoopDropsWhatIsNotAPushAndReadsOn)
     // Nothing went back to the server: only the connect arrived.
     EXPECT_EQ(server().handled().size(), 1u);
     EXPECT_TRUE(g_isConnectIM);
+}
+
+// Lines of `text` that are exactly `line` or begin with it.
+size_t linesStartingWith(const std::string& text, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        count += text.compare(at, line.size(), line) == 0 ? 1 : 0;
+        at = end + 1;
+    }
+    return count;
+}
+
+TEST_F(ImLink, AFloodOfBadPacketsWritesOnlyAFewLinesASecond)
+{
+    connectAndListen();
+    std::vector<uint8_t> badTrailer;
+    mivat::buffer::Packet::build(badTrailer, zb::configSnapshot().protocolMagic, mivat::buffer::CryptType::None,
+                                 std::string(), nullptr, "PushMessageRequest_01", "pushMessage_01",
+                                 std::string("{}"));
+    badTrailer.back() ^= 0xff;
+    constexpr uint64_t kEach = 3000;
+
+    const uint64_t before = zb::detail::loopCounters().packets;
+    testing::internal::CaptureStdout();
+    const auto start = Clock::now();
+    for (uint64_t i = 0; i < kEach; ++i) {
+        ASSERT_TRUE(server().sendOnLink(badTrailer));
+        // A push whose field is not a text: a failed cast.
+        ASSERT_TRUE(server().sendPacket("PushMessageRequest_01", "pushMessage_01", 5ULL));
+    }
+    const bool read = loopRead(before, 2 * kEach);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read);
+
+    // At most ten a second of each, and never none.
+    const auto bound = static_cast<size_t>(10 * (seconds + 1));
+    const size_t trailers = linesStartingWith(out, "MD5 valid error.");
+    const size_t casts = linesStartingWith(out, "can not cast");
+    EXPECT_GE(trailers, 1u);
+    EXPECT_LE(trailers, bound);
+    EXPECT_GE(casts, 1u);
+    EXPECT_LE(casts, bound);
+    EXPECT_LT(out.size(), 64u * 1024) << seconds << " s";
 }
 
 TEST_F(ImLink, ADroppedLinkIsReconnectedAtOnceWithTheStoredVersionAndToken)
