@@ -156,7 +156,8 @@ bool refusedMessage(int result)
 // The message's id for a log line, whatever its type.
 std::string idForLog(const Json::Value& message)
 {
-    const Json::Value* id = message.isObject() ? message.find("msg_id", "msg_id" + 6) : nullptr;
+    static const char kKey[] = "msg_id";
+    const Json::Value* id = message.isObject() ? message.find(kKey, kKey + sizeof kKey - 1) : nullptr;
     if (id == nullptr || (!id->isString() && !id->isIntegral()))
         return "?";
     return id->isString() ? id->asString() : id->isUInt64() ? std::to_string(id->asUInt64())
