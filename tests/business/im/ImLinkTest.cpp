@@ -6,9 +6,12 @@
 #include "im/ImExports.h"
 #include "im/ImLink.h"
 
+#include "../../foundation/net/LoopbackServer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -203,6 +206,38 @@ TEST_F(ImLink, AFloodOfBadPacketsWritesOnlyAFewLinesASecond)
     EXPECT_GE(casts, 1u);
     EXPECT_LE(casts, bound);
     EXPECT_LT(out.size(), 64u * 1024) << seconds << " s";
+}
+
+// The logout's disconnect against a server that answers one byte every few
+// seconds: each wait is met, but the call still returns within the
+// connection's time-out (30 s), with the receive failure.
+TEST_F(ImLink, TheDisconnectReturnsWithinTheTimeOutWhateverTheServerDoes)
+{
+    std::atomic<bool> done{false};
+    nettest::LoopbackServer dribbler({[&](int fd) {
+        nettest::Bytes request;
+        nettest::readFrame(fd, request);
+        const nettest::Bytes header = nettest::header(zb::configSnapshot().protocolMagic, 1000);
+        for (size_t i = 0; !done; i = (i + 1) % header.size()) {
+            if (!nettest::writeAll(fd, {header[i]})) {
+                return;
+            }
+            for (int tick = 0; tick < 50 && !done; ++tick) {
+                nettest::sleepMs(100);
+            }
+        }
+    }});
+    ASSERT_TRUE(dribbler.listening());
+    zb::config.imPort = dribbler.port();
+
+    int length = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(_disConnectIM_01(0, &length), zb::kReceiveFailed);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    done = true;
+    EXPECT_GE(seconds, 25.0);
+    EXPECT_LT(seconds, 40.0);
+    zb::config.imPort = platform->imPort();
 }
 
 TEST_F(ImLink, ADroppedLinkIsReconnectedAtOnceWithTheStoredVersionAndToken)
