@@ -3,9 +3,9 @@
 // text must parse to an object, and then a received conversation of that
 // group is stored from it. Every input must end in a result code, inside a
 // transaction that is rolled back so that each input meets the same store.
-#include "common/Config.h"
+#include "FuzzStore.h"
+
 #include "common/Globals.h"
-#include "database/CreateDB.h"
 #include "database/DataBase.h"
 #include "message/ReceivedJson.h"
 #include "message/SaveMessages.h"
@@ -19,21 +19,6 @@
 #include <string>
 
 namespace {
-
-bool prepareStore()
-{
-    char folder[] = "/tmp/fuzz-group-XXXXXX";
-    if (!::mkdtemp(folder))
-        return false;
-    auto& config = zemto::business::config;
-    config.clientPriDatabaseVersionNo = "2";
-    config.clientPubDatabaseVersionNo = "6";
-    config.appPriDatabaseVersionNo = "2";
-    config.appPubDatabaseVersionNo = "2";
-    zemto::business::g_userState.userId = 1001;
-    return zemto::business::CreatePublicDB_01(folder, 0) == 0 &&
-           zemto::business::CreatePrivateDB_01(folder, "1001", 0) == 0;
-}
 
 // A received conversation of the group "g1" with one text message.
 Json::Value groupConversation()
@@ -55,7 +40,7 @@ Json::Value groupConversation()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = prepareStore();
+    static const bool ready = fuzzing::prepareMessageStore("/tmp/fuzz-group-XXXXXX");
     if (!ready)
         std::abort();
     static const Json::Value conversation = groupConversation();

@@ -17,22 +17,11 @@ namespace {
 using t::conversation;
 using t::message;
 
-const std::string kAbc = "/storage/msgs/90/01/900150983cd24fb0d6963f7d28e17f72";
+const std::string& kAbc = t::kAbcStored;
 
-class MediaStore : public t::SaveDatabases {
+class MediaStore : public t::MediaDatabases {
 protected:
-    void SetUp() override
-    {
-        SaveDatabases::SetUp();
-        base = g_basePath;
-        tmp = base + "/tmp";
-        std::filesystem::create_directories(tmp);
-    }
-
     std::string store(const std::string& source) { return b::CreateHashFile(source, base, "/storage/msgs", true); }
-
-    std::string base;
-    std::string tmp;
 };
 
 TEST_F(MediaStore, AFileIsMovedToTheAddressOfItsBytes)

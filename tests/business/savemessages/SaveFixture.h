@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -101,5 +102,24 @@ protected:
 
     std::string out = "untouched";
 };
+
+// The same, with the data folder's scratch folder "tmp" made, where received
+// voice and picture files lie before the media store takes them.
+class MediaDatabases : public SaveDatabases {
+protected:
+    void SetUp() override
+    {
+        SaveDatabases::SetUp();
+        base = g_basePath;
+        tmp = base + "/tmp";
+        std::filesystem::create_directories(tmp);
+    }
+
+    std::string base;
+    std::string tmp;
+};
+
+// The stored path of the bytes "abc".
+inline const std::string kAbcStored = "/storage/msgs/90/01/900150983cd24fb0d6963f7d28e17f72";
 
 } // namespace zemto::test

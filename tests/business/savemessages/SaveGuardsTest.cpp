@@ -24,27 +24,16 @@ using t::conversation;
 using t::list;
 using t::message;
 
-const std::string kAbc = "/storage/msgs/90/01/900150983cd24fb0d6963f7d28e17f72";
+const std::string& kAbc = t::kAbcStored;
 
-class SaveGuards : public t::SaveDatabases {
+class SaveGuards : public t::MediaDatabases {
 protected:
-    void SetUp() override
-    {
-        SaveDatabases::SetUp();
-        base = g_basePath;
-        tmp = base + "/tmp";
-        std::filesystem::create_directories(tmp);
-    }
-
     int saveC(const Json::Value& json, bool saveFiles)
     {
         const std::string text = b::compactJson(json);
         int length = 0;
         return _SaveMessge_01(text.data(), static_cast<int>(text.size()), 0, 0, &length, saveFiles ? 1 : 0);
     }
-
-    std::string base;
-    std::string tmp;
 };
 
 TEST_F(SaveGuards, AFailedSaveLeavesEverySourceAndARetryStoresThem)
