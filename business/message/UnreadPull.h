@@ -42,11 +42,15 @@ struct PullStart {
 
 // The body of the pull thread; never throws. Asks the server, then stores
 // the answer in one transaction on a connection of its own, each pulled
-// conversation in a savepoint: a conversation refused for a reason that would
-// recur (no id, unknown conversation or mail sender, malformed content) is
-// rolled back alone, logged and skipped; any other failure (busy database,
-// failed group fetch) ends the pull with nothing stored, so the next pull
-// asks from the same id. Nothing is stored once the session has changed.
+// conversation and each of its messages in a savepoint. A message refused
+// for what it is (a mail nobody can be found for, a change of a conversation
+// that is not there, malformed content) is rolled back alone, logged by id
+// and skipped; the rest of its conversation is stored. A conversation that
+// can never be stored (not an object, an id that makes no conversation,
+// group information that is no JSON object) is skipped whole. Any failure a
+// later pull can heal (busy database, a group fetch the server refuses or
+// fails) ends the pull with nothing stored, so the next pull asks from the
+// same id. Nothing is stored once the session has changed.
 void ThreadFunc(const PullStart& start);
 
 // Stores the messages of conversations a front end already holds (an array
