@@ -56,7 +56,6 @@ bool waitFor(int fd, short events, int timeoutMs)
     }
 }
 
-// The command word of a line "tag command arguments", for the log.
 // A command line's text (or a part of it between literals): no line break
 // or NUL, which would end the command early or split it in two.
 bool isCommandText(const std::string& text)
@@ -64,6 +63,7 @@ bool isCommandText(const std::string& text)
     return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
+// The command word of a line "tag command arguments", for the log.
 std::string commandWord(const std::string& line)
 {
     const size_t start = line.find(' ');
