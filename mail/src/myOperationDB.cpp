@@ -547,9 +547,11 @@ int myOperationDB::InsertAll(const std::string& table, const RowSource& nextRow,
             return fail(SQLITE_RANGE, "more values than columns");
         for (size_t i = 0; i < columns; ++i) {
             const std::string& column = known->columns[first + i];
-            if (i >= row.size())
+            if (i >= row.size() || row[i].empty())
                 params[i] = SqlNull{};
-            else if (!textOrNull(table, column, row[i], params[i]))
+            else if (!isPasswordColumn(table, column))
+                params[i] = std::move(row[i]); // the row is the source's to refill
+            else if (!storedText(table, column, row[i], params[i]))
                 return fail(SQLITE_AUTH, kNoPasswordKey);
         }
         rc = bindAll(stmt.get(), params);
