@@ -3,7 +3,12 @@
 // own prepared insert of the same rows in one transaction, and exporting
 // 100,000 rows against one buffered write of the same bytes. The table
 // printed at the end gives the reference's time divided by ours (1.0 = as
-// fast; the import aims at 0.33 or more, the export at 0.5 or more).
+// fast; the import aims at 0.6 or more, the export at 0.5 or more).
+//
+// Ours_ImportOneCharRows imports 32 MB of one-character rows and reports the
+// process's peak resident size against the file's size: the rows are
+// streamed into the insert, so the peak stays a small multiple of the file.
+// Run it alone (--benchmark_filter) so that no earlier benchmark set the peak.
 
 #include "CCodeConverter.h"
 #include "ContactImport.h"
@@ -16,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -171,6 +177,39 @@ void Ours_Export(benchmark::State& state)
 
 // The same bytes, already built, in one buffered write; synced as the
 // export is, so both pay for reaching the disk.
+long peakResidentKb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void Ours_ImportOneCharRows(benchmark::State& state)
+{
+    constexpr size_t kFileBytes = 32u << 20;
+    const std::string path = folder() + "/one-char.csv";
+    {
+        std::string text = "姓名\n";
+        text.reserve(kFileBytes);
+        while (text.size() < kFileBytes)
+            text += "a\n";
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    prepareDatabase();
+    const long before = peakResidentKb();
+    for (auto _ : state) {
+        const auto result = contactimport::importFile(path, contactimport::defaultMapping());
+        if (result.outcome != contactimport::Outcome::Stored)
+            state.SkipWithError("import failed");
+        state.PauseTiming();
+        emptyContacts();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(kFileBytes) / (1 << 20);
+    state.counters["peak_rss_MB"] = static_cast<double>(peakResidentKb()) / 1024;
+    state.counters["peak_rise_MB"] = static_cast<double>(peakResidentKb() - before) / 1024;
+}
+
 void Reference_Export(benchmark::State& state)
 {
     const std::string path = folder() + "/reference.csv";
@@ -189,6 +228,7 @@ BENCHMARK(Reference_ImportUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Ours_ImportUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Reference_ImportGbk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Ours_ImportGbk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Ours_ImportOneCharRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Reference_Export)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(Ours_Export)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -163,12 +163,25 @@ void Iconv_HeaderWords(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
 }
 
+// One header of 560 KB of encoded-word starts that never close: each must
+// cost no more than its own bytes, so the whole decodes in a few ms.
+void Ours_MalformedHeader(benchmark::State& state)
+{
+    std::string header;
+    while (header.size() < 560 * 1000)
+        header += "=?a?b?c";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(swap_code::DecodeAndToLocal(header));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * header.size()));
+}
+
 BENCHMARK(Ours_Utf8ToGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Iconv_Utf8ToGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_GbkToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Iconv_GbkToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_HeaderWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(Iconv_HeaderWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_MalformedHeader)->Unit(benchmark::kMillisecond);
 
 
 } // namespace

@@ -13,7 +13,8 @@
 // "transcoingIconv from <from> to <to> error!") and gives back the input,
 // except a conversion into UTF-8, which gives the empty text: bytes of
 // another charset are never handed on as UTF-8. `convert` and `toUtf8`
-// report failure as such.
+// report failure as such. UTF-8 on either side of a conversion is checked:
+// only well-formed UTF-8 counts as such, whatever iconv would pass.
 class CCodeConverter {
 public:
     // The text converted from charset `from` to `to` (any names iconv
@@ -71,6 +72,9 @@ public:
     // four) and returns its length; 0, nothing written, for a value that is
     // no Unicode scalar value (a surrogate, above U+10FFFF).
     static int UnicodeToUTF_8(char* out, wchar_t c);
+    // True when the bytes are well-formed UTF-8: shortest forms of Unicode
+    // scalar values only (no surrogates, nothing above U+10FFFF).
+    static bool isWellFormedUtf8(const char* bytes, size_t length);
     // True when two adjacent bytes both have their top bit set.
     static bool isIncludeChinese(const char* text);
 };

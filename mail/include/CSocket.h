@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace drel {
 
@@ -16,10 +17,14 @@ std::string randTag();
 // starts with the command's tag. Plain TCP: no TLS.
 //
 // Every wait (connect, each read, each write) is bounded by the time-out. A
-// reply is read up to and including its tagged line; a literal announced by
-// "{n}" at a line's end is counted, so its bytes never end the reply early.
-// Bytes that follow a reply stay for the next read. Only the tag and the
-// command's first word are ever logged, never its arguments (passwords).
+// reply is read up to and including its tagged line, or a continuation line
+// ("+ ", the server waiting for a literal); a literal announced by "{n}" at
+// a line's end is counted, so its bytes never end the reply early (see
+// ReplyFramer). Bytes that follow a reply stay for the next read. A read
+// that fails part-way (time-out, a reply above kMaxReply, the peer gone)
+// closes the connection: the rest of that reply would be taken for the next
+// one. Only the tag and the command's first word are ever logged, never its
+// arguments (passwords).
 //
 // One thread at a time uses an object. Failures are reported by the result
 // and lastError(); a closed or never-connected object fails every call
@@ -71,6 +76,15 @@ public:
     // Sends tag + " " + command and reads the reply into `reply` (emptied
     // first): true once the tagged line arrived.
     bool request(const std::string& tag, const std::string& command, std::string& reply);
+    // A command that carries literals (APPEND's message, LOGIN's arguments
+    // as {n}): `pieces` alternate command text and literal, starting and
+    // ending with text ({"APPEND INBOX ", message, ""}). Each literal is
+    // announced with "{n}" at the end of the text before it and sent once
+    // the server answered "+"; then the reply is read as `request` does.
+    // When the server refuses a literal with its tagged line, that line
+    // ends the command: true, the reply holding it. Text pieces may not hold
+    // CR, LF or NUL; literals may hold any byte.
+    bool requestWithLiterals(const std::string& tag, const std::vector<std::string>& pieces, std::string& reply);
     // As above with a tag from randTag.
     bool request(const std::string& command, std::string& reply);
 
@@ -82,7 +96,8 @@ public:
     uint32_t receiveFun(std::string& reply);
     // Appends exactly `expected` bytes (a literal's body); the number
     // appended, short of `expected` on failure. A count above kMaxReply (or
-    // below 0) is refused before reading.
+    // below 0) is refused before reading; like a failed read, it closes the
+    // connection.
     uint32_t receiveFun(std::string& reply, int64_t expected);
 
     int lastError() const { return m_lastError; }
@@ -99,6 +114,10 @@ private:
     // (or the first line for an empty tag) from the inbox into `reply`.
     bool readReply(const std::string& tag, std::string& reply, uint32_t& appended);
     bool keepAlive();
+    // Sends a keep-alive that fell due; false when the connection failed.
+    bool readyToSend();
+    // Closes the connection and keeps lastError().
+    void dropConnection();
     bool fail(Error error);
 
     int m_fd = -1;

@@ -10,7 +10,9 @@
 // Turns an address-book CSV file into rows of the table "contacts". The
 // header names the columns; the three columns the import knows ("姓名",
 // "电子邮件地址" and "手机", plus "邮箱地址", the export's name for the
-// e-mail column) each go to the address-book field the user mapped them to.
+// e-mail column, each with any blanks around it) each go to the
+// address-book field the user mapped them to. A data record whose cells are
+// all empty (a line of commas) is no contact and is skipped.
 namespace contactimport {
 
 // The mapping of the three known columns, in the order name, e-mail,
@@ -21,7 +23,7 @@ Mapping defaultMapping();
 
 enum class Outcome {
     Stored,        // every data row stored
-    ReadFailed,    // see `read`
+    ReadFailed,    // see `read`; nothing stored
     NoKnownHeader, // the header names none of the known columns
     InsertFailed,  // nothing stored; `line` names the row that failed
 };
@@ -30,7 +32,9 @@ struct Result {
     Outcome outcome = Outcome::Stored;
     csv::ReadStatus read = csv::ReadStatus::Ok;
     size_t stored = 0; // rows stored
-    size_t line = 0;   // the file line of the failing record, when known
+    // The file line of the failing record, when known; for an unterminated
+    // quote, the line where it opened.
+    size_t line = 0;
     std::string error; // SQLite's message on InsertFailed
 };
 
@@ -38,8 +42,10 @@ struct Result {
 // a column the import does not know.
 int knownColumn(const std::string& header);
 
-// A cell as stored: the "'" that the export puts before a text starting
-// with =, +, - or @ (so that spreadsheets do not run it) is removed.
+// A cell as stored: the "'" that the export puts before a text that a
+// spreadsheet would run as a formula, or that itself starts with "'", is
+// removed (one "'" before =, +, -, @, tab, CR or "'"), so every text comes
+// back from an export as it was.
 std::string cellValue(const std::string& cell);
 
 // The ten values of one contact row from a data record. Returns false when
@@ -48,7 +54,8 @@ bool contactRows(const std::vector<csv::Record>& records, const Mapping& mapping
                  std::vector<std::vector<std::string>>& rows);
 
 // Reads the file and stores its rows into "contacts" of the private
-// database in one transaction: all rows or none.
+// database in one transaction: all rows or none. The rows go into the
+// insert as they are read, so memory stays near the file's size.
 Result importFile(const std::string& path, const Mapping& mapping);
 
 // The text of the result box.

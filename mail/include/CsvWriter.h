@@ -7,9 +7,11 @@
 
 // Writes the address-book CSV file: UTF-8 without a byte-order mark, lines
 // ended by LF, the header "姓名,邮箱地址,手机", one line per contact. Fields
-// are quoted as RFC 4180 asks, and a text that a spreadsheet would run as a
-// formula (starting with =, +, - or @) gets a "'" before it; the import
-// removes it again.
+// are quoted as RFC 4180 asks. A text that a spreadsheet would run as a
+// formula (starting with =, @, tab or CR, or with + or - when it is not a
+// plain number such as +8613800000000 or -1) gets a "'" before it, and so
+// does a text that starts with "'"; the import takes exactly that "'" off
+// again, so every text makes the round trip unchanged.
 namespace csvexport {
 
 // One field as written.
@@ -26,8 +28,9 @@ std::string fileText(const std::vector<std::vector<std::string>>& rows);
 bool storedContacts(std::vector<std::vector<std::string>>& rows);
 
 // Writes the text to a temporary file in the target's folder and renames it
-// into place, so a failed write leaves an existing file as it was. False
-// with the reason in `error`.
+// into place, so a failed write leaves an existing file as it was. A new
+// file gets the usual mode under the process's umask, a replaced file keeps
+// its mode. False with the reason in `error`.
 bool writeFile(const std::string& path, const std::string& text, std::string& error);
 
 // The default name in `folder`: "Zemto云邮通讯录_" with the date (year,

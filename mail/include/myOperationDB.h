@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@ struct sqlite3;
 //
 // The PASSWORD of the mail-account table is stored as the text aesEncode
 // makes of it (the form of the remembered login password) and is read back
-// in that form; aesDecode gives the password. It is never logged.
+// in that form; aesDecode gives the password. It is never logged. A write
+// of a password that cannot be enciphered (no usable "client.local.key")
+// stores nothing and returns SQLITE_AUTH, with the reason logged. The
+// statement texts of execuSql, exeQuery and updateAccount may not insert
+// into the account table nor set its PASSWORD: SQLITE_AUTH, nothing run.
 class myOperationDB {
 public:
     // Opens g_privateDatabasePath whatever `path` says: the mail tables always
@@ -60,10 +65,22 @@ public:
 
     // Adds all rows, each as Insert does, in one exclusive transaction with
     // one prepared statement: either every row is stored or none. On a
-    // failure `failedRow` is the index of the row that failed (rows.size()
-    // when the transaction itself failed).
+    // failure `failedRow` is the index of the row that failed (the number of
+    // rows when the transaction itself failed).
     int InsertAll(const std::string& table, const std::vector<std::vector<std::string>>& rows,
                   std::string& errText, size_t& failedRow);
+
+    // What a row source hands over: a row (in `row`, given empty), the end,
+    // or a stop that rolls back everything stored so far (SQLITE_ABORT).
+    enum class RowStep { Row, End, Stop };
+    using RowSource = std::function<RowStep(std::vector<std::string>& row)>;
+    // As above, with the rows taken one at a time from `nextRow` while the
+    // transaction is open, so they need not all be held at once. On a
+    // failure `failedRow` is the index of the row at fault (the one refused,
+    // or the one being asked for when the source stopped), kNoRow when the
+    // transaction itself failed.
+    static constexpr size_t kNoRow = static_cast<size_t>(-1);
+    int InsertAll(const std::string& table, const RowSource& nextRow, std::string& errText, size_t& failedRow);
 
     // Every row of the table: `values` gets each value (NULL as "") row by
     // row, `columns` the column name of each, in step. -1 without running
@@ -130,6 +147,8 @@ private:
     // runLocked expects the caller to hold the lock.
     int run(const std::string& sql, const zemto::DB::SqlParams& values, ResultSet* result);
     int runLocked(const std::string& sql, const zemto::DB::SqlParams& values, ResultSet* result);
+    // Runs a statement text a caller built, with the password guard on.
+    int runCallerText(const std::string& sql, const std::vector<std::string>* values, ResultSet* result);
     // Logs the refusal, appends it to the error text; returns `code`.
     int refuse(int code, const std::string& reason, std::string* errText);
 

@@ -107,7 +107,9 @@ std::string cutAtZero(std::string text)
     return text;
 }
 
-// Converts raw bytes and prints why it failed.
+// Converts raw bytes and prints why it failed. iconv's UTF-8 is lax: it
+// reads and writes sequences above U+10FFFF and five- and six-byte forms,
+// so UTF-8 on either side is checked here as well.
 bool convertBytes(const std::string& from, const std::string& to, const char* data, size_t length, std::string& out,
                   const char* openFailed = "iconv_open failed!!!", const char* convertFailed = "iconv failed!!!")
 {
@@ -117,7 +119,8 @@ bool convertBytes(const std::string& from, const std::string& to, const char* da
         return false;
     }
     std::string result;
-    if (!runIconv(cd, data, length, result)) {
+    if ((isUtf8Name(from) && !CCodeConverter::isWellFormedUtf8(data, length)) || !runIconv(cd, data, length, result) ||
+        (isUtf8Name(to) && !CCodeConverter::isWellFormedUtf8(result.data(), result.size()))) {
         std::cout << convertFailed << std::endl;
         return false;
     }
@@ -336,6 +339,53 @@ int CCodeConverter::UnicodeToUTF_8(char* out, wchar_t c)
     out[2] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
     out[3] = static_cast<char>(0x80 | (code & 0x3F));
     return 4;
+}
+
+bool CCodeConverter::isWellFormedUtf8(const char* bytes, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = p + length;
+    while (p < end) {
+        // Runs of ASCII, the common case, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        size_t extra;
+        uint32_t min;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - p) <= extra)
+            return false;
+        for (size_t i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values above U+10FFFF.
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
 }
 
 bool CCodeConverter::isIncludeChinese(const char* text)

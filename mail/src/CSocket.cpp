@@ -1,5 +1,7 @@
 #include "CSocket.h"
 
+#include "ReplyFramer.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -54,27 +56,11 @@ bool waitFor(int fd, short events, int timeoutMs)
     }
 }
 
-// The length announced by a literal marker "{n}" or "{n+}" that ends `line`;
-// -1 when it has none, kMaxReply + 1 for a longer one.
-int64_t literalLength(const std::string& text, size_t begin, size_t end)
+// A command line's text (or a part of it between literals): no line break
+// or NUL, which would end the command early or split it in two.
+bool isCommandText(const std::string& text)
 {
-    if (end == begin || text[end - 1] != '}')
-        return -1;
-    size_t digitsEnd = end - 1;
-    if (digitsEnd > begin && text[digitsEnd - 1] == '+')
-        --digitsEnd;
-    size_t digitsBegin = digitsEnd;
-    while (digitsBegin > begin && text[digitsBegin - 1] >= '0' && text[digitsBegin - 1] <= '9')
-        --digitsBegin;
-    if (digitsBegin == digitsEnd || digitsBegin == begin || text[digitsBegin - 1] != '{')
-        return -1;
-    int64_t length = 0;
-    for (size_t i = digitsBegin; i < digitsEnd; ++i) {
-        length = length * 10 + (text[i] - '0');
-        if (length > CSocket::kMaxReply)
-            return CSocket::kMaxReply + 1;
-    }
-    return length;
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
 // The command word of a line "tag command arguments", for the log.
@@ -170,12 +156,8 @@ int CSocket::createSocket()
     // The greeting is one line; a server that sends none is of no use.
     std::string greeting;
     uint32_t appended = 0;
-    if (!readReply(std::string(), greeting, appended)) {
-        const int error = m_lastError;
-        closeSocket();
-        m_lastError = error;
+    if (!readReply(std::string(), greeting, appended))
         return -1;
-    }
     m_lastError = kOk;
     return 0;
 }
@@ -241,55 +223,36 @@ bool CSocket::fill()
 
 bool CSocket::readReply(const std::string& tag, std::string& reply, uint32_t& appended)
 {
-    const std::string tagged = tag + " ";
-    // Start of the logical line (a literal's bytes and what follows them
-    // belong to the line that announced it), and where to look for its end.
-    size_t lineStart = 0;
-    size_t searchFrom = 0;
+    ReplyFramer framer(tag, kMaxReply);
     for (;;) {
-        const size_t eol = searchFrom < m_inbox.size() ? m_inbox.find("\r\n", searchFrom) : std::string::npos;
-        if (eol == std::string::npos) {
-            // A CR at the very end may still get its LF.
-            searchFrom = std::max(searchFrom, m_inbox.empty() ? 0 : m_inbox.size() - 1);
-            if (static_cast<int64_t>(m_inbox.size()) > kMaxReply) {
-                fail(kTooLarge);
-                break;
-            }
-            if (!fill())
-                break;
-            continue;
+        const ReplyFramer::State state = framer.scan(m_inbox);
+        if (state == ReplyFramer::State::Complete) {
+            reply.append(m_inbox, 0, framer.length());
+            m_inbox.erase(0, framer.length());
+            appended = static_cast<uint32_t>(framer.length());
+            return true;
         }
-        const int64_t literal = literalLength(m_inbox, searchFrom, eol);
-        if (literal > kMaxReply) {
+        if (state == ReplyFramer::State::TooLarge) {
             fail(kTooLarge);
             break;
         }
-        if (literal >= 0) {
-            // Skip the literal's bytes, reading them first where needed.
-            const size_t after = eol + 2 + static_cast<size_t>(literal);
-            bool complete = true;
-            while (m_inbox.size() < after && (complete = fill())) {
-            }
-            if (!complete)
-                break;
-            searchFrom = after;
-            continue;
-        }
-        const size_t next = eol + 2;
-        if (tag.empty() || m_inbox.compare(lineStart, tagged.size(), tagged) == 0) {
-            reply.append(m_inbox, 0, next);
-            m_inbox.erase(0, next);
-            appended = static_cast<uint32_t>(next);
-            return true;
-        }
-        lineStart = next;
-        searchFrom = next;
+        if (!fill())
+            break;
     }
-    // What did arrive goes to the caller with the failure.
+    // What did arrive goes to the caller with the failure. The rest of the
+    // reply is still on its way and no later read could tell it from the
+    // next one: the connection is of no further use.
     appended = static_cast<uint32_t>(m_inbox.size());
     reply += m_inbox;
-    m_inbox.clear();
+    dropConnection();
     return false;
+}
+
+void CSocket::dropConnection()
+{
+    const int error = m_lastError;
+    closeSocket();
+    m_lastError = error;
 }
 
 bool CSocket::keepAlive()
@@ -302,17 +265,26 @@ bool CSocket::keepAlive()
     return readReply(tag, discarded, appended);
 }
 
-bool CSocket::request(const std::string& line)
+bool CSocket::readyToSend()
 {
     if (!isConnected())
         return fail(kNotConnected);
-    if (line.empty() || line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-        return fail(kBadCommand);
     if (m_keepAliveDue) {
         m_keepAliveDue = false;
         if (!keepAlive())
             return false;
     }
+    return true;
+}
+
+bool CSocket::request(const std::string& line)
+{
+    if (!isConnected())
+        return fail(kNotConnected);
+    if (!isCommandText(line) || line.empty())
+        return fail(kBadCommand);
+    if (!readyToSend())
+        return false;
     const std::string tag = line.substr(0, line.find(' '));
     if (!sendAll(line + "\r\n")) {
         logLine("ERROR ", "send " + tag + " " + commandWord(line) + " error");
@@ -321,6 +293,58 @@ bool CSocket::request(const std::string& line)
     m_pendingTag = tag;
     m_lastError = kOk;
     return true;
+}
+
+bool CSocket::requestWithLiterals(const std::string& tag, const std::vector<std::string>& pieces, std::string& reply)
+{
+    reply.clear();
+    if (!isConnected())
+        return fail(kNotConnected);
+    if (tag.empty() || tag.find(' ') != std::string::npos || pieces.size() % 2 == 0 ||
+        !isCommandText(tag + " " + pieces[0]))
+        return fail(kBadCommand);
+    for (size_t i = 2; i < pieces.size(); i += 2)
+        if (!isCommandText(pieces[i]))
+            return fail(kBadCommand);
+    if (!readyToSend())
+        return false;
+
+    const std::string line = tag + " " + pieces[0];
+    m_pendingTag = tag;
+    // What goes out next: a literal that the server has asked for, then the
+    // command text after it, up to the next marker or the line's end.
+    std::string out = line;
+    for (size_t i = 0;; i += 2) {
+        const bool last = i + 1 == pieces.size();
+        out += last ? "\r\n" : "{" + std::to_string(pieces[i + 1].size()) + "}\r\n";
+        if (!sendAll(out)) {
+            logLine("ERROR ", "send " + tag + " " + commandWord(line) + " error");
+            dropConnection();
+            return false;
+        }
+        if (last)
+            break;
+        // The server says "+" when it takes the literal, or ends the command
+        // with its tagged line when it does not; either ends this read.
+        std::string answer;
+        uint32_t appended = 0;
+        if (!readReply(tag, answer, appended)) {
+            reply += answer;
+            return false;
+        }
+        const size_t before = answer.size() > 2 ? answer.rfind("\r\n", answer.size() - 3) : std::string::npos;
+        const size_t lastLine = before == std::string::npos ? 0 : before + 2;
+        if (answer[lastLine] != '+') {
+            reply += answer;
+            m_lastError = kOk;
+            return true;
+        }
+        // Untagged lines before the "+" belong to the reply; the "+" line
+        // itself is the protocol's and is dropped.
+        reply.append(answer, 0, lastLine);
+        out = pieces[i + 1] + pieces[i + 2];
+    }
+    return response(reply);
 }
 
 bool CSocket::request(const std::string& tag, const std::string& command, std::string& reply)
@@ -366,7 +390,10 @@ uint32_t CSocket::receiveFun(std::string& reply, int64_t expected)
         return 0;
     }
     if (expected < 0 || expected > kMaxReply) {
+        // The caller cannot take these bytes, and no read after could find
+        // where they end.
         fail(kTooLarge);
+        dropConnection();
         return 0;
     }
     const size_t want = static_cast<size_t>(expected);
@@ -388,6 +415,8 @@ uint32_t CSocket::receiveFun(std::string& reply, int64_t expected)
     }
     if (taken == want)
         m_lastError = kOk;
+    else
+        dropConnection();
     return static_cast<uint32_t>(taken);
 }
 

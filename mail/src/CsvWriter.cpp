@@ -2,7 +2,9 @@
 
 #include "myOperationDB.h"
 
+#include <atomic>
 #include <cerrno>
+#include <random>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -13,9 +15,40 @@ namespace csvexport {
 
 namespace {
 
-bool formulaLeading(const std::string& text)
+// A sign, digits and at most one decimal point: what a spreadsheet reads as
+// a number, not a formula, such as a mobile number "+8613800000000".
+bool plainNumber(const std::string& text)
 {
-    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+    bool digit = false;
+    bool point = false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+// What a spreadsheet would run as a formula when it opens the file.
+bool runsAsFormula(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    const char c = text[0];
+    if (c == '=' || c == '@' || c == '\t' || c == '\r')
+        return true;
+    return (c == '+' || c == '-') && !plainNumber(text);
+}
+
+// A "'" goes before a formula, and before a text that itself starts with
+// "'", so that the import can take off exactly the one that was added.
+bool guarded(const std::string& text)
+{
+    return runsAsFormula(text) || (!text.empty() && text[0] == '\'');
 }
 
 // Appends the field as written, without building it apart first: the
@@ -30,7 +63,7 @@ void appendField(std::string& out, const std::string& text)
         }
     if (quote)
         out += '"';
-    if (formulaLeading(text))
+    if (guarded(text))
         out += '\'';
     if (!quote) {
         out += text;
@@ -40,6 +73,30 @@ void appendField(std::string& out, const std::string& text)
     for (size_t at; (at = text.find('"', from)) != std::string::npos; from = at + 1)
         out.append(text, from, at + 1 - from) += '"';
     out.append(text, from, std::string::npos) += '"';
+}
+
+// Creates a file of a fresh name beside `path` with `mode` (less the
+// umask): its descriptor and name, or -1 with errno.
+int createTemporary(const std::string& path, mode_t mode, std::string& name)
+{
+    static std::atomic<uint32_t> counter{0};
+    static const uint32_t start = [] {
+        try {
+            return static_cast<uint32_t>(std::random_device{}());
+        } catch (...) {
+            return static_cast<uint32_t>(::getpid());
+        }
+    }();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", start + counter.fetch_add(1));
+        name = path + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -90,15 +147,20 @@ bool writeFile(const std::string& path, const std::string& text, std::string& er
         error = "no file name";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // A replaced file keeps its mode; a new one is created as any program
+    // creates a document, with the umask taking off what the user keeps
+    // private. The temporary file is never opened wider than the result.
+    struct stat existing {};
+    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+    std::string temp;
+    const int fd = createTemporary(path, mode & 0777, temp);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    // mkstemp creates the file for the owner only; an export is an ordinary
-    // document.
-    ::fchmod(fd, 0644);
+    if (replacing)
+        ::fchmod(fd, mode);
     int err = 0;
     size_t done = 0;
     while (done < text.size() && !err) {

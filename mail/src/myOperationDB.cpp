@@ -134,20 +134,53 @@ bool isPasswordColumn(const std::string& table, const std::string& column)
     return table == "account" && column == "PASSWORD";
 }
 
-// The value as stored: the account password only in its enciphered form
-// (empty when no local key is configured, which the NOT NULL column refuses).
-zemto::DB::SqlValue storedText(const std::string& table, const std::string& column, const std::string& value)
+constexpr const char* kNoPasswordKey = "the mail password cannot be enciphered: no usable local key";
+
+// The value as stored into `out`: the account password only in its
+// enciphered form. False, `out` untouched, when a password cannot be
+// enciphered (no local key configured, or one too short): it is then not
+// stored at all rather than stored empty or in clear.
+bool storedText(const std::string& table, const std::string& column, const std::string& value,
+                zemto::DB::SqlValue& out)
 {
-    if (isPasswordColumn(table, column))
-        return zemto::business::aesEncode(value);
-    return value;
+    if (!isPasswordColumn(table, column)) {
+        out = value;
+        return true;
+    }
+    std::string enciphered = zemto::business::aesEncode(value);
+    if (enciphered.empty() && !value.empty())
+        return false;
+    out = std::move(enciphered);
+    return true;
 }
 
-zemto::DB::SqlValue textOrNull(const std::string& table, const std::string& column, const std::string& value)
+bool textOrNull(const std::string& table, const std::string& column, const std::string& value,
+                zemto::DB::SqlValue& out)
 {
-    if (value.empty())
-        return SqlNull{};
-    return storedText(table, column, value);
+    if (value.empty()) {
+        out = SqlNull{};
+        return true;
+    }
+    return storedText(table, column, value, out);
+}
+
+// Statement texts that callers build may read the mail-account table but
+// never write its PASSWORD: the value would go in as the caller wrote it,
+// in clear. Only Insert, Update and Updates store it, enciphered. An INSERT
+// names no columns to the authorizer, so any INSERT into the table is
+// refused there. A trigger would carry such a write into the statements
+// this class runs unguarded, so caller texts create none.
+int guardPassword(void* data, int action, const char* table, const char* column, const char*, const char*)
+{
+    const bool account = table && sqlite3_stricmp(table, "account") == 0;
+    const bool write = action == SQLITE_INSERT ||
+                       (action == SQLITE_UPDATE && column && sqlite3_stricmp(column, "PASSWORD") == 0);
+    const bool trigger = action == SQLITE_CREATE_TRIGGER || action == SQLITE_CREATE_TEMP_TRIGGER;
+    if ((account && write) || trigger) {
+        *static_cast<bool*>(data) = true;
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
 }
 
 SqlParams asTexts(const std::vector<std::string>* values)
@@ -270,7 +303,7 @@ int myOperationDB::CloseDB()
 
 int myOperationDB::CreatTable()
 {
-    if (execuSql(kCreateTables) != SQLITE_OK) {
+    if (run(kCreateTables, {}, nullptr) != SQLITE_OK) {
         log("ERROR ", "DB Create account Table Error!");
         return -1;
     }
@@ -379,7 +412,10 @@ int myOperationDB::Insert(const std::string& table, std::vector<std::string> val
         const std::string& column = known->columns[first + i];
         names += (i ? "," : "") + quoted(column);
         marks += i ? ",?" : "?";
-        params.push_back(textOrNull(table, column, values[i]));
+        zemto::DB::SqlValue param;
+        if (!textOrNull(table, column, values[i], param))
+            return refuse(SQLITE_AUTH, kNoPasswordKey, &errText);
+        params.push_back(std::move(param));
     }
     const std::string sql = values.empty() ? "INSERT INTO " + quoted(table) + " DEFAULT VALUES"
                                            : "INSERT INTO " + quoted(table) + "(" + names + ") VALUES(" + marks + ")";
@@ -430,17 +466,30 @@ int myOperationDB::Insert(const std::string& table, std::vector<std::string> val
 int myOperationDB::InsertAll(const std::string& table, const std::vector<std::vector<std::string>>& rows,
                              std::string& errText, size_t& failedRow)
 {
-    failedRow = rows.size();
+    size_t next = 0;
+    const int rc = InsertAll(
+        table,
+        [&](std::vector<std::string>& row) {
+            if (next == rows.size())
+                return RowStep::End;
+            row = rows[next++];
+            return RowStep::Row;
+        },
+        errText, failedRow);
+    if (failedRow == kNoRow)
+        failedRow = rows.size();
+    return rc;
+}
+
+int myOperationDB::InsertAll(const std::string& table, const RowSource& nextRow, std::string& errText,
+                             size_t& failedRow)
+{
+    failedRow = kNoRow;
     const MailTable* known = findTable(table);
     if (!known)
         return refuse(SQLITE_MISUSE, "not a mail table", &errText);
     const size_t first = known->hasId ? 1 : 0;
     const size_t columns = known->columns.size() - first;
-    for (size_t r = 0; r < rows.size(); ++r)
-        if (rows[r].size() > columns) {
-            failedRow = r;
-            return refuse(SQLITE_RANGE, "more values than columns", &errText);
-        }
     if (!m_db) {
         appendError(errText, "the database is closed");
         return SQLITE_MISUSE;
@@ -472,6 +521,8 @@ int myOperationDB::InsertAll(const std::string& table, const std::vector<std::ve
     }
     auto fail = [&](int code, const std::string& message) {
         runLocked("ROLLBACK", {}, nullptr);
+        if (code == SQLITE_AUTH || code == SQLITE_RANGE)
+            log("ERROR ", "myOperationDB: " + message);
         appendError(errText, message);
         return code;
     };
@@ -481,18 +532,33 @@ int myOperationDB::InsertAll(const std::string& table, const std::vector<std::ve
     if (rc != SQLITE_OK)
         return fail(rc, sqlite3_errmsg(m_db));
     SqlParams params(columns);
-    for (size_t r = 0; r < rows.size(); ++r) {
+    std::vector<std::string> row;
+    for (size_t r = 0;; ++r) {
+        failedRow = r;
+        row.clear();
+        const RowStep step = nextRow(row);
+        if (step == RowStep::End) {
+            failedRow = kNoRow;
+            break;
+        }
+        if (step == RowStep::Stop)
+            return fail(SQLITE_ABORT, "the rows ended in an error");
+        if (row.size() > columns)
+            return fail(SQLITE_RANGE, "more values than columns");
         for (size_t i = 0; i < columns; ++i) {
             const std::string& column = known->columns[first + i];
-            params[i] = i < rows[r].size() ? textOrNull(table, column, rows[r][i]) : zemto::DB::SqlValue(SqlNull{});
+            if (i >= row.size() || row[i].empty())
+                params[i] = SqlNull{};
+            else if (!isPasswordColumn(table, column))
+                params[i] = std::move(row[i]); // the row is the source's to refill
+            else if (!storedText(table, column, row[i], params[i]))
+                return fail(SQLITE_AUTH, kNoPasswordKey);
         }
         rc = bindAll(stmt.get(), params);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_DONE) {
-            failedRow = r;
+        if (rc != SQLITE_DONE)
             return fail(rc == SQLITE_OK ? SQLITE_ERROR : rc, sqlite3_errmsg(m_db));
-        }
         sqlite3_reset(stmt.get());
     }
     while ((rc = runLocked("COMMIT", {}, nullptr)) == SQLITE_BUSY && !pastDeadline(deadline)) {
@@ -570,7 +636,10 @@ int myOperationDB::Update(const std::string& table, int64_t id, const std::vecto
     SqlParams params;
     for (size_t i = 0; i < values.size(); ++i) {
         assignments += (i ? "," : "") + quoted(contact[i]) + " = ?";
-        params.push_back(textOrNull(table, contact[i], values[i]));
+        zemto::DB::SqlValue param;
+        if (!textOrNull(table, contact[i], values[i], param))
+            return refuse(SQLITE_AUTH, kNoPasswordKey, nullptr);
+        params.push_back(std::move(param));
     }
     params.emplace_back(id);
     return run("UPDATE " + quoted(table) + " SET " + assignments + " WHERE ID = ?", params, nullptr);
@@ -582,9 +651,12 @@ int myOperationDB::Update(const std::string& table, const std::string& id, const
     const MailTable* known = findTable(table);
     if (!known || !known->hasId || !hasColumn(*known, column))
         return refuse(SQLITE_MISUSE, "not a column of a mail table", &errText);
+    zemto::DB::SqlValue stored;
+    if (!storedText(table, column, value, stored))
+        return refuse(SQLITE_AUTH, kNoPasswordKey, &errText);
     const int rc = run("UPDATE " + quoted(table) + " SET " + quoted(column) + " = ? WHERE " +
                            quoted(known->columns[0]) + " = ?",
-                       {storedText(table, column, value), id}, nullptr);
+                       {std::move(stored), id}, nullptr);
     if (rc != SQLITE_OK)
         appendError(errText, m_errMsg);
     return rc;
@@ -626,7 +698,10 @@ int myOperationDB::Updates(const std::string& table, int64_t id, const std::vect
             else
                 params.emplace_back(value);
         } else {
-            params.push_back(storedText(table, column, value));
+            zemto::DB::SqlValue stored;
+            if (!storedText(table, column, value, stored))
+                return refuse(SQLITE_AUTH, kNoPasswordKey, nullptr);
+            params.push_back(std::move(stored));
         }
         assignments += (assignments.empty() ? "" : ",") + quoted(column) + " = ?";
     }
@@ -682,16 +757,32 @@ bool myOperationDB::SelectContant(const std::string& table, const std::string& t
     return true;
 }
 
+int myOperationDB::runCallerText(const std::string& sql, const std::vector<std::string>* values, ResultSet* result)
+{
+    std::lock_guard<std::mutex> hold(g_dbLock);
+    if (!m_db)
+        return runLocked(sql, asTexts(values), result);
+    bool refused = false;
+    sqlite3_set_authorizer(m_db, guardPassword, &refused);
+    const int rc = runLocked(sql, asTexts(values), result);
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    if (refused)
+        refuse(rc, "a statement text may not write the mail password nor create a trigger; the password is stored "
+                   "enciphered by Insert, Update or Updates",
+               nullptr);
+    return rc;
+}
+
 int myOperationDB::execuSql(const std::string& sql, ResultSet* result, const std::vector<std::string>* values)
 {
     if (result)
         result->clear();
-    return run(sql, asTexts(values), result);
+    return runCallerText(sql, values, result);
 }
 
 int myOperationDB::execuSql(const char* sql, ResultSet* result, const std::vector<std::string>* values)
 {
-    const int rc = run(sql ? sql : "", asTexts(values), result);
+    const int rc = runCallerText(sql ? sql : "", values, result);
     if (rc != SQLITE_OK)
         log("ERROR ", m_errMsg);
     return rc;

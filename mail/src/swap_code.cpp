@@ -60,7 +60,11 @@ struct EncodedWord {
 };
 
 // Reads the encoded word that starts at `at` ("=?" there); false when the
-// text there is not one.
+// text there is not one. None of its three parts holds a "?" (an encoded
+// text writes it as =3F or in Base64), so the word ends at the third "?"
+// after its start, which "=" must follow. Each search thus stops at the
+// next "?", and since every "=?" holds one, decoding a header scans each
+// byte a bounded number of times however malformed its words are.
 bool readWord(const std::string& header, size_t at, EncodedWord& word)
 {
     const size_t charsetEnd = header.find('?', at + 2);
@@ -69,8 +73,8 @@ bool readWord(const std::string& header, size_t at, EncodedWord& word)
     const size_t encodingEnd = header.find('?', charsetEnd + 1);
     if (encodingEnd == std::string::npos || encodingEnd == charsetEnd + 1)
         return false;
-    const size_t textEnd = header.find("?=", encodingEnd + 1);
-    if (textEnd == std::string::npos)
+    const size_t textEnd = header.find('?', encodingEnd + 1);
+    if (textEnd == std::string::npos || header.compare(textEnd, 2, "?=") != 0)
         return false;
     for (size_t i = at + 2; i < textEnd; ++i)
         if (isBlank(header[i]))

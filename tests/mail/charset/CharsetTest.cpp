@@ -180,6 +180,47 @@ TEST(Charset, FailuresAreReportedAndNeverPassedOffAsUtf8)
     EXPECT_EQ(out, "\xE4\xB8\xAD");
 }
 
+TEST(Charset, OnlyWellFormedUtf8UpToU10FFFFCountsAsUtf8)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool wellFormed;
+    };
+    const std::vector<Case> cases = {
+        {"above U+10FFFF", "a\xF4\x9A\x92\x8C", false},
+        {"just above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"five-byte form", "\xF8\x88\x80\x80\x80", false},
+        {"six-byte form", "\xFC\x84\x80\x80\x80\x80", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"overlong two bytes", "\xC0\x80", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+        {"cut short at the end", "abcdefgh\xE4\xB8", false},
+        {"lone continuation after ASCII run", "abcdefghij\x80", false},
+        {"FE and FF", "\xFE\xFF", false},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"U+D7FF and U+E000", "\xED\x9F\xBF\xEE\x80\x80", true},
+        {"U+FFFF", "\xEF\xBF\xBF", true},
+        {"mixed text", "0123456789" + kZhongWenUtf8 + "\xF0\x9F\x98\x80xyz", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CCodeConverter::isWellFormedUtf8(c.bytes.data(), c.bytes.size()), c.wellFormed) << c.what;
+        std::string out = "untouched";
+        testing::internal::CaptureStdout();
+        // UTF-8 to UTF-8 is where iconv passes such bytes on.
+        EXPECT_EQ(CCodeConverter::convert("UTF-8", "UTF-8", c.bytes, out), c.wellFormed) << c.what;
+        EXPECT_EQ(hexOf(out), hexOf(c.wellFormed ? c.bytes : "untouched")) << c.what;
+        EXPECT_EQ(hexOf(CCodeConverter::AnyToUTF8("utf-8", c.bytes)), hexOf(c.wellFormed ? c.bytes : ""))
+            << c.what;
+        testing::internal::GetCapturedStdout();
+    }
+    // Wide text beyond Unicode does not come out as UTF-8 either.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CCodeConverter::UnicodeToUtf8(std::wstring(1, static_cast<wchar_t>(0x11A48C))), "");
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(Charset, BufferFormsClearTheBufferAndRefuseWhatDoesNotFit)
 {
     char buffer[8];

@@ -46,6 +46,10 @@ TEST(HeaderDecode, EncodedWordsAreDecodedAndOtherTextKept)
         {"=?UTF-8?B?5Lit", "=?UTF-8?B?5Lit"},
         {"=??B?5Lit?=", "=??B?5Lit?="},
         {"1+1=?2 =?UTF-8?B?5Lit?=", "1+1=?2 " + zhong},
+        // An encoded text holds no "?": the word ends at its third "?".
+        {"=?UTF-8?Q?a?b?=", "=?UTF-8?Q?a?b?="},
+        {"=?a?b?c=?UTF-8?B?5Lit?=", "=?a?b?c" + zhong},
+        {"=?UTF-8?B?5Lit?==?UTF-8?B?5paH?=", zhong + wen},
     };
     testing::internal::CaptureStdout();
     for (const Case& c : cases)
@@ -54,6 +58,15 @@ TEST(HeaderDecode, EncodedWordsAreDecodedAndOtherTextKept)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output.find("5Lit"), std::string::npos) << output;
     EXPECT_EQ(output.find("strContent:"), std::string::npos) << output;
+}
+
+TEST(HeaderDecode, MalformedWordsInBulkStayAsWrittenAroundGoodOnes)
+{
+    // Word starts that never close, with and without blanks, then one that does.
+    std::string malformed;
+    for (int i = 0; i < 20000; ++i)
+        malformed += i % 2 ? "=?a?b?c" : "=?UTF-8?B?5Lit ";
+    EXPECT_EQ(swap_code::DecodeAndToLocal(malformed + "=?UTF-8?B?5Lit?="), malformed + "\xE4\xB8\xAD");
 }
 
 TEST(HeaderDecode, TraceLinesOnlyWhenAskedFor)

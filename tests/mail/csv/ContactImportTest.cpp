@@ -117,6 +117,11 @@ TEST_F(ContactImport, BadFilesStoreNothingAndSayWhy)
         {dataFile("bad_encoding.csv"), Outcome::ReadFailed, "导入失败：文件既不是 UTF-8 也不是 GBK 编码"},
         {write("long.csv", "姓名\n" + std::string(csv::kMaxRecordBytes + 1, 'x') + "\n"), Outcome::ReadFailed,
          "导入失败：第2行的记录太长"},
+        // A quote left open would swallow the rest of the file into one cell.
+        {write("open.csv", "姓名,手机\nok,1\n\"open,2\nmore,3\nlast,4\n"), Outcome::ReadFailed,
+         "导入失败：第3行开始的引号没有结束，未导入任何记录"},
+        {write("open-header.csv", "姓名,\"手机\n"), Outcome::ReadFailed,
+         "导入失败：第1行开始的引号没有结束，未导入任何记录"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -126,6 +131,36 @@ TEST_F(ContactImport, BadFilesStoreNothingAndSayWhy)
         EXPECT_EQ(contactimport::resultText(result), c.text);
     }
     EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(ContactImport, ReadsWhatSpreadsheetsWriteAndSkipsRowsWithoutContent)
+{
+    const std::string N = "<NULL>";
+    const std::string all = "所有联系人";
+    // UTF-16 with its mark, as a spreadsheet saves "Unicode text": tabs
+    // between the fields.
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t unit : std::u16string(u"姓名\t电子邮件地址\t手机\r\n张三\tz@x.cn\t+8613800000000\r\n"))
+        utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    struct Case {
+        const char* what;
+        std::string text;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"UTF-16 text", utf16, {{"张三", "z@x.cn", "+8613800000000", N, all}}},
+        {"blanks around header names", " 姓名 ,\t电子邮件地址, 手机\nA,a@x.cn,1\n", {{"A", "a@x.cn", "1", N, all}}},
+        {"lines of commas and of empty cells",
+         "姓名,电子邮件地址,手机\n,,\nA,,\n\"\",,\n,\n,,2\n", {{"A", N, N, N, all}, {N, N, "2", N, all}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mailtest::execRaw(private_.path(), "DELETE FROM contacts"), SQLITE_OK);
+        const auto result = contactimport::importFile(write("s.csv", c.text), contactimport::defaultMapping());
+        EXPECT_EQ(result.outcome, Outcome::Stored) << result.error;
+        EXPECT_EQ(result.stored, c.expected.size());
+        EXPECT_EQ(stored(), c.expected);
+    }
 }
 
 TEST_F(ContactImport, AHeaderOnlyFileStoresNothingAndSaysSo)
@@ -172,8 +207,9 @@ TEST_F(ContactImport, CellsLoseOnlyTheFormulaGuard)
         const char* cell;
         const char* value;
     };
-    const Case cases[] = {{"'=1+1", "=1+1"}, {"'-5", "-5"}, {"'@a", "@a"}, {"'+1", "+1"},
-                          {"'abc", "'abc"},  {"'", "'"},     {"''=x", "''=x"}};
+    const Case cases[] = {{"'=1+1", "=1+1"}, {"'-5", "-5"},   {"'@a", "@a"},   {"'+1", "+1"},
+                          {"'abc", "'abc"},  {"'", "'"},      {"''=x", "'=x"}, {"''", "'"},
+                          {"'\t=1", "\t=1"}, {"'\r=1", "\r=1"}, {"x'=1", "x'=1"}};
     for (const Case& c : cases)
         EXPECT_EQ(contactimport::cellValue(c.cell), c.value) << c.cell;
 }

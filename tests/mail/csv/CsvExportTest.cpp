@@ -36,9 +36,17 @@ TEST(CsvExport, QuotesWhatWouldBreakTheStructureAndGuardsFormulas)
         {"plain", "plain"},       {"", ""},
         {"a,b", "\"a,b\""},       {"say \"x\"", "\"say \"\"x\"\"\""},
         {"1\n2", "\"1\n2\""},     {"a\rb", "\"a\rb\""},
-        {"=1+1", "'=1+1"},        {"+86", "'+86"},
-        {"-3", "'-3"},            {"@cmd", "'@cmd"},
+        {"=1+1", "'=1+1"},        {"@cmd", "'@cmd"},
         {"=a,b", "\"'=a,b\""},    {"a=b", "a=b"},
+        // Numbers stay as they are; signs before anything else are formulas.
+        {"+8613800000000", "+8613800000000"}, {"-1", "-1"},
+        {"-1.5", "-1.5"},         {"+86", "+86"},
+        {"+", "'+"},              {"-", "'-"},
+        {"+1+1", "'+1+1"},        {"-A1", "'-A1"},
+        {"+86 138", "'+86 138"},  {"1.2.3", "1.2.3"},
+        {"\t=1", "'\t=1"},        {"\r=1", "\"'\r=1\""},
+        // A text that starts with "'" gets one more, which the import takes off.
+        {"'=x", "''=x"},          {"'abc", "''abc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(csvexport::field(c.text), c.written) << c.text;
@@ -75,6 +83,38 @@ TEST(CsvExport, WriteReplacesTheFileWholeOrLeavesItAlone)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+TEST(CsvExport, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    zemto::test::TempFolder folder;
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    struct Case {
+        mode_t umask;
+        mode_t existing; // 0: no file yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {022, 0, 0644}, {077, 0, 0600}, {002, 0, 0664}, {022, 0600, 0600}, {077, 0640, 0640}, {0, 0400, 0400},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = folder / ("f" + std::to_string(n++) + ".csv");
+        if (c.existing) {
+            std::ofstream(path) << "old\n";
+            ::chmod(path.c_str(), c.existing);
+        }
+        const mode_t before = ::umask(c.umask);
+        std::string error;
+        EXPECT_TRUE(csvexport::writeFile(path, "new\n", error)) << error;
+        ::umask(before);
+        EXPECT_EQ(modeOf(path), c.expected) << std::oct << c.umask << " " << c.existing;
+        EXPECT_EQ(contents(path), "new\n");
+    }
 }
 
 TEST(CsvExport, DefaultNameCarriesTheDateAndProbesNumbers)
@@ -117,10 +157,17 @@ TEST(CsvExport, ExportThenImportGivesTheSameContacts)
         {"3", "two\nlines", "", "-1"},
         {"4", "=HYPERLINK(\"x\")", "@evil", "12"},
         {"5", "王五", "wang@example.com", "139"},
+        {"6", "'=x", "'", "''"},
+        {"7", "\tcmd", "\r\nx", "-"},
+        {"8", "'abc", "a'b", "+86 138 0000 0000"},
+        {"9", "+", "-1.5", "'+8613800000000"},
     };
     const std::string path = db.folder() / "export.csv";
     std::string error;
     ASSERT_TRUE(csvexport::writeFile(path, csvexport::fileText(contacts), error)) << error;
+    // What other programs read: numbers bare, formulas guarded.
+    EXPECT_NE(contents(path).find("\n王五,wang@example.com,139\n"), std::string::npos);
+    EXPECT_NE(contents(path).find(",+8613900000000\n"), std::string::npos);
 
     const auto result = contactimport::importFile(path, contactimport::defaultMapping());
     ASSERT_EQ(result.outcome, contactimport::Outcome::Stored) << result.error;

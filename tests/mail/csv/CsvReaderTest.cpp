@@ -76,8 +76,47 @@ TEST(CsvReader, EdgesOfTheSyntax)
         {",\n", {{"", ""}}},                   // so is a line of commas
         {"a\"b,c", {{"a\"b", "c"}}},           // a quote inside an unquoted field stays
         {"\"ab\"c,d", {{"abc", "d"}}},         // text after a closing quote is kept
-        {"\"open,end", {{"open,end"}}},        // an unclosed quote runs to the end
         {"x\r\n\r\ny", {{"x"}, {"y"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fieldsOf(csv::parse(c.text)), c.expected);
+    }
+}
+
+TEST(CsvReader, AQuoteLeftOpenIsRefusedWithTheLineItOpenedOn)
+{
+    struct Case {
+        const char* text;
+        size_t line;
+    };
+    const Case cases[] = {
+        {"\"open,end", 1},
+        {"a,b\n\"open,end\nmore,1\nrest,2\n", 2},
+        {"a,b\n\"two\nlines\",1\nz,x\"\"y,\"open\n\nmore", 4},
+        {"a,b\r\nc,\"x\"\"\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const csv::ReadResult result = csv::parse(c.text);
+        EXPECT_EQ(result.status, csv::ReadStatus::UnterminatedQuote);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_TRUE(result.records.empty());
+    }
+}
+
+TEST(CsvReader, TabsSeparateOnlyWhenTheFirstLineHasNoComma)
+{
+    struct Case {
+        const char* text;
+        Table expected;
+    };
+    const Case cases[] = {
+        {"姓名\t手机\n张三\t1,2\n", {{"姓名", "手机"}, {"张三", "1,2"}}},
+        {"a,b\tc\nd\te,f\n", {{"a", "b\tc"}, {"d\te", "f"}}},
+        {"\"x,y\"\tz\n1\t2\n", {{"x,y", "z"}, {"1", "2"}}},
+        {"\"x\ty\"\n1\t2\n", {{"x\ty"}, {"1\t2"}}},
+        {"\r\n\na\tb\n", {{"a", "b"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,6 +165,36 @@ TEST(CsvReader, Utf8CheckAndDecoding)
     EXPECT_EQ(out, "姓名");
     // A BOM promises UTF-8: what follows it must be UTF-8.
     EXPECT_FALSE(csv::decodeText("\xEF\xBB\xBF\xD0\xD5", out));
+}
+
+TEST(CsvReader, Utf16WithItsMarkIsReadAsText)
+{
+    // "姓名,a\r\n😀" in UTF-16, little and big endian, with the mark.
+    const std::string le("\xFF\xFE\xD3\x59\x0D\x54,\0a\0\r\0\n\0\x3D\xD8\x00\xDE", 18);
+    const std::string be("\xFE\xFF\x59\xD3\x54\x0D\0,\0a\0\r\0\n\xD8\x3D\xDE\x00", 18);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        csv::ReadStatus status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"little endian", le, csv::ReadStatus::Ok, "姓名,a\r\n\xF0\x9F\x98\x80"},
+        {"big endian", be, csv::ReadStatus::Ok, "姓名,a\r\n\xF0\x9F\x98\x80"},
+        {"a zero character", le + std::string(2, '\0') + "b" + std::string(1, '\0'), csv::ReadStatus::Binary, ""},
+        {"an odd byte at the end", le + "b", csv::ReadStatus::BadEncoding, ""},
+        {"a lone surrogate", le.substr(0, 16), csv::ReadStatus::BadEncoding, ""},
+        {"UTF-8 with a zero byte", std::string("a\0b", 3), csv::ReadStatus::Binary, ""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.bytes;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(csv::decodeInPlace(bytes), c.status) << c.what;
+        testing::internal::GetCapturedStdout();
+        if (c.status == csv::ReadStatus::Ok) {
+            EXPECT_EQ(bytes, c.text) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -294,11 +294,16 @@ protected:
     void SetUp() override
     {
         MailTables::SetUp();
+        useLocalKey("client.local.key=mailTestLocalKey0\n");
+    }
+
+    // Loads a configuration whose local-key line is `keyLine`.
+    void useLocalKey(const std::string& keyLine)
+    {
         std::ifstream key(std::string(ZEMTO_SOURCE_DIR) + "/tools/platform-double/demo/public.key");
         platform_double::ClientConfig conf;
         std::getline(key, conf.publicKey);
-        std::ofstream(private_.folder() / "zemto.client.conf")
-            << platform_double::clientConfigText(conf) << "client.local.key=mailTestLocalKey0\n";
+        std::ofstream(private_.folder() / "zemto.client.conf") << platform_double::clientConfigText(conf) << keyLine;
         zemto::business::loadConfig(private_.folder().path());
     }
 
@@ -368,6 +373,77 @@ TEST_F(MailAccounts, UpdatesWritesTheAccountRowByPositionAndSkipsEmptyValues)
     ASSERT_EQ(execRaw(private_.path(), "DELETE FROM account"), SQLITE_OK);
     EXPECT_EQ(db_->Updates("account", 1, {"a"}), -1);
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(MailAccounts, APasswordThatCannotBeEncipheredIsNotStoredAtAll)
+{
+    const std::string secret = "s3cret-Pw";
+    // A row stored while the key was there.
+    ASSERT_EQ(db_->Insert("account", account(secret), err_), 0) << err_;
+    const Rows before = rowsOf(private_.path(), "SELECT * FROM account");
+    for (const char* keyLine : {"", "client.local.key=\n", "client.local.key=short\n"}) {
+        useLocalKey(keyLine);
+        Texts newPassword(2);
+        newPassword[1] = "n3w-" + secret;
+        std::string err;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(db_->Insert("account", account(secret), err), SQLITE_AUTH) << keyLine;
+        EXPECT_EQ(db_->Update("account", "1", "PASSWORD", "n3w-" + secret, err), SQLITE_AUTH) << keyLine;
+        EXPECT_EQ(db_->Updates("account", 1, newPassword), SQLITE_AUTH) << keyLine;
+        size_t failedRow = 0;
+        EXPECT_EQ(db_->InsertAll("account", {account(secret)}, err, failedRow), SQLITE_AUTH) << keyLine;
+        // A change that leaves the password alone still goes through.
+        EXPECT_EQ(db_->Updates("account", 1, {"me@example.com"}), 0) << keyLine;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output.find(secret), std::string::npos) << output;
+        EXPECT_NE(output.find("ERROR myOperationDB: the mail password cannot be enciphered"), std::string::npos)
+            << output;
+        EXPECT_NE(err.find("cannot be enciphered"), std::string::npos) << err;
+        EXPECT_EQ(rowsOf(private_.path(), "SELECT * FROM account"), before) << keyLine;
+    }
+}
+
+TEST_F(MailAccounts, StatementTextsCannotWriteThePasswordInClear)
+{
+    ASSERT_EQ(db_->Insert("account", account("pw"), err_), 0) << err_;
+    const Rows before = rowsOf(private_.path(), "SELECT * FROM account");
+    struct Case {
+        std::string sql;
+        Texts values;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"UPDATE account SET PASSWORD = ? WHERE ID = 1", {"clear"}, SQLITE_AUTH},
+        {"update Account set password = 'clear'", {}, SQLITE_AUTH},
+        {"UPDATE account SET AliasName = 'x', \"PASSWORD\" = ?", {"clear"}, SQLITE_AUTH},
+        {"INSERT INTO account(ACCOUNT, PASSWORD, ServerAddress, ServerPort) VALUES('a', ?, 'h', '1')",
+         {"clear"},
+         SQLITE_AUTH},
+        {"INSERT OR REPLACE INTO main.account SELECT * FROM account", {}, SQLITE_AUTH},
+        {"CREATE TEMP TRIGGER t AFTER INSERT ON contacts BEGIN UPDATE account SET PASSWORD = 'clear'; END;"
+         "INSERT INTO contacts(NAME) VALUES('x')",
+         {},
+         SQLITE_AUTH},
+        {"SELECT PASSWORD FROM account", {}, SQLITE_OK},
+        {"UPDATE account SET AliasName = ? WHERE ID = 1", {"Alias"}, SQLITE_OK},
+    };
+    for (const Case& c : cases) {
+        ResultSet result;
+        testing::internal::CaptureStdout();
+        const int viaExecuSql = db_->execuSql(c.sql, &result, c.values.empty() ? nullptr : &c.values);
+        const int viaUpdateAccount = db_->updateAccount(c.sql, c.values);
+        const int viaNarrowForm = db_->execuSql(c.sql.c_str(), &result, c.values.empty() ? nullptr : &c.values);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(viaExecuSql, c.code) << c.sql;
+        EXPECT_EQ(viaUpdateAccount, c.code) << c.sql;
+        EXPECT_EQ(viaNarrowForm, c.code) << c.sql;
+        EXPECT_EQ(output.find("may not write the mail password") != std::string::npos, c.code == SQLITE_AUTH)
+            << output;
+        EXPECT_EQ(rowsOf(private_.path(), "SELECT count(*) FROM account WHERE PASSWORD = 'clear'"), Rows({{"0"}}))
+            << c.sql;
+    }
+    EXPECT_EQ(rowsOf(private_.path(), "SELECT PASSWORD FROM account"), Rows({{before[0][2]}}));
+    EXPECT_EQ(rowsOf(private_.path(), "SELECT count(*) FROM contacts"), Rows({{"0"}}));
 }
 
 } // namespace

@@ -84,6 +84,11 @@ TEST_F(MailSocket, RepliesAreReadWholeHoweverTheyArrive)
           ")\r\nt1 OK done\r\n"},
          "* 1 FETCH (BODY[] {" + std::to_string(body.size()) + "}\r\n" + body + ")\r\nt1 OK done\r\n"},
         {"a tag inside a line is no tagged line", {"* t1 OK no\r\nt1 OK done\r\n"}, "* t1 OK no\r\nt1 OK done\r\n"},
+        {"a literal marker split across two reads",
+         {"* 1 FETCH (BODY[] {1", "4}\r\nt1 OK in lit\r\n", ")\r\nt1 OK done\r\n"},
+         "* 1 FETCH (BODY[] {14}\r\nt1 OK in lit\r\n)\r\nt1 OK done\r\n"},
+        {"a continuation ends the read", {"* note\r\n+ Ready\r\n"}, "* note\r\n+ Ready\r\n"},
+        {"a bare continuation too", {"+\r\n"}, "+\r\n"},
     };
     for (const Case& c : cases) {
         FakeMailServer server;
@@ -128,12 +133,15 @@ TEST_F(MailSocket, SilenceCloseAndOversizeEndTheReadWithACode)
         {"silence", "* partial", false, drel::CSocket::kTimedOut},
         {"close mid-reply", "* one\r\n* tw", true, drel::CSocket::kPeerClosed},
         {"literal above the cap", "* 1 FETCH {67108865}\r\n", false, drel::CSocket::kTooLarge},
+        {"literal cut off by silence", "* 1 FETCH {10}\r\nabc", false, drel::CSocket::kTimedOut},
     };
     for (const Case& c : cases) {
         FakeMailServer server;
         server.send(kGreeting).readLine().send(c.sent);
         if (c.close)
             server.close();
+        else
+            server.pause(400).send("x2 OK late\r\n");
         auto socket = connect(server, 300);
         const auto start = Clock::now();
         std::string reply = "kept:";
@@ -142,6 +150,11 @@ TEST_F(MailSocket, SilenceCloseAndOversizeEndTheReadWithACode)
         EXPECT_LT(secondsSince(start), 2.0) << c.what;
         EXPECT_EQ(socket->lastError(), c.error) << c.what;
         EXPECT_EQ(reply, "kept:" + c.sent) << c.what;
+        // The rest of that reply could only be misread: the connection is
+        // gone, and so is what the server sends after it.
+        EXPECT_FALSE(socket->isConnected()) << c.what;
+        EXPECT_FALSE(socket->request("x2", "NOOP", reply)) << c.what;
+        EXPECT_EQ(socket->lastError(), drel::CSocket::kNotConnected) << c.what;
         server.stop();
     }
 }
@@ -222,15 +235,16 @@ TEST_F(MailSocket, BadCommandsOversizeCountsAndClosedSocketsFailWithACode)
     EXPECT_FALSE(socket->request(""));
     EXPECT_EQ(socket->lastError(), drel::CSocket::kBadCommand);
 
+    EXPECT_TRUE(socket->request("b9", "NOOP", reply));
+    // A literal too large to take leaves its bytes on the wire: the
+    // connection goes.
     reply = "kept";
     EXPECT_EQ(socket->receiveFun(reply, drel::CSocket::kMaxReply + 1), 0u);
     EXPECT_EQ(socket->lastError(), drel::CSocket::kTooLarge);
-    EXPECT_EQ(socket->receiveFun(reply, -1), 0u);
     EXPECT_EQ(reply, "kept");
-
-    EXPECT_TRUE(socket->request("b9", "NOOP", reply));
-    EXPECT_EQ(socket->closeSocket(), 0);
+    EXPECT_FALSE(socket->isConnected());
     EXPECT_EQ(socket->closeSocket(), -1);
+    EXPECT_EQ(socket->receiveFun(reply, -1), 0u);
     EXPECT_FALSE(socket->request("b10 NOOP"));
     EXPECT_EQ(socket->lastError(), drel::CSocket::kNotConnected);
     EXPECT_FALSE(socket->request("b11", "NOOP", reply));
@@ -241,6 +255,78 @@ TEST_F(MailSocket, BadCommandsOversizeCountsAndClosedSocketsFailWithACode)
     EXPECT_EQ(socket->lastError(), drel::CSocket::kNotConnected);
     server.join();
     EXPECT_EQ(server.received(), "b9 NOOP\r\n");
+}
+
+TEST_F(MailSocket, ALiteralLengthThatTimesOutClosesTheConnection)
+{
+    FakeMailServer server;
+    server.send(kGreeting).readLine().send("* 1 FETCH (BODY[] {10}\r\n").send("abc").pause(400).send("defghij)\r\n");
+    auto socket = connect(server, 200);
+    ASSERT_TRUE(socket->request("f1 FETCH 1 BODY[]"));
+    std::string head;
+    ASSERT_EQ(socket->receiveFun(head, 24), 24u);
+    std::string body = "kept:";
+    EXPECT_EQ(socket->receiveFun(body, 10), 3u);
+    EXPECT_EQ(body, "kept:abc");
+    EXPECT_EQ(socket->lastError(), drel::CSocket::kTimedOut);
+    EXPECT_FALSE(socket->isConnected());
+}
+
+TEST_F(MailSocket, ACommandCarriesLiteralsAfterTheServersContinuation)
+{
+    const auto answerWith = [](std::string text) { return [text](const std::string&) { return text; }; };
+    {
+        // LOGIN with both arguments as literals; the second holds CR LF.
+        FakeMailServer server;
+        server.send(kGreeting)
+            .answer(answerWith("* note\r\n+ Ready\r\n"))
+            .answer(answerWith("+\r\n"))
+            .readLine()
+            .answer(answerWith("* CAPABILITY X\r\nl1 OK LOGIN done\r\n"));
+        auto socket = connect(server);
+        std::string reply = "stale";
+        EXPECT_TRUE(socket->requestWithLiterals("l1", {"LOGIN ", "me", " ", "pa ss\r\nword", ""}, reply));
+        EXPECT_EQ(reply, "* note\r\n* CAPABILITY X\r\nl1 OK LOGIN done\r\n");
+        EXPECT_EQ(socket->lastError(), drel::CSocket::kOk);
+        EXPECT_TRUE(socket->isConnected());
+        EXPECT_EQ(socket->closeSocket(), 0);
+        server.join();
+        // Each literal went out only after the "+" that asked for it.
+        EXPECT_EQ(server.chunks(),
+                  std::vector<std::string>({"l1 LOGIN {2}\r\n", "me {11}\r\n", "pa ss\r\nword\r\n"}));
+    }
+    {
+        // The server refuses the literal: its tagged line ends the command,
+        // the literal is never sent, and the connection stays usable.
+        FakeMailServer server;
+        server.send(kGreeting).answer(answerWith("* OK [ALERT] full\r\na1 NO [TOOBIG] no room\r\n")).answer(okTo);
+        auto socket = connect(server);
+        std::string reply;
+        EXPECT_TRUE(socket->requestWithLiterals("a1", {"APPEND INBOX ", "From: x\r\n\r\nhi\r\n", ""}, reply));
+        EXPECT_EQ(reply, "* OK [ALERT] full\r\na1 NO [TOOBIG] no room\r\n");
+        EXPECT_TRUE(socket->request("a2", "NOOP", reply));
+        EXPECT_EQ(reply, "a2 OK done\r\n");
+        socket.reset();
+        server.join();
+        EXPECT_EQ(server.received(), "a1 APPEND INBOX {15}\r\na2 NOOP\r\n");
+    }
+    {
+        // Malformed requests are refused before anything is sent.
+        FakeMailServer server;
+        server.send(kGreeting);
+        auto socket = connect(server);
+        std::string reply;
+        for (const std::vector<std::string>& pieces :
+             {std::vector<std::string>{}, {"LOGIN ", "me"}, {"LOGIN\r\n", "me", ""}, {"LOGIN ", "me", " x\n", "y", ""}}) {
+            EXPECT_FALSE(socket->requestWithLiterals("b1", pieces, reply));
+            EXPECT_EQ(socket->lastError(), drel::CSocket::kBadCommand);
+        }
+        EXPECT_FALSE(socket->requestWithLiterals("", {"NOOP"}, reply));
+        EXPECT_TRUE(socket->isConnected());
+        socket.reset();
+        server.join();
+        EXPECT_EQ(server.received(), "");
+    }
 }
 
 TEST_F(MailSocket, TagsAreFourAlphabetCharactersAndDifferEachTime)
@@ -277,7 +363,6 @@ TEST_F(MailSocket, NoPasswordReachesTheOutputOnAnyPath)
         auto socket = connect(server);
         server.join();
         std::string reply;
-        EXPECT_FALSE(socket->request("l2", "NOOP", reply));
         bool sent = true;
         for (int i = 0; i < 50 && sent; ++i) {
             sent = socket->request("l3 LOGIN me " + secret);
