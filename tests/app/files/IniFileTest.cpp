@@ -177,6 +177,13 @@ TEST_F(IniFile, SetKeyWritesTheKeyWhereItBelongs)
          ";top\n\n[s]\n;about k\nk=2\n\n"},
         {"empty value", "[s]\nk=1\n", "s", "k", "", 0, "[s]\nk=\n"},
         {"inner blanks and plus signs", nullptr, "s", "k", "a + b", 0, "[s]\nk=a + b\n[End_s]\n"},
+        // A final "+" would join the next line: one more "+" and an empty
+        // line make the reader give the value back as it was.
+        {"final plus in a new section", nullptr, "Group", "m_group", "C++", 0,
+         "[Group]\nm_group=C+++\n\n[End_Group]\n"},
+        {"final plus in an existing section", "[s]\na=1\n", "s", "k", "+", 0, "[s]\nk=++\n\na=1\n"},
+        {"final plus before blanks", "[s]\nk=1\nz=2\n", "s", "k", "x+ \t", 0, "[s]\nk=x+ \t+\n\nz=2\n"},
+        {"a plus value's empty line goes with it", "[s]\nk=C+++\n\nz=1\n", "s", "k", "C", 0, "[s]\nk=C\nz=1\n"},
         {"malformed file is left alone", "[abc\n[s]\nk=1\n", "s", "k", "2", -14, "[abc\n[s]\nk=1\n"},
     };
     for (const RewriteCase& c : cases) {
@@ -221,8 +228,7 @@ TEST_F(IniFile, NamesAndValuesTheFormatCannotHoldAreRefused)
         const char* key;
         const char* value;
     } const cases[] = {
-        {"s", "k", "a\nb"},  {"s", "k", "a\rb"},  {"s", "k", "x+"},  {"s", "k", "x+ \t"},
-        {"s", "k", "+"},     {"s", "k", tooLong.c_str()},             {"s", "", "v"},
+        {"s", "k", "a\nb"},  {"s", "k", "a\rb"},  {"s", "k", tooLong.c_str()},             {"s", "", "v"},
         {"s", "a=b", "v"},   {"s", "a]", "v"},    {"s", " k", "v"},  {"s", "k\t", "v"},
         {"s", ";k", "v"},    {"s", "[k", "v"},    {"s", "a\nb", "v"}, {"a]b", "k", "v"},
         {"a\nb", "k", "v"},  {"a=b", "k", "v"},   {nullptr, "k", "v"}, {"s", nullptr, "v"},
@@ -241,6 +247,15 @@ TEST_F(IniFile, NamesAndValuesTheFormatCannotHoldAreRefused)
     char value[kIniMaxValue + 1];
     EXPECT_EQ(CFG_GetKey(file.c_str(), "s", "k", value, sizeof value), 0);
     EXPECT_EQ(value, longest);
+    // So does the longest one ending in "+", whose line the reader joins:
+    // "k=" and the value make 2048 characters; a longer key does not fit.
+    const std::string plus = std::string(kIniMaxValue - 1, 'v') + "+";
+    EXPECT_EQ(CFG_SetKey(file.c_str(), "s", "k", plus.c_str()), 0);
+    EXPECT_EQ(CFG_GetKey(file.c_str(), "s", "k", value, sizeof value), 0);
+    EXPECT_EQ(value, plus);
+    const std::string stored = t::readText(file);
+    EXPECT_EQ(CFG_SetKey(file.c_str(), "s", "kk", plus.c_str()), kIniBadArgument);
+    EXPECT_EQ(t::readText(file), stored);
 }
 
 TEST_F(IniFile, DelKeyTakesItsLinesAndTheCommentsAboveIt)

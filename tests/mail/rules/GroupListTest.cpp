@@ -64,6 +64,13 @@ TEST_F(GroupList, NamesAreAddedInOrderAndRefusedWhenTheyExist)
         {"\"引号\" 'x'", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x'\n[End_Group]\n"},
         {" 朋友 ", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友\n[End_Group]\n"},
         {"朋友s", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s\n[End_Group]\n"},
+        // A list ending in "+" is stored so that the reader does not join the
+        // next line to it; the next name takes that form away again.
+        {"C++", GroupAddResult::Added,
+         "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s,C+++\n\n[End_Group]\n"},
+        {"C++", GroupAddResult::Exists,
+         "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s,C+++\n\n[End_Group]\n"},
+        {"C#", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s,C++,C#\n[End_Group]\n"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
@@ -73,7 +80,7 @@ TEST_F(GroupList, NamesAreAddedInOrderAndRefusedWhenTheyExist)
     }
     std::string stored;
     ASSERT_EQ(zemto::mail::readGroupList(file, stored), GroupReadResult::Read);
-    EXPECT_EQ(zemto::mail::splitGroupList(stored), (std::vector<std::string>{"同事", "家人", "\"引号\" 'x'", "朋友", "朋友s"}));
+    EXPECT_EQ(zemto::mail::splitGroupList(stored), (std::vector<std::string>{"同事", "家人", "\"引号\" 'x'", "朋友", "朋友s", "C++", "C#"}));
 }
 
 TEST_F(GroupList, TheBuiltInGroupIsNeverStored)
