@@ -52,11 +52,25 @@ bool load(XMLDocument& document, const std::string& fileName)
     return document.Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS;
 }
 
+// Writes the document and clears it. The parser takes in some files that are
+// not well-formed (text after the last element, say) and prints them in a
+// form it then refuses: the text is parsed again before it replaces the file,
+// so a save never leaves a file that cannot be loaded. The document is freed
+// first, so that two of them never take memory at once.
 bool save(XMLDocument& document, const std::string& fileName)
 {
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    document.Print(&printer);
-    const std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    std::string text;
+    {
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        document.Print(&printer);
+        text.assign(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    }
+    document.Clear();
+    {
+        XMLDocument check;
+        if (check.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+            return false;
+    }
     return zemto::files::replaceFile(fileName, text) == zemto::files::ReplaceResult::Ok;
 }
 

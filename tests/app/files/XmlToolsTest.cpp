@@ -215,6 +215,13 @@ TEST(XmlTools, FailuresLeaveTheFileByteIdentical)
     EXPECT_EQ(t::readText(broken), "<Algorithm><D1>");
     EXPECT_FALSE(x::delete_XML(folder / "missing.xml", filter, 4));
     EXPECT_FALSE(t::exists(folder / "missing.xml"));
+
+    // A file the parser takes in though it is not well-formed, and whose
+    // printed form it would refuse: saving it would make it unreadable.
+    const std::string lenient = folder / "lenient.xml";
+    t::writeText(lenient, "<a/>\n# </b>\n<c/>\n");
+    EXPECT_FALSE(x::add_XML(lenient, {"a", "n"}, 2, {}, 0, 1));
+    EXPECT_EQ(t::readText(lenient), "<a/>\n# </b>\n<c/>\n");
 }
 
 const char* const kItems = "<root>\n"
