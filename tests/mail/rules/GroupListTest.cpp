@@ -4,6 +4,7 @@
 // replaced.
 #include "GroupList.h"
 
+#include "../../app/files/FileTestSupport.h"
 #include "../../app/support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,24 @@ TEST_F(GroupList, FilesThatCannotBeReadOrWrittenStayAsTheyWere)
     // No data folder at all: nothing can be made.
     std::string added;
     EXPECT_EQ(addGroup(home.path() + "/missing/config/group.ini", "同事", added), GroupAddResult::WriteFailed);
+}
+
+TEST_F(GroupList, GroupsAddedByTwoProcessesAtOnceAreAllKept)
+{
+    // Each add reads the list and writes it back: without one lock over
+    // both, one process would write over the other's name.
+    constexpr int kNames = 20;
+    EXPECT_TRUE(t::inProcesses(2, [&](int writer) {
+        for (int i = 0; i < kNames; ++i) {
+            std::string added;
+            if (addGroup(file, "g" + std::to_string(writer) + "_" + std::to_string(i), added) != GroupAddResult::Added)
+                return false;
+        }
+        return true;
+    }));
+    std::string stored;
+    ASSERT_EQ(zemto::mail::readGroupList(file, stored), GroupReadResult::Read);
+    EXPECT_EQ(zemto::mail::splitGroupList(stored).size(), 2u * kNames);
 }
 
 TEST_F(GroupList, EveryRefusalHasANoticeAndAnAddedNameNone)
