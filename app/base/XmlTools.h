@@ -12,7 +12,8 @@
 // symbolic link to the file it names). A change holds an advisory lock on the
 // file from its load to its save, so that changes by other processes are not
 // lost. A file packed so densely with markup that its document would take
-// many times its size in memory is not loaded.
+// many times its size in memory is not loaded, and a document whose printed
+// form would not load again is not saved.
 //
 // A path is a list of element names with a count: the first name stands for
 // the root element, each following one names the first child element of that
