@@ -69,7 +69,7 @@ inline bool asPlainUser(const std::function<bool()>& work)
 }
 
 // The resident memory `work` adds at its peak, in bytes, measured in a child
-// process; -1 when the child fails.
+// process; -1 when the child fails (exits with a status other than 0).
 inline long peakMemoryOf(const std::function<void()>& work)
 {
     long pages = 0;
@@ -88,8 +88,11 @@ inline long peakMemoryOf(const std::function<void()>& work)
     struct rusage usage {};
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    // A child starts with the parent's resident pages.
-    return usage.ru_maxrss * 1024 - resident * ::sysconf(_SC_PAGESIZE);
+    // A child starts with most of the parent's resident pages (those of
+    // mapped files come back only as it touches them), so the difference is
+    // accurate to a few MB and may come out a little below zero.
+    const long added = usage.ru_maxrss * 1024 - resident * ::sysconf(_SC_PAGESIZE);
+    return added > 0 ? added : 0;
 }
 
 } // namespace zemto::test
