@@ -1,11 +1,12 @@
 #include "FileUtils.h"
 
+#include "FileLock.h"
 #include "ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <vector>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -18,13 +19,12 @@ constexpr size_t kMaxFile = size_t(16) << 20;
 
 enum class Load { Ok, Missing, CannotOpen, Failed };
 
-// The file's lines without their "\n". A missing file has no lines.
-Load loadLines(const char* fileName, std::vector<std::string>& lines)
+// The file's bytes, checked for a line over the cap. A missing file is empty.
+Load loadBytes(const char* fileName, std::string& bytes)
 {
     FILE* in = std::fopen(fileName, "rb");
     if (!in)
         return errno == ENOENT ? Load::Missing : Load::CannotOpen;
-    std::string bytes;
     char chunk[8192];
     size_t count;
     bool tooBig = false;
@@ -39,31 +39,51 @@ Load loadLines(const char* fileName, std::vector<std::string>& lines)
     std::fclose(in);
     if (failed || tooBig)
         return Load::Failed;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t feed = bytes.find('\n', start);
+        const size_t end = feed == std::string::npos ? bytes.size() : feed;
         if (end - start > kMaxLine)
             return Load::Failed;
-        lines.push_back(bytes.substr(start, end - start));
         start = end + 1;
     }
     return Load::Ok;
+}
+
+// Calls `visit(number, line)` for each line (from 1, without its "\n") until
+// it returns false. Lines are walked in place, never copied out, so a file
+// of many short lines costs no more memory than its bytes.
+template <typename Visit>
+void eachLine(std::string_view bytes, Visit visit)
+{
+    size_t start = 0;
+    for (int number = 1; start < bytes.size(); ++number) {
+        const size_t feed = bytes.find('\n', start);
+        const size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+        if (!visit(number, bytes.substr(start, end - start)))
+            return;
+        start = end + 1;
+    }
 }
 
 bool rewriteLine(const char* fileName, int lineNo, const std::string& text)
 {
     if (!fileName)
         return false;
-    std::vector<std::string> lines;
-    if (const Load load = loadLines(fileName, lines); load != Load::Ok && load != Load::Missing)
+    // The lock spans the read and the write, so that a change made by
+    // another process in between is not lost.
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Create);
+    if (lock.timedOut())
+        return false;
+    std::string bytes;
+    if (const Load load = loadBytes(fileName, bytes); load != Load::Ok && load != Load::Missing)
         return false;
     std::string content;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        content += static_cast<size_t>(lineNo) == i + 1 ? text : lines[i];
+    content.reserve(bytes.size() + text.size() + 1);
+    eachLine(bytes, [&](int number, std::string_view line) {
+        content += number == lineNo ? std::string_view(text) : line;
         content += '\n';
-    }
+        return true;
+    });
     return zemto::files::replaceFile(fileName, content) == zemto::files::ReplaceResult::Ok;
 }
 
@@ -74,14 +94,21 @@ bool ReadLineData(const char* fileName, int lineNo, std::string& line)
     if (!fileName)
         return false;
     std::cout << "fileName -> " << fileName << "\n";
-    std::vector<std::string> lines;
-    const Load load = loadLines(fileName, lines);
+    std::string bytes;
+    const Load load = loadBytes(fileName, bytes);
     if (load == Load::Missing || load == Load::CannotOpen)
         std::cout << "open file failure\n";
-    if (load != Load::Ok || lineNo <= 0 || static_cast<size_t>(lineNo) > lines.size())
+    if (load != Load::Ok || lineNo <= 0)
         return false;
-    line = lines[lineNo - 1];
-    return true;
+    bool found = false;
+    eachLine(bytes, [&](int number, std::string_view text) {
+        if (number < lineNo)
+            return true;
+        line.assign(text);
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool DelLineData(const char* fileName, int lineNo)

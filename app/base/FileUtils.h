@@ -5,7 +5,9 @@
 // Operations on text files addressed by line number. Lines are separated by
 // "\n" and numbered from 1; a carriage return before the line break is part
 // of the line. Lines are read whole up to 1 MiB; a file with a longer line is
-// not read, and never rewritten.
+// not read, and never rewritten. A rewrite holds an advisory lock on the file
+// from its read to its write, so that concurrent changes by other processes
+// are not lost, and writes through a symbolic link to the file it names.
 namespace zemto::fileUtils {
 
 // Puts line `lineNo` into `line`; false (and `line` unchanged) when the file

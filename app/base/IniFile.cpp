@@ -1,12 +1,13 @@
 #include "IniFile.h"
 
+#include "FileLock.h"
 #include "ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <locale.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string rightTrimmed(const std::string& text)
+std::string_view rightTrimmed(std::string_view text)
 {
     size_t end = text.size();
     while (end > 0 && isSpace(text[end - 1]))
@@ -39,7 +40,7 @@ std::string rightTrimmed(const std::string& text)
     return text.substr(0, end);
 }
 
-std::string trimmed(const std::string& text)
+std::string_view trimmed(std::string_view text)
 {
     size_t start = 0;
     while (start < text.size() && isSpace(text[start]))
@@ -47,9 +48,9 @@ std::string trimmed(const std::string& text)
     return rightTrimmed(text.substr(start));
 }
 
-bool blankOrComment(const std::string& line)
+bool blankOrComment(std::string_view line)
 {
-    const std::string text = trimmed(line);
+    const std::string_view text = trimmed(line);
     return text.empty() || text[0] == ';';
 }
 
@@ -82,39 +83,79 @@ int readBytes(const char* file, std::string& bytes)
     return tooBig ? kIniMalformed : kIniOk;
 }
 
-// A file's bytes and its lines without their "\n" (a carriage return before
-// it stays part of the line).
+// Editors on Windows start UTF-8 files with this mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A file's text. A byte-order mark at its start belongs to no line, so the
+// first section is found behind it; a rewrite puts it back.
 struct IniText {
-    std::string bytes;
-    std::vector<std::string> lines;
+    bool byteOrderMark = false;
+    std::string bytes; // the text after the mark
+
+    std::string_view view() const { return bytes; }
+    std::string rewritten(const std::string& body) const
+    {
+        return byteOrderMark ? std::string(kByteOrderMark) + body : body;
+    }
 };
+
+// One line of a text: it runs to its "\n" (not part of `text`; a carriage
+// return before it is) or to the end. `end` is where the next line starts.
+// Lines are walked in place, never copied out, so that a file of many short
+// lines costs no more memory than its bytes.
+struct Line {
+    std::string_view text;
+    size_t start = 0;
+    size_t end = 0;
+};
+
+bool nextLine(std::string_view bytes, size_t& at, Line& line)
+{
+    if (at >= bytes.size())
+        return false;
+    const size_t feed = bytes.find('\n', at);
+    const size_t stop = feed == std::string_view::npos ? bytes.size() : feed;
+    line.text = bytes.substr(at, stop - at);
+    line.start = at;
+    line.end = feed == std::string_view::npos ? bytes.size() : feed + 1;
+    at = line.end;
+    return true;
+}
+
+// Where the line before the one starting at `start` (> 0) starts.
+size_t previousLineStart(std::string_view bytes, size_t start)
+{
+    if (start < 2)
+        return 0;
+    const size_t feed = bytes.rfind('\n', start - 2);
+    return feed == std::string_view::npos ? 0 : feed + 1;
+}
 
 int loadText(const char* file, IniText& text)
 {
     if (const int code = readBytes(file, text.bytes); code != kIniOk)
         return code;
-    size_t start = 0;
-    while (start < text.bytes.size()) {
-        size_t end = text.bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = text.bytes.size();
-        if (end - start > kMaxLine)
-            return kIniMalformed;
-        text.lines.push_back(text.bytes.substr(start, end - start));
-        start = end + 1;
+    if (text.view().substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.byteOrderMark = true;
+        text.bytes.erase(0, kByteOrderMark.size());
     }
+    size_t at = 0;
+    Line line;
+    while (nextLine(text.view(), at, line))
+        if (line.text.size() > kMaxLine)
+            return kIniMalformed;
     return kIniOk;
 }
 
-// Lines [from, to) of the file, each followed by "\n".
-std::string joinLines(const std::vector<std::string>& lines, size_t from, size_t to)
+// The bytes [from, to) of whole lines, the last one ended by "\n" if the
+// file's last line had none.
+void appendLines(std::string& out, std::string_view bytes, size_t from, size_t to)
 {
-    std::string out;
-    for (size_t i = from; i < to && i < lines.size(); ++i) {
-        out += lines[i];
+    if (to <= from)
+        return;
+    out.append(bytes.substr(from, to - from));
+    if (bytes[to - 1] != '\n')
         out += '\n';
-    }
-    return out;
 }
 
 int writeText(const char* file, const std::string& content)
@@ -131,68 +172,80 @@ int writeText(const char* file, const std::string& content)
     return kIniCannotWrite;
 }
 
-// The result of one key lookup; line numbers count from 1.
+// The result of one key lookup; line numbers count from 1, offsets are into
+// the text after any byte-order mark.
 struct Lookup {
     int code = kIniOk;
     int sectionLine = 0;
     int keyLine = 0;
     int keyLines = 0;
+    size_t sectionEnd = 0; // where the line after the section's header starts
+    size_t keyStart = 0;   // where the key's first line starts
+    size_t keyEnd = 0;     // where the line after its last continuation starts
     std::string value;
 };
 
-Lookup lookUp(const std::vector<std::string>& lines, const std::string& section, const std::string& key)
+Lookup lookUp(std::string_view bytes, const std::string& section, const std::string& key)
 {
     Lookup found;
-    size_t i = 0;
+    size_t at = 0;
+    int number = 0;
+    Line line;
     // The first header that names the section; a header line that does not
     // end with "]" makes the file malformed.
-    for (;; ++i) {
-        if (i == lines.size()) {
+    for (;;) {
+        if (!nextLine(bytes, at, line)) {
             noteEndOfFile();
             found.code = kIniNoSection;
             return found;
         }
-        const std::string text = trimmed(lines[i]);
+        ++number;
+        const std::string_view text = trimmed(line.text);
         if (text.empty() || text[0] != '[')
             continue;
         if (text.size() > 2 && text.back() != ']') {
             found.code = kIniMalformed;
             return found;
         }
-        if ((text.size() > 2 ? text.substr(1, text.size() - 2) : std::string()) == section) {
-            found.sectionLine = static_cast<int>(i) + 1;
-            ++i;
+        if ((text.size() > 2 ? text.substr(1, text.size() - 2) : std::string_view()) == section) {
+            found.sectionLine = number;
+            found.sectionEnd = line.end;
             break;
         }
     }
     // The key lines of the section, up to the next header.
     for (;;) {
-        if (i == lines.size()) {
+        if (!nextLine(bytes, at, line)) {
             noteEndOfFile();
             found.code = kIniNoKey;
             return found;
         }
-        found.keyLine = static_cast<int>(i) + 1;
+        found.keyLine = ++number;
         found.keyLines = 1;
-        std::string text = trimmed(lines[i++]);
-        if (text.empty() || text[0] == ';')
+        found.keyStart = line.start;
+        found.keyEnd = line.end;
+        const std::string_view first = trimmed(line.text);
+        if (first.empty() || first[0] == ';')
             continue;
-        if (text[0] == '[') {
+        if (first[0] == '[') {
             found.code = kIniNoKey;
             return found;
         }
+        std::string text(first);
         if (text.back() == '+') {
             text.pop_back();
             for (;;) {
-                if (i == lines.size()) {
+                if (!nextLine(bytes, at, line)) {
                     noteEndOfFile();
                     break;
                 }
-                std::string next = rightTrimmed(lines[i++]);
+                ++number;
                 ++found.keyLines;
+                found.keyEnd = line.end;
+                std::string_view next = rightTrimmed(line.text);
                 const bool more = !next.empty() && next.back() == '+';
                 if (more)
-                    next.pop_back();
+                    next.remove_suffix(1);
                 if (text.size() + next.size() > kMaxJoined) {
                     found.code = kIniValueTooLong;
                     return found;
@@ -202,17 +255,17 @@ Lookup lookUp(const std::vector<std::string>& lines, const std::string& section,
                     break;
             }
         }
-        const size_t first = text.find_first_not_of(" \t");
-        if (first == std::string::npos || text[first] == '=' || first + 1 == text.size()) {
+        const size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || text[start] == '=' || start + 1 == text.size()) {
             found.code = kIniMalformed;
             return found;
         }
-        const size_t equals = text.find('=', first + 1);
+        const size_t equals = text.find('=', start + 1);
         if (equals == std::string::npos) {
             found.code = kIniMalformed;
             return found;
         }
-        if (trimmed(text.substr(first, equals - first)) == key) {
+        if (trimmed(std::string_view(text).substr(start, equals - start)) == key) {
             const size_t value = text.find_first_not_of(" \t", equals + 1);
             found.value = value == std::string::npos ? std::string() : text.substr(value);
             return found;
@@ -240,7 +293,7 @@ int loadAndLookUp(const char* file, const char* section, const char* key, IniTex
     clearLineGlobals();
     if (const int code = loadText(file, text); code != kIniOk)
         return code;
-    found = lookUp(text.lines, section, key);
+    found = lookUp(text.view(), section, key);
     publish(found);
     return found.code;
 }
@@ -263,14 +316,26 @@ bool holdsKey(const char* key)
            !isSpace(key[length - 1]);
 }
 
-// A value may not break its line, nor end in the "+" that would join the
-// next line to it.
+// A value may not break its line.
 bool holdsValue(const char* value)
 {
-    if (std::strlen(value) > kIniMaxValue || hasAny(value, "\r\n"))
-        return false;
-    const std::string end = rightTrimmed(value);
-    return end.empty() || end.back() != '+';
+    return std::strlen(value) <= kIniMaxValue && !hasAny(value, "\r\n");
+}
+
+// A value whose text ends in "+" would join the next line to it. It is
+// written with one more "+" and an empty line after it: the reader drops that
+// "+", joins the empty line, and so gets the value back as it was.
+bool endsInContinuationMark(const char* value)
+{
+    const std::string_view end = rightTrimmed(value);
+    return !end.empty() && end.back() == '+';
+}
+
+// The line(s) that store key=value.
+std::string keyLines(const char* key, const char* value)
+{
+    std::string lines = std::string(key) + "=" + value;
+    return endsInContinuationMark(value) ? lines + "+\n\n" : lines + "\n";
 }
 
 bool fileMissing(const char* file)
@@ -330,6 +395,13 @@ int CFG_SetKey(const char* file, const char* section, const char* key, const cha
         return kIniBadArgument;
     if (!holdsSection(section) || !holdsKey(key) || !holdsValue(value))
         return kIniBadArgument;
+    // A value written with its continuation line is read back as one joined
+    // text, which has a limit of its own.
+    if (endsInContinuationMark(value) && std::strlen(key) + 1 + std::strlen(value) > kMaxJoined)
+        return kIniBadArgument;
+    zemto::files::FileLock lock(file, zemto::files::FileLock::WhenMissing::Create);
+    if (lock.timedOut())
+        return kIniCannotWrite;
     IniText text;
     Lookup found;
     int code = loadAndLookUp(file, section, key, text, found);
@@ -338,58 +410,77 @@ int CFG_SetKey(const char* file, const char* section, const char* key, const cha
     if (code == kIniCannotRead && !fileMissing(file))
         return kIniCannotRead;
 
-    const std::string keyLine = std::string(key) + "=" + value + "\n";
-    std::string content;
+    const std::string_view bytes = text.view();
+    const std::string keyLine = keyLines(key, value);
+    std::string body;
     switch (code) {
     case kIniCannotRead:
     case kIniNoSection:
         // A new section at the end; a last line without its line break gets
         // one first, so the header starts a line of its own.
-        content = text.bytes;
-        if (!content.empty() && content.back() != '\n')
-            content += '\n';
-        content += std::string("[") + section + "]\n" + keyLine + "[End_" + section + "]\n";
+        appendLines(body, bytes, 0, bytes.size());
+        body += std::string("[") + section + "]\n" + keyLine + "[End_" + section + "]\n";
         break;
     case kIniNoKey:
         // A new key goes right after the section's header.
-        content = joinLines(text.lines, 0, found.sectionLine) + keyLine +
-                  joinLines(text.lines, found.sectionLine, text.lines.size());
+        appendLines(body, bytes, 0, found.sectionEnd);
+        body += keyLine;
+        appendLines(body, bytes, found.sectionEnd, bytes.size());
         break;
     case kIniOk:
-        // The key's line and its continuation lines give way to one line.
-        content = joinLines(text.lines, 0, found.keyLine - 1) + keyLine +
-                  joinLines(text.lines, found.keyLine - 1 + found.keyLines, text.lines.size());
+        // The key's line and its continuation lines give way to the new one.
+        appendLines(body, bytes, 0, found.keyStart);
+        body += keyLine;
+        appendLines(body, bytes, found.keyEnd, bytes.size());
         break;
     default:
         return code;
     }
-    return writeText(file, content);
+    return writeText(file, text.rewritten(body));
 }
 
 int CFG_DelKey(const char* file, const char* section, const char* key)
 {
     if (!file || !section || !key)
         return kIniBadArgument;
+    zemto::files::FileLock lock(file, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
+        return kIniCannotWrite;
     IniText text;
     Lookup found;
     if (const int code = loadAndLookUp(file, section, key, text, found); code != kIniOk)
         return code;
-    int first = found.keyLine;
-    while (first > 1 && blankOrComment(text.lines[first - 2]))
-        --first;
-    return writeText(file, joinLines(text.lines, 0, first - 1) +
-                               joinLines(text.lines, found.keyLine - 1 + found.keyLines, text.lines.size()));
+    const std::string_view bytes = text.view();
+    // Comment and empty lines directly above go with the key; the file's
+    // first line is the last one the walk can take.
+    size_t first = found.keyStart;
+    while (first > 0) {
+        const size_t above = previousLineStart(bytes, first);
+        if (!blankOrComment(bytes.substr(above, first - 1 - above)))
+            break;
+        first = above;
+    }
+    std::string body;
+    appendLines(body, bytes, 0, first);
+    appendLines(body, bytes, found.keyEnd, bytes.size());
+    return writeText(file, text.rewritten(body));
 }
 
 namespace {
 
-int seekIn(const std::vector<std::string>& lines, const std::string& text)
+// The first line whose trimmed text begins with `text`, with its number
+// (from 1) in `number`; false, and the number of lines read, when none does.
+bool seekIn(std::string_view bytes, std::string_view text, Line& found, int& number)
 {
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (trimmed(lines[i]).compare(0, text.size(), text) == 0)
-            return static_cast<int>(i) + 1;
+    size_t at = 0;
+    number = 0;
+    while (nextLine(bytes, at, found)) {
+        ++number;
+        if (trimmed(found.text).substr(0, text.size()) == text)
+            return true;
+    }
     noteEndOfFile();
-    return 0;
+    return false;
 }
 
 } // namespace
@@ -398,21 +489,34 @@ int CFG_DelSection(const char* file, const char* section)
 {
     if (!file || !section)
         return kIniBadArgument;
+    zemto::files::FileLock lock(file, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
+        return kIniCannotWrite;
     IniText text;
     if (loadText(file, text) != kIniOk)
         return kIniNoSection;
-    const int header = seekIn(text.lines, std::string("[") + section + "]");
-    if (header == 0)
+    const std::string_view bytes = text.view();
+    Line header;
+    Line end;
+    int headerNumber = 0;
+    int endNumber = 0;
+    if (!seekIn(bytes, std::string("[") + section + "]", header, headerNumber))
         return kIniNoSection;
     // An end marker above its header marks nothing to delete: the section
     // has no end the routine can trust.
-    const int end = seekIn(text.lines, std::string("[End_") + section + "]");
-    if (end == 0 || end < header)
+    if (!seekIn(bytes, std::string("[End_") + section + "]", end, endNumber) || endNumber < headerNumber)
         return kIniMalformed;
-    int first = header;
-    while (first > 1 && blankOrComment(text.lines[first - 2]))
-        --first;
-    return writeText(file, joinLines(text.lines, 0, first - 1) + joinLines(text.lines, end, text.lines.size()));
+    size_t first = header.start;
+    while (first > 0) {
+        const size_t above = previousLineStart(bytes, first);
+        if (!blankOrComment(bytes.substr(above, first - 1 - above)))
+            break;
+        first = above;
+    }
+    std::string body;
+    appendLines(body, bytes, 0, first);
+    appendLines(body, bytes, end.end, bytes.size());
+    return writeText(file, text.rewritten(body));
 }
 
 int CFG_SeekLine(const char* file, const char* text, int* lineNo)
@@ -422,12 +526,13 @@ int CFG_SeekLine(const char* file, const char* text, int* lineNo)
     IniText content;
     if (const int code = loadText(file, content); code != kIniOk)
         return code;
-    const int found = seekIn(content.lines, text);
-    if (found == 0) {
-        *lineNo = static_cast<int>(content.lines.size()) + 1;
+    Line line;
+    int number = 0;
+    if (!seekIn(content.view(), text, line, number)) {
+        *lineNo = number + 1;
         return kIniNoLine;
     }
-    *lineNo = found;
+    *lineNo = number;
     return kIniOk;
 }
 
@@ -442,12 +547,15 @@ int CFG_ReadLine(const char* file, int lineNo, char* line, size_t size)
     IniText text;
     if (const int code = loadText(file, text); code != kIniOk)
         return code;
-    if (static_cast<size_t>(lineNo) > text.lines.size())
-        return kIniNoLine;
-    const std::string& wanted = text.lines[lineNo - 1];
-    if (wanted.size() >= size)
+    size_t at = 0;
+    Line wanted;
+    for (int number = 0; number < lineNo; ++number)
+        if (!nextLine(text.view(), at, wanted))
+            return kIniNoLine;
+    if (wanted.text.size() >= size)
         return kIniBufferTooSmall;
-    std::memcpy(line, wanted.c_str(), wanted.size() + 1);
+    std::memcpy(line, wanted.text.data(), wanted.text.size());
+    line[wanted.text.size()] = '\0';
     return kIniOk;
 }
 

@@ -7,9 +7,16 @@
 // end marker "[End_name]".
 //
 // Every change rewrites the whole file through a temporary file beside it
-// that is renamed into place, so a failed change leaves the old file whole.
+// that is renamed into place, so a failed change leaves the old file whole;
+// a file behind a symbolic link is changed there and the link stays. Each
+// change holds an advisory lock on the file from its read to its write, so
+// that processes changing one file at the same time do not lose each
+// other's change. A UTF-8 byte-order mark at the start of a file is skipped
+// when reading and kept when rewriting.
+//
 // No file stays open between calls. The routines are not safe for concurrent
-// use (the three line globals are shared); call them from one thread.
+// use within a process (the three line globals are shared); call them from
+// one thread.
 
 #include <cstddef>
 #include <cstdio>
@@ -51,7 +58,9 @@ int CFG_GetKey(const char* file, const char* section, const char* key, char* val
 
 // Writes key=value into the section: in place of the key's old line(s), or
 // right after the section's header when the key is new, or as a new section
-// at the end (creating the file) when the section is missing.
+// at the end (creating the file) when the section is missing. A value ending
+// in "+" is followed by one more "+" and an empty line, so that it reads back
+// unchanged rather than joined with the line after it.
 int CFG_SetKey(const char* file, const char* section, const char* key, const char* value);
 
 // Removes the key, its continuation lines, and the comment and empty lines

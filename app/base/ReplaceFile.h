@@ -6,17 +6,29 @@
 // one, never a mix: the content goes to a temporary file in the same folder,
 // which is flushed to disk and then renamed over the target. An existing
 // target keeps its permission bits; a new one gets the process's default.
+//
+// A path that is a symbolic link is written through: the file the link
+// finally names is replaced and the link stays. When no temporary file may
+// be made beside the target (a folder the user cannot write) but the target
+// itself is writable, the target is rewritten in place instead; that one
+// write is not atomic.
 namespace zemto::files {
 
 enum class ReplaceResult {
     Ok,
-    CannotCreate, // no temporary file could be made beside the target
-    WriteFailed,  // writing or flushing the temporary file failed
+    CannotCreate, // neither a temporary file nor the target could be opened for writing
+    WriteFailed,  // writing or flushing the new content failed
     RenameFailed, // the temporary file could not take the target's place
 };
 
-// On every result but Ok the target is untouched and no temporary file stays.
+// On every result but Ok no temporary file stays, and the target is untouched
+// unless it was being rewritten in place when the write failed.
 ReplaceResult replaceFile(const std::string& path, const std::string& content);
+
+// The file `path` finally names: symbolic links of its last component are
+// followed (a relative link from the link's own folder), whether or not the
+// file they end at exists. False for a chain of more than 40 links.
+bool linkTarget(const std::string& path, std::string& target);
 
 // The two system calls a replacement depends on, so that tests can make them
 // fail; the defaults are mkstemp(3) and rename(2). Returns the calls in use

@@ -27,6 +27,9 @@ std::string settingsFilePath(const std::string& basePath);
 // too long for the 50-byte value buffer read as off.
 bool readSettingsSwitch(const std::string& file, const SettingsSwitch& setting);
 
+// What the settings dialog tells the user when a switch could not be stored.
+inline constexpr const char* kSettingNotSavedNotice = "设置无法保存，请稍后再试!";
+
 // Stores the switch as "true" or "false", creating the file's folder (mode
 // 0700, the settings are the user's own) when it is missing. Returns the ini
 // routines' code: 0 on success.

@@ -1,8 +1,13 @@
 #include "XmlTools.h"
 
+#include "FileLock.h"
 #include "ReplaceFile.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
 #include <iostream>
+#include <utility>
 
 namespace zemto::xmlTools {
 
@@ -11,16 +16,61 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-bool load(XMLDocument& document, const std::string& fileName)
+// Each element or attribute of a loaded document costs the parser about a
+// hundred bytes however short its text ("<a/>" is four bytes, ' b="1"' six),
+// so a file packed with tiny markup would take tens of times its size in
+// memory. Elements and text nodes begin or end at a "<", attributes hold an
+// "=": a file is loaded only while the count of those two bytes keeps the
+// document within about ten times the file's size. Files of up to kFreeMarks
+// marks load whatever their density.
+constexpr size_t kFreeMarks = 65536;
+constexpr size_t kBytesPerMark = 16;
+
+bool readFile(const std::string& fileName, std::string& bytes)
 {
-    return document.LoadFile(fileName.c_str()) == tinyxml2::XML_SUCCESS;
+    FILE* in = std::fopen(fileName.c_str(), "rb");
+    if (!in)
+        return false;
+    char chunk[8192];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes.append(chunk, count);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return !failed;
 }
 
+bool load(XMLDocument& document, const std::string& fileName)
+{
+    std::string bytes;
+    if (!readFile(fileName, bytes))
+        return false;
+    const size_t marks =
+        static_cast<size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '<' || c == '='; }));
+    if (marks > kFreeMarks + bytes.size() / kBytesPerMark)
+        return false;
+    return document.Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS;
+}
+
+// Writes the document and clears it. The parser takes in some files that are
+// not well-formed (text after the last element, say) and prints them in a
+// form it then refuses: the text is parsed again before it replaces the file,
+// so a save never leaves a file that cannot be loaded. The document is freed
+// first, so that two of them never take memory at once.
 bool save(XMLDocument& document, const std::string& fileName)
 {
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    document.Print(&printer);
-    const std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    std::string text;
+    {
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        document.Print(&printer);
+        text.assign(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    }
+    document.Clear();
+    {
+        XMLDocument check;
+        if (check.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+            return false;
+    }
     return zemto::files::replaceFile(fileName, text) == zemto::files::ReplaceResult::Ok;
 }
 
@@ -39,14 +89,93 @@ bool countFits(const std::vector<std::string>& names, int nameCount, int least)
     return nameCount >= least && static_cast<size_t>(nameCount) <= names.size();
 }
 
+// The next character of UTF-8 text at `at`, moving past it; false for bytes
+// that are not well-formed UTF-8 (overlong forms and surrogates included).
+bool nextCharacter(const std::string& text, size_t& at, char32_t& character)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length;
+    char32_t least;
+    if (lead < 0x80) {
+        character = lead;
+        ++at;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        least = 0x80;
+        character = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        least = 0x800;
+        character = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        least = 0x10000;
+        character = lead & 0x07;
+    } else {
+        return false;
+    }
+    if (text.size() - at < length)
+        return false;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        character = (character << 6) | (next & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return false;
+    at += length;
+    return true;
+}
+
+bool inAny(char32_t c, std::initializer_list<std::pair<char32_t, char32_t>> ranges)
+{
+    for (const auto& [low, high] : ranges)
+        if (c >= low && c <= high)
+            return true;
+    return false;
+}
+
+// The characters XML 1.0 lets a name begin with, and those it lets follow.
+bool isNameStart(char32_t c)
+{
+    return inAny(c, {{':', ':'},
+                     {'A', 'Z'},
+                     {'_', '_'},
+                     {'a', 'z'},
+                     {0xC0, 0xD6},
+                     {0xD8, 0xF6},
+                     {0xF8, 0x2FF},
+                     {0x370, 0x37D},
+                     {0x37F, 0x1FFF},
+                     {0x200C, 0x200D},
+                     {0x2070, 0x218F},
+                     {0x2C00, 0x2FEF},
+                     {0x3001, 0xD7FF},
+                     {0xF900, 0xFDCF},
+                     {0xFDF0, 0xFFFD},
+                     {0x10000, 0xEFFFF}});
+}
+
+bool isNameChar(char32_t c)
+{
+    return isNameStart(c) ||
+           inAny(c, {{'-', '-'}, {'.', '.'}, {'0', '9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040}});
+}
+
 // A name the document can hold: tinyxml2 writes any name as given, and one
-// with blanks or markup characters would make the file unreadable.
+// outside XML's Name rule would make the file unreadable for good.
 bool isXmlName(const std::string& name)
 {
-    if (name.empty() || name.find_first_of(" \t\r\n<>&\"'/=!?") != std::string::npos)
+    size_t at = 0;
+    char32_t character = 0;
+    if (name.empty() || !nextCharacter(name, at, character) || !isNameStart(character))
         return false;
-    const unsigned char first = static_cast<unsigned char>(name[0]);
-    return !(first >= '0' && first <= '9') && first != '-' && first != '.';
+    while (at < name.size())
+        if (!nextCharacter(name, at, character) || !isNameChar(character))
+            return false;
+    return true;
 }
 
 XMLElement* matchingChild(XMLElement* parent, const std::string& matchName, const std::string& matchValue)
@@ -69,6 +198,9 @@ XMLElement* namedParent(XMLDocument& document, const std::string& parentName)
 
 bool generate_XML(const std::string& fileName)
 {
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Create);
+    if (lock.timedOut())
+        return false;
     XMLDocument document;
     document.InsertFirstChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     XMLElement* root = document.NewElement("Algorithm");
@@ -98,6 +230,9 @@ bool add_XML(const std::string& fileName, const std::vector<std::string>& names,
     for (int i = 0; attributeCount >= 2 && i < attributeCount / 2; ++i)
         if (!isXmlName(attributes[2 * i]))
             return false;
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
+        return false;
     XMLDocument document;
     if (!load(document, fileName))
         return false;
@@ -114,6 +249,9 @@ bool add_XML(const std::string& fileName, const std::vector<std::string>& names,
 bool delete_XML(const std::string& fileName, const std::vector<std::string>& names, int nameCount)
 {
     if (!countFits(names, nameCount, 2))
+        return false;
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
         return false;
     XMLDocument document;
     if (!load(document, fileName))
@@ -150,6 +288,9 @@ bool updata_XML(const std::string& fileName, const std::vector<std::string>& nam
 {
     if (!countFits(names, nameCount, 3) || !isXmlName(names[nameCount - 1]))
         return false;
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
+        return false;
     XMLDocument document;
     if (!load(document, fileName))
         return false;
@@ -184,6 +325,9 @@ bool updateXML(const std::string& fileName, const std::string& parentName, const
 {
     if (!isXmlName(setName))
         return false;
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
+        return false;
     XMLDocument document;
     if (!load(document, fileName))
         return false;
@@ -200,6 +344,9 @@ bool updateXML(const std::string& fileName, const std::string& parentName, const
 bool deleteXML(const std::string& fileName, const std::string& parentName, const std::string& matchName,
                const std::string& matchValue)
 {
+    zemto::files::FileLock lock(fileName, zemto::files::FileLock::WhenMissing::Leave);
+    if (lock.timedOut())
+        return false;
     XMLDocument document;
     if (!load(document, fileName))
         return false;

@@ -8,13 +8,19 @@
 
 // Operations on small XML files: each loads the whole file, works on the
 // document in memory and, after a change, writes the whole file again in the
-// indented form (through a temporary file renamed into place).
+// indented form (through a temporary file renamed into place, through a
+// symbolic link to the file it names). A change holds an advisory lock on the
+// file from its load to its save, so that changes by other processes are not
+// lost. A file packed so densely with markup that its document would take
+// many times its size in memory is not loaded, and a document whose printed
+// form would not load again is not saved.
 //
 // A path is a list of element names with a count: the first name stands for
 // the root element, each following one names the first child element of that
 // name below the one before. A path that leaves the document, a count below
 // what the operation needs, or a new element or attribute name that XML cannot
-// hold give false and the file stays byte for byte as it was. So does a file
+// hold (outside XML's Name rule) give false and the file stays byte for byte
+// as it was. So does a file
 // that cannot be loaded or saved.
 namespace zemto::xmlTools {
 

@@ -54,7 +54,8 @@ private:
     // Keeps keys from toggling the first box; focus keys still pass.
     void OnDataViewChar(wxKeyEvent& event);
     // Saves box `index` (0 to 2); a failed save puts the box back, so that
-    // the screen shows what the file holds.
+    // the screen shows what the file holds, and tells the user in a message
+    // box.
     void storeBox(int index, const char* handler);
 
     std::unique_ptr<BorderlessFrame> m_frame;

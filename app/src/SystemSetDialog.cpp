@@ -10,6 +10,7 @@
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -138,6 +139,9 @@ void SystemSetDialog::storeBox(int index, const char* handler)
         zemto::app::logWarning(std::string(handler) + "() could not store the setting, code " +
                                std::to_string(code));
         m_boxes[index]->SetValue(!on);
+        // The box going back alone is easy to miss: say why it did.
+        wxMessageBox(utf8(zemto::app::kSettingNotSavedNotice), utf8(zemto::app::kClientCaption),
+                     wxOK | wxICON_WARNING | wxCENTRE, this);
     }
 }
 

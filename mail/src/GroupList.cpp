@@ -1,5 +1,6 @@
 #include "GroupList.h"
 
+#include "FileLock.h"
 #include "IniFile.h"
 
 #include <sys/stat.h>
@@ -96,14 +97,22 @@ GroupAddResult addGroup(const std::string& file, const std::string& typedName, s
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return GroupAddResult::ControlInName;
 
+    if (name == kAllContactsGroup)
+        return GroupAddResult::Exists;
+    if (!hasConfigFolder(file))
+        return GroupAddResult::WriteFailed;
+
+    // The list is read and written under one lock, so that a group added by
+    // another process in between is not lost.
+    zemto::files::FileLock lock(file, zemto::files::FileLock::WhenMissing::Create);
+    if (lock.timedOut())
+        return GroupAddResult::WriteFailed;
     std::string stored;
     switch (readGroupList(file, stored)) {
     case GroupReadResult::Read: break;
     case GroupReadResult::TooLong: return GroupAddResult::ListTooLong;
     case GroupReadResult::Failed: return GroupAddResult::Unreadable;
     }
-    if (name == kAllContactsGroup)
-        return GroupAddResult::Exists;
     const std::vector<std::string> names = splitGroupList(stored);
     for (const std::string& existing : names)
         if (existing == name)
@@ -113,7 +122,7 @@ GroupAddResult addGroup(const std::string& file, const std::string& typedName, s
     const std::string value = names.empty() ? name : stored + "," + name;
     if (value.size() > kGroupListMaxBytes)
         return GroupAddResult::ListTooLong;
-    if (!hasConfigFolder(file) || CFG_SetKey(file.c_str(), kSection, kKey, value.c_str()) != kIniOk)
+    if (CFG_SetKey(file.c_str(), kSection, kKey, value.c_str()) != kIniOk)
         return GroupAddResult::WriteFailed;
     return GroupAddResult::Added;
 }

@@ -23,7 +23,9 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -39,6 +41,24 @@ wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
+
+// Answers one message box with OK and keeps what it said.
+class ExpectNotice : public wxExpectModalBase<wxMessageDialog, ExpectNotice> {
+public:
+    ExpectNotice(wxString* caption, wxString* message) : m_caption(caption), m_message(message) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_caption = dialog->GetCaption();
+        *m_message = dialog->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_caption;
+    wxString* m_message;
+};
 
 class SettingsDialog : public ::testing::Test {
 protected:
@@ -240,14 +260,19 @@ TEST_F(SettingsDialog, ReopeningShowsTheStoredStates)
     });
 }
 
-TEST_F(SettingsDialog, AToggleThatCannotBeStoredIsUndoneOnScreen)
+TEST_F(SettingsDialog, AToggleThatCannotBeStoredIsUndoneAndTheUserTold)
 {
     // A plain file where the settings folder should be: nothing can be made.
     t::writeText(configFolder(), "not a folder");
     withDialog([&](SystemSetDialog* dialog) {
-        toggle(box(dialog, 1));
+        wxString caption;
+        wxString message;
+        wxTEST_DIALOG(toggle(box(dialog, 1)), ExpectNotice(&caption, &message));
         EXPECT_FALSE(box(dialog, 1)->GetValue());
-        // A settings file elsewhere, as a test or another caller may choose.
+        EXPECT_EQ(caption, utf8("Zemto云"));
+        EXPECT_EQ(message, utf8("设置无法保存，请稍后再试!"));
+        // A settings file elsewhere, as a test or another caller may choose:
+        // stored, and no message.
         dialog->m_configPath = utf8(home_->path() + "/elsewhere.ini");
         toggle(box(dialog, 1));
         EXPECT_TRUE(box(dialog, 1)->GetValue());

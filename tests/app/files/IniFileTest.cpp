@@ -4,6 +4,7 @@
 #include "ReplaceFile.h"
 
 #include "../support/AppTestSupport.h"
+#include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,13 @@ TEST_F(IniFile, SetKeyWritesTheKeyWhereItBelongs)
          ";top\n\n[s]\n;about k\nk=2\n\n"},
         {"empty value", "[s]\nk=1\n", "s", "k", "", 0, "[s]\nk=\n"},
         {"inner blanks and plus signs", nullptr, "s", "k", "a + b", 0, "[s]\nk=a + b\n[End_s]\n"},
+        // A final "+" would join the next line: one more "+" and an empty
+        // line make the reader give the value back as it was.
+        {"final plus in a new section", nullptr, "Group", "m_group", "C++", 0,
+         "[Group]\nm_group=C+++\n\n[End_Group]\n"},
+        {"final plus in an existing section", "[s]\na=1\n", "s", "k", "+", 0, "[s]\nk=++\n\na=1\n"},
+        {"final plus before blanks", "[s]\nk=1\nz=2\n", "s", "k", "x+ \t", 0, "[s]\nk=x+ \t+\n\nz=2\n"},
+        {"a plus value's empty line goes with it", "[s]\nk=C+++\n\nz=1\n", "s", "k", "C", 0, "[s]\nk=C\nz=1\n"},
         {"malformed file is left alone", "[abc\n[s]\nk=1\n", "s", "k", "2", -14, "[abc\n[s]\nk=1\n"},
     };
     for (const RewriteCase& c : cases) {
@@ -221,8 +229,7 @@ TEST_F(IniFile, NamesAndValuesTheFormatCannotHoldAreRefused)
         const char* key;
         const char* value;
     } const cases[] = {
-        {"s", "k", "a\nb"},  {"s", "k", "a\rb"},  {"s", "k", "x+"},  {"s", "k", "x+ \t"},
-        {"s", "k", "+"},     {"s", "k", tooLong.c_str()},             {"s", "", "v"},
+        {"s", "k", "a\nb"},  {"s", "k", "a\rb"},  {"s", "k", tooLong.c_str()},             {"s", "", "v"},
         {"s", "a=b", "v"},   {"s", "a]", "v"},    {"s", " k", "v"},  {"s", "k\t", "v"},
         {"s", ";k", "v"},    {"s", "[k", "v"},    {"s", "a\nb", "v"}, {"a]b", "k", "v"},
         {"a\nb", "k", "v"},  {"a=b", "k", "v"},   {nullptr, "k", "v"}, {"s", nullptr, "v"},
@@ -241,6 +248,15 @@ TEST_F(IniFile, NamesAndValuesTheFormatCannotHoldAreRefused)
     char value[kIniMaxValue + 1];
     EXPECT_EQ(CFG_GetKey(file.c_str(), "s", "k", value, sizeof value), 0);
     EXPECT_EQ(value, longest);
+    // So does the longest one ending in "+", whose line the reader joins:
+    // "k=" and the value make 2048 characters; a longer key does not fit.
+    const std::string plus = std::string(kIniMaxValue - 1, 'v') + "+";
+    EXPECT_EQ(CFG_SetKey(file.c_str(), "s", "k", plus.c_str()), 0);
+    EXPECT_EQ(CFG_GetKey(file.c_str(), "s", "k", value, sizeof value), 0);
+    EXPECT_EQ(value, plus);
+    const std::string stored = t::readText(file);
+    EXPECT_EQ(CFG_SetKey(file.c_str(), "s", "kk", plus.c_str()), kIniBadArgument);
+    EXPECT_EQ(t::readText(file), stored);
 }
 
 TEST_F(IniFile, DelKeyTakesItsLinesAndTheCommentsAboveIt)
@@ -625,6 +641,145 @@ TEST_F(IniFile, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_EQ(CFG_DelKey(file.c_str(), "s", "k"), kIniReadFailed);
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_EQ(strayFiles("folder.ini").size(), 0u);
+}
+
+TEST_F(IniFile, AByteOrderMarkIsSkippedWhenReadingAndKeptWhenRewriting)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string before = mark + "[s]\r\nk=1\r\n[End_s]\r\n";
+    const std::string file = write(before);
+    char value[8] = "";
+    EXPECT_EQ(CFG_GetKey(file.c_str(), "s", "k", value, sizeof value), 0);
+    EXPECT_STREQ(value, "1");
+    EXPECT_EQ(CFG_section_line_no, 1);
+    int lineNo = 0;
+    EXPECT_EQ(CFG_SeekLine(file.c_str(), "[s]", &lineNo), 0);
+    EXPECT_EQ(lineNo, 1);
+    char line[16] = "";
+    EXPECT_EQ(CFG_ReadLine(file.c_str(), 1, line, sizeof line), 0);
+    EXPECT_STREQ(line, "[s]\r");
+
+    const RewriteCase cases[] = {
+        {"key replaced", nullptr, "s", "k", "2", 0, "[s]\r\nk=2\n[End_s]\r\n"},
+        {"key added", nullptr, "s", "j", "2", 0, "[s]\r\nj=2\nk=1\r\n[End_s]\r\n"},
+        {"section appended", nullptr, "t", "k", "2", 0, "[s]\r\nk=1\r\n[End_s]\r\n[t]\nk=2\n[End_t]\n"},
+        {"key deleted", nullptr, "s", "k", nullptr, 0, "[s]\r\n[End_s]\r\n"},
+        {"section deleted", nullptr, "s", nullptr, nullptr, 0, ""},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(before);
+        const int code = c.value ? CFG_SetKey(file.c_str(), c.section, c.key, c.value)
+                         : c.key ? CFG_DelKey(file.c_str(), c.section, c.key)
+                                 : CFG_DelSection(file.c_str(), c.section);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(t::readText(file), mark + c.after);
+    }
+    // A mark is never added to a file that had none.
+    write("[s]\nk=1\n");
+    EXPECT_EQ(CFG_SetKey(file.c_str(), "s", "k", "2"), 0);
+    EXPECT_EQ(t::readText(file), "[s]\nk=2\n");
+}
+
+TEST_F(IniFile, RewritesGoThroughLinksAndKeepThem)
+{
+    fs::create_directories(path("dotfiles"));
+    const std::string real = path("dotfiles/real.ini");
+    const std::string link = path("link.ini");
+    fs::create_symlink("dotfiles/real.ini", link);
+    const RewriteCase cases[] = {
+        {"set an existing key", "[s]\nk=old\n[End_s]\n", "s", "k", "new", 0, "[s]\nk=new\n[End_s]\n"},
+        {"append a section", "[s]\nk=v\n[End_s]\n", "t", "k", "v", 0, "[s]\nk=v\n[End_s]\n[t]\nk=v\n[End_t]\n"},
+        {"target not there yet", nullptr, "s", "k", "v", 0, "[s]\nk=v\n[End_s]\n"},
+        {"delete a key", "[s]\nk=v\nj=w\n", "s", "k", nullptr, 0, "[s]\nj=w\n"},
+        {"delete a section", "[s]\nk=v\n[End_s]\n[t]\n", "s", nullptr, nullptr, 0, "[t]\n"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(real);
+        if (c.before)
+            t::writeText(real, c.before);
+        const int code = c.value ? CFG_SetKey(link.c_str(), c.section, c.key, c.value)
+                         : c.key ? CFG_DelKey(link.c_str(), c.section, c.key)
+                                 : CFG_DelSection(link.c_str(), c.section);
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(t::readText(real), c.after);
+        EXPECT_EQ(strayFiles("dotfiles").size(), 1u); // the link only
+    }
+}
+
+TEST_F(IniFile, AWritableFileInAFolderThatIsNotIsRewrittenInPlace)
+{
+    // The user may write the file but not its folder: no temporary file can
+    // be made beside it.
+    const std::string folder = path("locked");
+    const std::string file = folder + "/set.ini";
+    t::writeText(file, "[s]\nk=1\n[End_s]\n");
+    // A plain user must reach the folder and own the file.
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    EXPECT_TRUE(t::asPlainUser([&] {
+        return CFG_SetKey(file.c_str(), "s", "k", "2") == 0 && CFG_SetKey(file.c_str(), "s", "j", "3") == 0 &&
+               CFG_DelKey(file.c_str(), "s", "k") == 0 &&
+               // A new file cannot be made there, in place or not.
+               CFG_SetKey((folder + "/new.ini").c_str(), "s", "k", "v") == kIniCannotWrite;
+    }));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(t::readText(file), "[s]\nj=3\n[End_s]\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1); // no temporary file
+}
+
+TEST_F(IniFile, WritersInTwoProcessesLoseNoKey)
+{
+    const std::string file = path();
+    constexpr int kKeys = 300;
+    EXPECT_TRUE(t::inProcesses(2, [&](int writer) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "w" + std::to_string(writer) + "_" + std::to_string(i);
+            if (CFG_SetKey(file.c_str(), "s", key.c_str(), "v") != 0)
+                return false;
+        }
+        return true;
+    }));
+    int found = 0;
+    for (int writer = 0; writer < 2; ++writer)
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "w" + std::to_string(writer) + "_" + std::to_string(i);
+            char value[4] = "";
+            found += CFG_GetKey(file.c_str(), "s", key.c_str(), value, sizeof value) == 0;
+        }
+    EXPECT_EQ(found, 2 * kKeys);
+    // One section: the first writer made it, the other found it.
+    int lineNo = 0;
+    EXPECT_EQ(CFG_SeekLine(file.c_str(), "[End_s]", &lineNo), 0);
+    EXPECT_EQ(lineNo, 2 * kKeys + 2);
+    EXPECT_TRUE(strayFiles().empty());
+}
+
+TEST_F(IniFile, AFileOfManyShortLinesTakesLittleMoreMemoryThanItsSize)
+{
+#ifdef ZEMTO_TEST_ASAN
+    GTEST_SKIP() << "the sanitizer's own allocations hide the routines' memory";
+#endif
+    // Nearly 16 MiB of line feeds (the most a settings file may hold) is 16
+    // million lines: no copy per line.
+    const size_t size = (size_t(16) << 20) - 64;
+    const std::string feeds(size, '\n');
+    const std::string file = write(feeds + "[s]\nk=1\n");
+    const long peak = t::peakMemoryOf([&] {
+        char value[8];
+        if (CFG_GetKey(file.c_str(), "s", "k", value, sizeof value) != 0 ||
+            CFG_SetKey(file.c_str(), "s", "k", "2") != 0)
+            ::_exit(1);
+    });
+    EXPECT_GE(peak, 0); // the work itself succeeded
+    EXPECT_LT(peak, static_cast<long>(4 * size));
+    // Compared whole, not printed: a difference of 16 MiB texts is no help.
+    EXPECT_TRUE(t::readText(file) == feeds + "[s]\nk=2\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 
 #include "../support/AppTestSupport.h"
+#include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,67 @@ TEST(LineFile, CharToStr)
     EXPECT_EQ(fu::CharToStr("中文"), "中文");
     EXPECT_EQ(fu::CharToStr(""), "");
     EXPECT_EQ(fu::CharToStr(nullptr), "");
+}
+
+TEST(LineFile, RewritesGoThroughLinksAndKeepThem)
+{
+    t::TempFolder folder;
+    const std::string real = folder / "dotfiles/lines.txt";
+    const std::string link = folder / "lines.txt";
+    t::writeText(real, "a\nb\nc\n");
+    std::filesystem::create_symlink("dotfiles/lines.txt", link);
+    EXPECT_TRUE(fu::ModifyLineData(link.c_str(), 2, "x"));
+    EXPECT_TRUE(fu::DelLineData(link.c_str(), 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(t::readText(real), "a\nx\n\n");
+    std::string line;
+    EXPECT_TRUE(fu::ReadLineData(link.c_str(), 2, line));
+    EXPECT_EQ(line, "x");
+}
+
+TEST(LineFile, WritersInTwoProcessesLoseNoLine)
+{
+    t::TempFolder folder;
+    const std::string file = folder / "lines.txt";
+    constexpr int kLines = 200;
+    std::string before;
+    for (int i = 0; i < kLines; ++i)
+        before += "-\n";
+    t::writeText(file, before);
+    // One process fills the odd lines, the other the even ones.
+    EXPECT_TRUE(t::inProcesses(2, [&](int writer) {
+        for (int lineNo = 1 + writer; lineNo <= kLines; lineNo += 2)
+            if (!fu::ModifyLineData(file.c_str(), lineNo, std::to_string(lineNo).c_str()))
+                return false;
+        return true;
+    }));
+    std::string expected;
+    for (int i = 1; i <= kLines; ++i)
+        expected += std::to_string(i) + "\n";
+    EXPECT_EQ(t::readText(file), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(LineFile, AFileOfManyShortLinesTakesLittleMoreMemoryThanItsSize)
+{
+#ifdef ZEMTO_TEST_ASAN
+    GTEST_SKIP() << "the sanitizer's own allocations hide the helpers' memory";
+#endif
+    t::TempFolder folder;
+    const std::string file = folder / "lines.txt";
+    const size_t size = size_t(16) << 20;
+    const std::string feeds(size, '\n');
+    t::writeText(file, feeds);
+    const long peak = t::peakMemoryOf([&] {
+        std::string line = "unchanged";
+        if (!fu::ReadLineData(file.c_str(), 1000, line) || !line.empty() ||
+            !fu::ModifyLineData(file.c_str(), 1, "x"))
+            ::_exit(1);
+    });
+    EXPECT_GE(peak, 0); // the work itself succeeded
+    EXPECT_LT(peak, static_cast<long>(4 * size));
+    // Compared whole, not printed: a difference of 16 MiB texts is no help.
+    EXPECT_TRUE(t::readText(file) == "x" + feeds);
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "XmlTools.h"
 
 #include "../support/AppTestSupport.h"
+#include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,13 @@ TEST(XmlTools, FailuresLeaveTheFileByteIdentical)
     EXPECT_EQ(t::readText(broken), "<Algorithm><D1>");
     EXPECT_FALSE(x::delete_XML(folder / "missing.xml", filter, 4));
     EXPECT_FALSE(t::exists(folder / "missing.xml"));
+
+    // A file the parser takes in though it is not well-formed, and whose
+    // printed form it would refuse: saving it would make it unreadable.
+    const std::string lenient = folder / "lenient.xml";
+    t::writeText(lenient, "<a/>\n# </b>\n<c/>\n");
+    EXPECT_FALSE(x::add_XML(lenient, {"a", "n"}, 2, {}, 0, 1));
+    EXPECT_EQ(t::readText(lenient), "<a/>\n# </b>\n<c/>\n");
 }
 
 const char* const kItems = "<root>\n"
@@ -262,6 +271,151 @@ TEST(XmlTools, AttributeMatchesCompareWholeValues)
     // Only the first match went; the second with the same id is now first.
     EXPECT_STREQ(x::queryXML(file, "items", "id", "1").element()->Attribute("value"), "second one");
     EXPECT_STREQ(x::queryXML(file, "items", "id", "10").element()->Attribute("value"), "ten");
+}
+
+TEST(XmlTools, OnlyNamesXmlAllowsAreWritten)
+{
+    t::TempFolder folder;
+    const std::string file = folder / "params.xml";
+    const Names filter = {"Algorithm", "D1", "D1_filter"};
+    // Each name is tried as a new element, as a new element's attribute, and
+    // as the attribute set by both update routines.
+    auto tryName = [&](const std::string& name) {
+        Names path = filter;
+        path.push_back(name);
+        Names attributePath = {"Algorithm", "D1", "D1_filter", "aver_blur", name};
+        return std::vector<bool>{
+            x::add_XML(file, path, 4, {}, 0, 1),
+            x::add_XML(file, {"Algorithm", "D1", "D1_filter", "n"}, 4, {name, "1"}, 2, 1),
+            x::updata_XML(file, attributePath, 5, "1"),
+            x::updateXML(file, "D1", name, "1", "width", "3"),
+        };
+    };
+    struct Case {
+        const char* name;
+        bool allowed;
+    } const cases[] = {
+        {"a;b", false},  {"a(b)", false}, {"a,b", false},  {"a*b", false},    {"a{b}", false},
+        {"a b", false},  {"a=b", false},  {"a<b", false},  {"a&b", false},    {"a\"b", false},
+        {"a/b", false},  {"1a", false},   {"-a", false},   {".a", false},     {"", false},
+        {"a\x01", false}, {"a\xC3", false}, {"\xC0\x80", false}, {"a\xED\xA0\x80", false}, {"\xC2\xB7" "a", false},
+        {"a-b.c_1", true}, {"_a", true},  {":a", true},    {"a:b", true},     {"名字", true},
+        {"a\xC2\xB7" "b", true}, {"\xC3\xA9t\xC3\xA9", true}, {"\xF0\x90\x80\x80", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(x::generate_XML(file));
+        const std::string before = t::readText(file);
+        const std::vector<bool> written = tryName(c.name);
+        EXPECT_EQ(written, std::vector<bool>(4, c.allowed));
+        if (!c.allowed) {
+            EXPECT_EQ(t::readText(file), before);
+            continue;
+        }
+        // What was written loads again, with the name as it was given.
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.LoadFile(file.c_str()), tinyxml2::XML_SUCCESS);
+        const auto* aver =
+            document.FirstChildElement("Algorithm")->FirstChildElement("D1")->FirstChildElement("D1_filter")->FirstChildElement("aver_blur");
+        ASSERT_TRUE(aver);
+        EXPECT_STREQ(aver->Attribute(c.name), "1");
+        std::vector<std::string> children;
+        EXPECT_TRUE(x::find_XML(file, filter, 3, children));
+        EXPECT_EQ(children.at(2), c.name);
+    }
+}
+
+TEST(XmlTools, ChangesGoThroughLinksAndKeepThem)
+{
+    t::TempFolder folder;
+    const std::string real = folder / "dotfiles/params.xml";
+    const std::string link = folder / "params.xml";
+    std::filesystem::create_directories(folder / "dotfiles");
+    std::filesystem::create_symlink("dotfiles/params.xml", link);
+    // The default document goes to the link's target, which did not exist.
+    ASSERT_TRUE(x::generate_XML(link));
+    EXPECT_EQ(t::readText(real), kDefaultDocument);
+    EXPECT_TRUE(x::updata_XML(link, kPath, 5, "9"));
+    EXPECT_TRUE(x::add_XML(link, {"Algorithm", "D1", "D1_filter", "gauss"}, 4, {}, 0, 1));
+    EXPECT_TRUE(x::delete_XML(link, {"Algorithm", "D1", "D1_filter", "aver_blur"}, 4));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(filterShape(real), "median_blur(width=9,cut_boundary=3) gauss()");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "dotfiles"), {}), 1);
+}
+
+TEST(XmlTools, WritersInTwoProcessesLoseNoElement)
+{
+    t::TempFolder folder;
+    const std::string file = folder / "params.xml";
+    ASSERT_TRUE(x::generate_XML(file));
+    constexpr int kElements = 100;
+    EXPECT_TRUE(t::inProcesses(2, [&](int writer) {
+        for (int i = 0; i < kElements; ++i) {
+            const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+            if (!x::add_XML(file, {"Algorithm", "D1", "D1_filter", name}, 4, {}, 0, 1))
+                return false;
+        }
+        return true;
+    }));
+    std::vector<std::string> children;
+    EXPECT_TRUE(x::find_XML(file, {"Algorithm", "D1", "D1_filter"}, 3, children));
+    EXPECT_EQ(children.size(), 2u + 2 * kElements);
+    // Each writer's elements stand in the order it added them.
+    for (int writer = 0; writer < 2; ++writer) {
+        int next = 0;
+        for (const std::string& name : children)
+            if (name.rfind("w" + std::to_string(writer) + "_", 0) == 0) {
+                EXPECT_EQ(name, "w" + std::to_string(writer) + "_" + std::to_string(next++));
+            }
+        EXPECT_EQ(next, kElements);
+    }
+}
+
+TEST(XmlTools, MemoryStaysWithinASmallMultipleOfTheFileSize)
+{
+#ifdef ZEMTO_TEST_ASAN
+    GTEST_SKIP() << "the sanitizer's own allocations hide the parser's memory";
+#endif
+    t::TempFolder folder;
+    const std::string file = folder / "big.xml";
+    const size_t size = size_t(12) << 20;
+    auto document = [&](const std::string& item) {
+        std::string text = "<root>";
+        while (text.size() < size)
+            text += item;
+        return text + "</root>";
+    };
+    struct Case {
+        const char* name;
+        std::string item;
+        bool loads;
+        size_t multiple; // the most memory, in file sizes
+    } const cases[] = {
+        // Four bytes per element: its document would take forty times the
+        // file's size, so it is not loaded.
+        {"empty elements", "<a/>", false, 3},
+        {"short attributes", "<a b=\"1\" c=\"2\" d=\"3\"/>", false, 3},
+        {"elements of eighteen bytes", "<abcdefghijklmnop/>", true, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::writeText(file, document(c.item));
+        const long peak = t::peakMemoryOf([&] {
+            std::vector<std::string> children;
+            if (x::find_XML(file, {"root"}, 1, children) != c.loads)
+                ::_exit(1);
+        });
+        EXPECT_GE(peak, 0); // the work itself succeeded
+        EXPECT_LT(peak, static_cast<long>(c.multiple * size));
+    }
+    // A smaller file loads however densely it is packed.
+    std::string dense = "<r>";
+    for (int i = 0; i < 60000; ++i)
+        dense += "<a/>";
+    t::writeText(file, dense + "</r>");
+    std::vector<std::string> children;
+    EXPECT_TRUE(x::find_XML(file, {"r"}, 1, children));
+    EXPECT_EQ(children.size(), 60000u);
 }
 
 } // namespace

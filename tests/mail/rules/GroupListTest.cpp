@@ -4,6 +4,7 @@
 // replaced.
 #include "GroupList.h"
 
+#include "../../app/files/FileTestSupport.h"
 #include "../../app/support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,13 @@ TEST_F(GroupList, NamesAreAddedInOrderAndRefusedWhenTheyExist)
         {"\"引号\" 'x'", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x'\n[End_Group]\n"},
         {" 朋友 ", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友\n[End_Group]\n"},
         {"朋友s", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s\n[End_Group]\n"},
+        // A list ending in "+" is stored so that the reader does not join the
+        // next line to it; the next name takes that form away again.
+        {"C++", GroupAddResult::Added,
+         "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s,C+++\n\n[End_Group]\n"},
+        {"C++", GroupAddResult::Exists,
+         "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s,C+++\n\n[End_Group]\n"},
+        {"C#", GroupAddResult::Added, "[Group]\nm_group=同事,家人,\"引号\" 'x',朋友,朋友s,C++,C#\n[End_Group]\n"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
@@ -73,7 +81,7 @@ TEST_F(GroupList, NamesAreAddedInOrderAndRefusedWhenTheyExist)
     }
     std::string stored;
     ASSERT_EQ(zemto::mail::readGroupList(file, stored), GroupReadResult::Read);
-    EXPECT_EQ(zemto::mail::splitGroupList(stored), (std::vector<std::string>{"同事", "家人", "\"引号\" 'x'", "朋友", "朋友s"}));
+    EXPECT_EQ(zemto::mail::splitGroupList(stored), (std::vector<std::string>{"同事", "家人", "\"引号\" 'x'", "朋友", "朋友s", "C++", "C#"}));
 }
 
 TEST_F(GroupList, TheBuiltInGroupIsNeverStored)
@@ -159,6 +167,24 @@ TEST_F(GroupList, FilesThatCannotBeReadOrWrittenStayAsTheyWere)
     // No data folder at all: nothing can be made.
     std::string added;
     EXPECT_EQ(addGroup(home.path() + "/missing/config/group.ini", "同事", added), GroupAddResult::WriteFailed);
+}
+
+TEST_F(GroupList, GroupsAddedByTwoProcessesAtOnceAreAllKept)
+{
+    // Each add reads the list and writes it back: without one lock over
+    // both, one process would write over the other's name.
+    constexpr int kNames = 20;
+    EXPECT_TRUE(t::inProcesses(2, [&](int writer) {
+        for (int i = 0; i < kNames; ++i) {
+            std::string added;
+            if (addGroup(file, "g" + std::to_string(writer) + "_" + std::to_string(i), added) != GroupAddResult::Added)
+                return false;
+        }
+        return true;
+    }));
+    std::string stored;
+    ASSERT_EQ(zemto::mail::readGroupList(file, stored), GroupReadResult::Read);
+    EXPECT_EQ(zemto::mail::splitGroupList(stored).size(), 2u * kNames);
 }
 
 TEST_F(GroupList, EveryRefusalHasANoticeAndAnAddedNameNone)

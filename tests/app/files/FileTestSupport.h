@@ -1,0 +1,98 @@
+#pragma once
+
+// Helpers for the file suites that need other processes: writers running at
+// the same time, a user without the superuser's rights, and the memory an
+// operation takes at its peak.
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMTO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMTO_TEST_ASAN 1
+#endif
+#endif
+
+namespace zemto::test {
+
+// Runs `work(0)` .. `work(count - 1)` in as many child processes at once, all
+// released together; true when every one returned true.
+inline bool inProcesses(int count, const std::function<bool(int)>& work)
+{
+    int gate[2];
+    if (::pipe(gate) != 0)
+        return false;
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char go;
+            const bool released = ::read(gate[0], &go, 1) == 0; // the parent closed the pipe
+            ::_exit(released && work(i) ? 0 : 1);
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    bool all = static_cast<int>(children.size()) == count;
+    for (const pid_t pid : children) {
+        int status = 0;
+        all = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all;
+    }
+    return all;
+}
+
+// Runs `work` as a user without special rights (nobody, when the tests run
+// as the superuser, whom file permissions do not stop); true when it
+// returned true. The files it needs must be open to that user.
+inline bool asPlainUser(const std::function<bool()>& work)
+{
+    if (::geteuid() != 0)
+        return work();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && work() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The resident memory `work` adds at its peak, in bytes, measured in a child
+// process; -1 when the child fails (exits with a status other than 0).
+inline long peakMemoryOf(const std::function<void()>& work)
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    // A child starts with most of the parent's resident pages (those of
+    // mapped files come back only as it touches them), so the difference is
+    // accurate to a few MB and may come out a little below zero.
+    const long added = usage.ru_maxrss * 1024 - resident * ::sysconf(_SC_PAGESIZE);
+    return added > 0 ? added : 0;
+}
+
+} // namespace zemto::test
