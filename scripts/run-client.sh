@@ -31,7 +31,7 @@ client_runs() {
 # This run's own lock, held on descriptor 9 until the script ends; the
 # processes it starts do not inherit it (9>&-).
 mkdir -p "$run"
-exec 9> "$run/run-client.lock"
+exec 9>> "$run/run-client.lock"
 if ! flock -n 9 || client_runs; then
   echo "a client of this build is already running (data in build/run/data):"
   echo "nothing is cleaned, rebuilt or rewritten"

@@ -54,12 +54,12 @@ seed() {
   # The script's own lock file, as the run that started the client left it.
   touch "$tree/build/run/run-client.lock"
 }
-snapshot() { (cd "$tree/build" && find . -path ./run/run-client.lock -prune -o -printf "%p %s %T@\n" | sort); }
+snapshot() { (cd "$tree/build" && find . -printf "%p %s %T@\n" | sort); }
 
 # 1. A client runs on the data folder.
 seed
 # A holder that is itself the locking process: killing it frees the lock.
-hold() { ( flock 8; exec sleep 30 ) 8> "$1" & }
+hold() { ( flock 8; exec sleep 30 ) 8>> "$1" & }
 hold "$data/client.lock"
 holder=$!
 for _ in $(seq 1 50); do flock -n "$data/client.lock" true || break; sleep 0.05; done
