@@ -88,6 +88,8 @@ if [ -n "${DISPLAY:-}" ]; then
   echo "scan-code login: open the QR address in a browser, or run"
   echo "  build/tools/platform-double/platform-double confirm --port-file build/run/ports"
   "$client" 9>&-
+  # The client's log lines open their own lines: end its last one.
+  echo
 else
   echo "no display: running the client under Xvfb and saving a screenshot"
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
