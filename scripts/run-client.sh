@@ -99,5 +99,6 @@ else
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   ' _ "$client" "$root/build/screenshots/run-client.png" 9>&-
+  echo
   echo "screenshot: build/screenshots/run-client.png"
 fi
