@@ -53,6 +53,10 @@ public:
 
     // The application object, handed on to the main window.
     void setApplication(MainWindowApp* app);
+    // Shows the window at start-up, centred, with the keyboard where the
+    // user goes on: the account box, or with a remembered account the
+    // password box, where Enter signs in.
+    void showAtStart();
 
     void SeterrorLabel(const wxString& text);
     // White background on the tabs, boxes, links, check box, form and frame.
@@ -142,6 +146,10 @@ private:
     void onPasswordLogin(wxMouseEvent& event);
     void onScanCodeLogin(wxMouseEvent& event);
     void OnChar(wxKeyEvent& event);
+    // Tab in the password box goes on to the login button (back to the
+    // account box while the button is disabled); the form's windows are
+    // plain windows, which have no tab order of their own.
+    void onPasswordChar(wxKeyEvent& event);
     void onMouseEnter(wxMouseEvent& event);
     void onMouseLeave(wxMouseEvent& event);
     void onScanCodedInvalidt(wxMouseEvent& event);

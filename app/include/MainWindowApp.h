@@ -2,11 +2,16 @@
 
 #include <wx/app.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include <atomic>
 
 class Login;
 class wxCloseEvent;
+class wxTimerEvent;
+namespace zemto::app {
+class InstanceGuard;
+}
 class wxThreadEvent;
 
 // The bundle's resource root, always ending in "/Resources/"; every image,
@@ -26,15 +31,27 @@ public:
 
     bool OnInit() override;
 
+    // The data folder's guard, held by the process entry for the whole run;
+    // a later start on the same folder asks through it for the window.
+    static void setInstanceGuard(zemto::app::InstanceGuard* guard);
+
+    // Brings the client's current window to the front: the main window once
+    // signed in (also when the tray or a minimise put it away), else the
+    // login window.
+    void presentCurrentWindow();
+
 private:
     // Thread event 1: the session was taken over on another terminal. The main
     // window does not handle it, so it travels on to the application object.
     void MultipleLogin(wxThreadEvent& event);
     // The desktop session ends: the client only notes it.
     void OnLoginOver(wxCloseEvent& event);
+    // Looks for the requests of later starts; never waits.
+    void OnInstanceTimer(wxTimerEvent& event);
 
     Login* m_login = nullptr;
     wxString m_iconFile = "image/App.ico";
+    wxTimer m_instanceTimer;
 
     wxDECLARE_EVENT_TABLE();
 };

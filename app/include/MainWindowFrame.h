@@ -80,6 +80,9 @@ public:
     // brings it back.
     bool hiddenByClose() const { return m_hiddenByClose; }
     void setHiddenByClose(bool hidden) { m_hiddenByClose = hidden; }
+    // Shows the window again wherever a close request or a minimise put it,
+    // and raises it.
+    void bringBack();
     bool wideMode() const { return m_wideMode; }
 
     // The light bar under a page button (1005 or 1006), or null.

@@ -171,6 +171,23 @@ void Login::setApplication(MainWindowApp* app)
     m_app = app;
 }
 
+void Login::showAtStart()
+{
+    Show();
+    // A window manager places a new window by its own rule and takes a
+    // position asked before mapping only as a hint; once mapped, a move
+    // request is carried out.
+    SetPositon(this);
+    if (m_accountBox->GetValue().empty())
+        m_accountBox->SetFocus();
+    else
+        m_passwordBox->SetFocus();
+    // Raising presents the window: a window manager then activates it, and
+    // without one the toolkit gives it the input focus itself, so typing
+    // reaches the box without a click first.
+    Raise();
+}
+
 void Login::createControls()
 {
     SetBackgroundColour(kWhite);
@@ -334,6 +351,7 @@ void Login::bindControls()
     m_passwordTab->Bind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
     m_scanCodeTab->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
     m_accountBox->Bind(wxEVT_CHAR, &Login::OnChar, this);
+    m_passwordBox->Bind(wxEVT_CHAR, &Login::onPasswordChar, this);
     for (wxWindow* link : {static_cast<wxWindow*>(m_registerLink), static_cast<wxWindow*>(m_resetLink),
                            static_cast<wxWindow*>(m_passwordTab), static_cast<wxWindow*>(m_scanCodeTab)})
         link->Bind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
@@ -899,6 +917,18 @@ void Login::OnChar(wxKeyEvent& event)
         return;
     }
     event.Skip();
+}
+
+void Login::onPasswordChar(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_TAB) {
+        event.Skip();
+        return;
+    }
+    if (m_loginButton->IsEnabled())
+        m_loginButton->SetFocus();
+    else
+        m_accountBox->SetFocus();
 }
 
 void Login::onMouseEnter(wxMouseEvent& event)

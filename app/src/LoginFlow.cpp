@@ -1,6 +1,7 @@
 #include "LoginFlow.h"
 
 #include "common/Globals.h"
+#include "common/JsonRead.h"
 #include "common/Session.h"
 #include "heartbeat/HeartbeatThread.h"
 
@@ -46,16 +47,7 @@ std::string passwordToSend(const std::string& boxText, const std::string& placeh
 
 std::string replyMemberText(const Json::Value& reply, const char* name)
 {
-    if (!reply.isObject())
-        return "";
-    const Json::Value& member = reply[name];
-    if (member.isString())
-        return member.asString();
-    if (member.isUInt64())
-        return std::to_string(member.asUInt64());
-    if (member.isInt64())
-        return std::to_string(member.asInt64());
-    return "";
+    return zemto::business::memberText(reply, name);
 }
 
 Json::Value parseLoginReply(const std::string& text)

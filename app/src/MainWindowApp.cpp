@@ -1,6 +1,7 @@
 #include "MainWindowApp.h"
 
 #include "AppLog.h"
+#include "InstanceGuard.h"
 #include "Login.h"
 #include "MainWindowFrame.h"
 #include "ResourceRoot.h"
@@ -24,6 +25,15 @@
 wxString g_currentappPath;
 std::atomic<Login*> loginFrame{nullptr};
 
+namespace {
+
+zemto::app::InstanceGuard* instanceGuard = nullptr;
+// How often the client looks for a later start's request: soon enough to
+// feel immediate, rare enough to cost nothing.
+constexpr int kInstancePollMs = 250;
+
+} // namespace
+
 wxBEGIN_EVENT_TABLE(MainWindowApp, wxApp)
     EVT_THREAD(kThreadEventOtherClientLogin, MainWindowApp::MultipleLogin)
     EVT_END_SESSION(MainWindowApp::OnLoginOver)
@@ -41,6 +51,11 @@ long loginFrameStyle()
 }
 
 MainWindowApp::~MainWindowApp() = default;
+
+void MainWindowApp::setInstanceGuard(zemto::app::InstanceGuard* guard)
+{
+    instanceGuard = guard;
+}
 
 bool MainWindowApp::OnInit()
 {
@@ -69,12 +84,13 @@ bool MainWindowApp::OnInit()
         m_login->SetIcon(wxIcon(g_currentappPath + m_iconFile, wxBITMAP_TYPE_ICO));
     }
     m_login->setApplication(this);
-    m_login->Show();
-    // A window manager places a new window by its own rule and takes a
-    // position asked before mapping only as a hint; once mapped, a move
-    // request is carried out.
-    SetPositon(m_login);
+    m_login->showAtStart();
     loginFrame = m_login;
+    if (instanceGuard) {
+        m_instanceTimer.SetOwner(this);
+        Bind(wxEVT_TIMER, &MainWindowApp::OnInstanceTimer, this, m_instanceTimer.GetId());
+        m_instanceTimer.Start(kInstancePollMs);
+    }
     return true;
 }
 
@@ -96,6 +112,27 @@ void MainWindowApp::MultipleLogin(wxThreadEvent&)
     login->SeterrorLabel(wxString::FromUTF8("检测到该账号在另一终端登录！"));
     login->StarupControls();
     login->expireScanCode();
+}
+
+void MainWindowApp::presentCurrentWindow()
+{
+    if (MainWindowFrame* frame = mainFrame.load()) {
+        frame->bringBack();
+        return;
+    }
+    if (Login* login = loginFrame.load()) {
+        login->Show();
+        login->Iconize(false);
+        login->Raise();
+    }
+}
+
+void MainWindowApp::OnInstanceTimer(wxTimerEvent&)
+{
+    if (instanceGuard && instanceGuard->takeShowRequest()) {
+        zemto::app::logInfo("another start on this data folder asked for the window");
+        presentCurrentWindow();
+    }
 }
 
 void MainWindowApp::OnLoginOver(wxCloseEvent&)

@@ -500,6 +500,18 @@ void MainWindowFrame::OnQuit(wxCommandEvent& event)
     event.Skip();
 }
 
+void MainWindowFrame::bringBack()
+{
+    if (IsShown()) {
+        Restore();
+    } else {
+        Layout();
+        Show();
+    }
+    m_hiddenByClose = false;
+    Raise();
+}
+
 void MainWindowFrame::OnClose(wxCommandEvent&)
 {
     logInfo("OnCLose() before...");

@@ -46,14 +46,7 @@ void myTaskBarIcon::OnLeftDown(wxTaskBarIconEvent&)
 {
     if (!m_active || !m_frame)
         return;
-    if (m_frame->IsShown()) {
-        m_frame->Restore();
-    } else {
-        m_frame->Layout();
-        m_frame->Show();
-    }
-    m_frame->setHiddenByClose(false);
-    m_frame->Raise();
+    m_frame->bringBack();
 }
 
 void myTaskBarIcon::OnMenuExit(wxCommandEvent&)

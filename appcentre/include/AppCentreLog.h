@@ -1,14 +1,15 @@
 #pragma once
 
+#include "AppLog.h"
+
 #include <string>
 
-// Log lines of the application centre on standard output: a line break, the
-// level word and a blank, then the text. No timestamp, no log file.
+// Log lines of the application centre: the interface's own (AppLog.h).
 namespace zemto::appcentre {
 
-void logInfo(const std::string& text);
-void logWarning(const std::string& text);
-void logError(const std::string& text);
+using zemto::app::logError;
+using zemto::app::logInfo;
+using zemto::app::logWarning;
 
 // The address with the value of its "sign" query parameter replaced by "***":
 // a signature never reaches a log.

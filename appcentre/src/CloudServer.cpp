@@ -50,6 +50,9 @@ CloudServer::CloudServer(wxWindow* parent, wxWindowID id, const wxPoint& positio
     // painted yet.
     SetBackgroundColour(kPageBackground);
     setViewBackground(m_webView, kPageBackground);
+    // The engine's own menu (Back, Forward, Reload, in English) would leave
+    // the page the client built: the page is driven by its own links only.
+    m_webView->EnableContextMenu(false);
     m_userId = g_zemtoId;
     m_userName = g_userName;
 

@@ -24,4 +24,18 @@ bool readOutsideJson(std::string_view text, Json::Value& out)
     return false;
 }
 
+std::string memberText(const Json::Value& object, const char* name)
+{
+    if (!object.isObject())
+        return "";
+    const Json::Value& member = object[name];
+    if (member.isString())
+        return member.asString();
+    if (member.isUInt64())
+        return std::to_string(member.asUInt64());
+    if (member.isInt64())
+        return std::to_string(member.asInt64());
+    return "";
+}
+
 } // namespace zemto::business

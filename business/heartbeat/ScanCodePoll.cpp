@@ -22,22 +22,6 @@ namespace {
 
 std::atomic<int> runningPolls{0};
 
-// A member as text: strings as they are, whole numbers in decimal, anything
-// else (or nothing) as "".
-std::string memberText(const Json::Value& root, const char* name)
-{
-    if (!root.isObject())
-        return "";
-    const Json::Value& member = root[name];
-    if (member.isString())
-        return member.asString();
-    if (member.isUInt64())
-        return std::to_string(member.asUInt64());
-    if (member.isInt64())
-        return std::to_string(member.asInt64());
-    return "";
-}
-
 void confirmed(const std::string& json)
 {
     std::cout << "\nINFO " << "Zemto云app扫码授权登录成功" << std::endl;

@@ -108,6 +108,22 @@ bool DemoWebServer::start(uint16_t port)
     server_->Get("/login", [this](const httplib::Request& request, httplib::Response& response) {
         confirmScan(platform_, request.get_param_value("code"), response);
     });
+    // The account pages the login window's links open, for both brands: the
+    // demo has no account service, so each says where the road ends.
+    const std::pair<const char*, const char*> accountPages[] = {
+        {"/Public/AccountCenter/Register.aspx", "用户注册"},
+        {"/Public/AccountCenter/ForgetPsw.aspx", "忘记密码"},
+        {"/home/register.html", "用户注册"},
+        {"/home/resetPwd.html", "忘记密码"},
+    };
+    for (const auto& [path, title] : accountPages) {
+        const std::string name = title;
+        server_->Get(path, [name](const httplib::Request&, httplib::Response& response) {
+            sendPage(response, 200, name,
+                     "<p>这是演示用的账户中心页面：演示平台不开放" + escapeHtml(name) +
+                         "。</p><p>演示账号 18800000001（账号 100001），密码 demo-Passw0rd。</p>");
+        });
+    }
     server_->Get("/login/confirm-latest", [this](const httplib::Request&, httplib::Response& response) {
         const std::string code =
             platform_.withState([](PlatformState& state) { return state.lastUnconfirmedScanCode; });
@@ -137,18 +153,31 @@ void DemoWebServer::stop()
     server_.reset();
 }
 
-bool confirmScanCode(uint16_t port, const std::string& code, std::string& answer)
+bool confirmScanCode(uint16_t port, const std::string& code, std::string& answer, std::chrono::milliseconds wait)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(5);
-    const auto result = code.empty() ? client.Get("/login/confirm-latest")
-                                     : client.Get("/login", httplib::Params{{"code", code}}, httplib::Headers{});
-    if (!result) {
-        answer = "no demo web server on port " + std::to_string(port);
-        return false;
+    // Without a code there is nothing to confirm until the client's poll has
+    // asked about its first code, which may take one poll period after the
+    // scan-code page opened: ask again until then, within `wait`.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto result = code.empty() ? client.Get("/login/confirm-latest")
+                                         : client.Get("/login", httplib::Params{{"code", code}}, httplib::Headers{});
+        if (!result) {
+            answer = "no demo web server on port " + std::to_string(port);
+            return false;
+        }
+        if (result->status == 200) {
+            answer = "confirmed";
+            return true;
+        }
+        if (!code.empty() || result->status != 404 || std::chrono::steady_clock::now() >= deadline) {
+            answer = "nothing to confirm (status " + std::to_string(result->status) + ")";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    answer = result->status == 200 ? "confirmed" : "nothing to confirm (status " + std::to_string(result->status) + ")";
-    return result->status == 200;
 }
 
 } // namespace platform_double

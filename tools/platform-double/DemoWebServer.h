@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ class PlatformDouble;
 // detail), the users' head pictures ("/head/<user id>.png"), and the page
 // that the scan-code QR address opens ("/login?code=<code>"), which confirms
 // the code as the phone would. "/login/confirm-latest" confirms the code
-// that the client asked about last, for a demo without a phone.
+// that the client asked about last, for a demo without a phone. The login
+// window's account links (registration, password reset) open a page each.
 class DemoWebServer {
 public:
     explicit DemoWebServer(PlatformDouble& platform);
@@ -42,8 +44,10 @@ private:
 
 // Confirms a scan code at the demo web server on `port` of 127.0.0.1, as
 // opening the QR address does; an empty code confirms the code the client
-// asked about last. False when the server did not confirm; `answer` holds
-// the status line or the reason.
-bool confirmScanCode(uint16_t port, const std::string& code, std::string& answer);
+// asked about last, waiting up to `wait` for the client's first question.
+// False when the server did not confirm; `answer` holds the status line or
+// the reason.
+bool confirmScanCode(uint16_t port, const std::string& code, std::string& answer,
+                     std::chrono::milliseconds wait = std::chrono::seconds(15));
 
 } // namespace platform_double

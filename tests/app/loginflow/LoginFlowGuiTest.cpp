@@ -33,6 +33,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -52,6 +53,7 @@ namespace zb = zemto::business;
 using platform_double::Script;
 
 const char* const kAccount = "100001";
+const char* const kPhone = "18800000001";
 const char* const kPassword = "demo-Passw0rd";
 
 wxString utf8(const std::string& text)
@@ -77,9 +79,9 @@ protected:
         ::setenv("NO_PROXY", "*", 1);
         g_currentappPath = utf8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
 
+        // The demo user: the phone number and the account number (user id,
+        // which is what the window remembers) both sign in.
         platform_double::PlatformDouble::Options options;
-        // The remembered account is the user id, which signs in like the phone.
-        options.user.account = kAccount;
         options.user.password = kPassword;
         platform_ = new platform_double::PlatformDouble(options);
         ASSERT_TRUE(platform_->start());
@@ -121,17 +123,36 @@ protected:
         home_.reset();
     }
 
-    // A login window as the application object makes it at start-up.
+    // A login window as the application object makes it at start-up. The
+    // pointer is moved off it first, so that only the focus the window takes
+    // by itself can bring it keys: no click, and no pointer-follows-focus.
     void open()
     {
+        user_.MouseMove(5, 5);
         login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
                            loginFrameStyle());
         SetPositon(login_);
         login_->setApplication(static_cast<MainWindowApp*>(wxTheApp));
-        login_->Show();
+        login_->showAtStart();
         loginFrame = login_;
         pump();
     }
+
+    // Typing on the real keyboard (X test events), into whatever has the
+    // focus of the active window.
+    void type(const char* text)
+    {
+        user_.Text(text);
+        pump();
+    }
+
+    void press(int key)
+    {
+        user_.Char(key);
+        pump();
+    }
+
+    static bool focused(wxWindow* window) { return wxWindow::FindFocus() == window; }
 
     // Ends every thread of the session: the heartbeat and the scan-code polls.
     static void endSession()
@@ -242,6 +263,7 @@ protected:
 
     std::unique_ptr<t::TempFolder> home_;
     Login* login_ = nullptr;
+    wxUIActionSimulator user_;
     static platform_double::PlatformDouble* platform_;
 };
 
@@ -271,6 +293,40 @@ TEST_F(LoginFlow, PasswordLoginOpensTheMainWindowWithTheApplicationCentre)
     waitForSavedLogin();
     pump();
     saveScreenshot(frame, "loginflow-main.png");
+}
+
+// The demo's first road as a new user walks it: type the phone number, Tab,
+// the password, Enter.
+TEST_F(LoginFlow, PasswordLoginFromTheKeyboardAlone)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focused(account()); })) << "the account box has the keyboard at start";
+    type(kPhone);
+    EXPECT_EQ(account()->GetValue(), utf8(kPhone));
+    press(WXK_TAB);
+    EXPECT_TRUE(focused(password()));
+    type(kPassword);
+    EXPECT_EQ(password()->GetValue(), utf8(kPassword));
+    saveScreenshot(login_, "loginflow-typed.png");
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    const auto request = platform_->lastRequest("login_01");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->get<std::string>(0), std::string(kPhone));
+    waitForSavedLogin();
+}
+
+// Tab walks account, password, login button; Enter on the button signs in.
+TEST_F(LoginFlow, TabReachesTheLoginButtonAndEnterPressesIt)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focused(account()); }));
+    type(kAccount);
+    press(WXK_TAB);
+    type(kPassword);
+    press(WXK_TAB);
+    EXPECT_TRUE(focused(button()));
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    waitForSavedLogin();
 }
 
 TEST_F(LoginFlow, BusyStateThenFailureTexts)
@@ -348,8 +404,11 @@ TEST_F(LoginFlow, TheRememberedAccountSignsInAtTheNextStart)
     EXPECT_TRUE(button()->IsEnabled());
     saveScreenshot(login_, "loginflow-remembered.png");
 
-    // The placeholder sends the remembered password, which the double checks.
-    pressLogin();
+    // The demo's third road: Enter at once. The password box has the
+    // keyboard, and its placeholder sends the remembered password, which the
+    // double checks.
+    ASSERT_TRUE(pumpUntil([&] { return focused(password()); }));
+    press(WXK_RETURN);
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     const auto request = platform_->lastRequest("login_01");
     ASSERT_TRUE(request);

@@ -19,6 +19,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -328,6 +329,36 @@ TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
     EXPECT_EQ(pageFile(), before);
     EXPECT_EQ(loads, loadsBefore);
     screenshot("appcentre-install-failed.png");
+}
+
+} // namespace
+
+namespace {
+
+// A right click on the page opens no menu of the engine's own (its Back
+// would leave the page the client built): what the screen shows below the
+// pointer stays as it was.
+TEST_F(AppCentreWindow, ARightClickOpensNoMenu)
+{
+    frame->Raise();
+    pump();
+    const wxRect viewArea = view()->GetScreenRect();
+    const wxPoint at = viewArea.GetPosition() + wxPoint(viewArea.width / 2, viewArea.height / 2);
+    const wxRect below(at + wxPoint(4, 4), wxSize(160, 160));
+    wxUIActionSimulator user;
+    user.MouseMove(at);
+    pump();
+    const wxImage before = t::saveScreenshot(below, "appcentre-before-right-click.png");
+    user.MouseClick(wxMOUSE_BTN_RIGHT);
+    wxMilliSleep(300);
+    pump();
+    const wxImage after = t::saveScreenshot(below, "appcentre-right-click.png");
+    // Whatever opened is closed again for the cases that follow.
+    user.Char(WXK_ESCAPE);
+    pump();
+    ASSERT_TRUE(before.IsOk());
+    EXPECT_TRUE(t::samePicture(before, after));
+    EXPECT_EQ(view()->GetCurrentURL().utf8_string(), zemto::appcentre::applicationPageUrl());
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -48,6 +50,12 @@ TEST_F(DemoWeb, GatewayPagesNameTheApplication)
         {"/isv/app?action=802&application_id=1x", 404, "找不到应用"},
         {"/isv/app?action=7&application_id=1", 404, "找不到应用"},
         {"/isv/app", 404, "找不到应用"},
+        // The login window's account links, for both brands.
+        {"/Public/AccountCenter/Register.aspx", 200, "用户注册"},
+        {"/Public/AccountCenter/ForgetPsw.aspx", 200, "忘记密码"},
+        {"/home/register.html", 200, "用户注册"},
+        {"/home/resetPwd.html", 200, "忘记密码"},
+        {"/Public/AccountCenter/Other.aspx", 404, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -86,9 +94,19 @@ TEST_F(DemoWeb, ScanCodeIsConfirmedByItsPageOrAsTheLatestAsked)
     EXPECT_EQ(get("/login")->status, 404) << "no code, nothing confirmed";
 
     std::string answer;
-    EXPECT_FALSE(platform_double::confirmScanCode(web.port(), "", answer)) << "no code asked about yet";
-    platform.withState([](PlatformState& s) { return s.lastUnconfirmedScanCode = "latest-1"; });
+    EXPECT_FALSE(platform_double::confirmScanCode(web.port(), "", answer, std::chrono::milliseconds(300)))
+        << "no code asked about yet";
+    EXPECT_EQ(answer, "nothing to confirm (status 404)");
+
+    // The client's first question comes while the command waits for it.
+    std::thread client([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        platform.withState([](PlatformState& s) { return s.lastUnconfirmedScanCode = "latest-1"; });
+    });
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(platform_double::confirmScanCode(web.port(), "", answer)) << answer;
+    client.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(confirmed("latest-1"));
     EXPECT_TRUE(platform_double::confirmScanCode(web.port(), "given-2", answer)) << answer;
     EXPECT_TRUE(confirmed("given-2"));

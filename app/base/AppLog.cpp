@@ -8,9 +8,9 @@ namespace {
 
 void write(const char* level, const std::string& text)
 {
-    // A log entry starts on a line of its own and ends its line, so that
-    // whatever is written after it is not glued to it.
-    std::cout << '\n' << level << text << '\n' << std::flush;
+    // An entry opens its own line; the next entry's line break ends it, so
+    // entries follow each other without empty lines in between.
+    std::cout << '\n' << level << text << std::flush;
 }
 
 } // namespace
