@@ -93,11 +93,11 @@ bool ReadLineData(const char* fileName, int lineNo, std::string& line)
 {
     if (!fileName)
         return false;
-    std::cout << "fileName -> " << fileName << "\n";
+    std::cout << "\nfileName -> " << fileName << std::flush;
     std::string bytes;
     const Load load = loadBytes(fileName, bytes);
     if (load == Load::Missing || load == Load::CannotOpen)
-        std::cout << "open file failure\n";
+        std::cout << "\nopen file failure" << std::flush;
     if (load != Load::Ok || lineNo <= 0)
         return false;
     bool found = false;

@@ -137,5 +137,5 @@ void MainWindowApp::OnInstanceTimer(wxTimerEvent&)
 
 void MainWindowApp::OnLoginOver(wxCloseEvent&)
 {
-    std::cout << "hello login" << std::endl;
+    std::cout << "\nhello login" << std::flush;
 }

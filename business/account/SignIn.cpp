@@ -40,7 +40,7 @@ void takeServerList(const std::string& text, std::vector<std::string>& list, con
     mivat::utils::splitString(text, list, ",");
     if (list.size() > kMaxServers) {
         std::cout << "\nWARNING the " << which << " server list holds " << list.size()
-                  << " hosts; the first " << kMaxServers << " are kept" << std::endl;
+                  << " hosts; the first " << kMaxServers << " are kept" << std::flush;
         list.resize(kMaxServers);
     }
 }

@@ -76,7 +76,7 @@ void storeJsonResult(const std::string& json, const std::string& description, in
 
 void logInterfaceError(const char* function, const char* what)
 {
-    std::cout << "\nERROR " << function << ": " << what << std::endl;
+    std::cout << "\nERROR " << function << ": " << what << std::flush;
 }
 
 } // namespace zemto::business

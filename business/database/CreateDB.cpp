@@ -149,7 +149,7 @@ int CreatePublicDB_01(const std::string& folder, short terminalType)
     // Every missing parent too: a data folder below a fresh home has none yet.
     if (makePrivateDirectories(g_basePath) != 0)
         std::cout << "\nERROR CreatePublicDB_01: the data folder cannot be created: " << g_basePath
-                  << std::endl;
+                  << std::flush;
     g_publicDatabasePath = g_basePath + "/public.db";
     g_privateMessagePath = g_basePath + "/storage/msgs";
     g_passwordDatabasePath = g_basePath + "/publicPwd.db";
@@ -162,7 +162,7 @@ int CreatePublicDB_01(const std::string& folder, short terminalType)
     if (status == 0 && keepsSavedLogins(terminalType)) {
         const bool existed = mivat::io::fileExists(g_passwordDatabasePath);
         if (CreateTableLoginInfoTable(existed, terminalType) != 0)
-            std::cout << "\nWARNING the saved-login database could not be created" << std::endl;
+            std::cout << "\nWARNING the saved-login database could not be created" << std::flush;
     }
     return status;
 }
@@ -171,7 +171,7 @@ int CreatePrivateDB_01(const std::string& /*folder: the data folder is g_basePat
                        const std::string& userId, short terminalType)
 {
     if (g_basePath.empty() || !isDecimalId(userId)) {
-        std::cout << "\nERROR CreatePrivateDB_01: no data folder or no valid user id" << std::endl;
+        std::cout << "\nERROR CreatePrivateDB_01: no data folder or no valid user id" << std::flush;
         return DatabaseError;
     }
     const std::string userFolder = g_basePath + "/" + userId;

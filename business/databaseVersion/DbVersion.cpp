@@ -84,7 +84,7 @@ bool isClientType(short terminalType)
 
 void reportFailure(const char* step, const zemto::DB::CDataBase& db)
 {
-    std::cout << "\nERROR " << step << " failed and was rolled back: " << db.lastError() << std::endl;
+    std::cout << "\nERROR " << step << " failed and was rolled back: " << db.lastError() << std::flush;
 }
 
 // The configured version text for the terminal type and database kind, or
@@ -106,7 +106,7 @@ bool configuredVersion(short terminalType, int which, std::string& text)
         try {
             loadConfig("./");
         } catch (const std::exception& e) {
-            std::cout << "\nERROR the configuration could not be loaded: " << e.what() << std::endl;
+            std::cout << "\nERROR the configuration could not be loaded: " << e.what() << std::flush;
         }
         current = configSnapshot();
     }
@@ -147,7 +147,7 @@ int UpdateDbVersion(zemto::DB::CDataBase& db, short terminalType, int which)
     int version = 0;
     if (!parseSchemaVersion(text, version)) {
         std::cout << "\nERROR the configured schema version \"" << text << "\" is not a number"
-                  << std::endl;
+                  << std::flush;
         return DatabaseError;
     }
     return setUserVersion(db, version);
@@ -182,7 +182,7 @@ int __UpdateDbVersion(short terminalType)
     int configured = 0;
     if (!parseSchemaVersion(text, configured)) {
         std::cout << "\nERROR the configured private schema version \"" << text
-                  << "\" is not a number" << std::endl;
+                  << "\" is not a number" << std::flush;
         return DatabaseError;
     }
     if (configured > 1)

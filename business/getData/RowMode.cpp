@@ -32,7 +32,7 @@ int RowMode<Table>::apply(zemto::DB::CDataBase& db, const Row& row, const std::s
 {
     if (table != layout().table) {
         std::cout << "\nERROR a " << layout().table << " row cannot be applied to \"" << table
-                  << "\"" << std::endl;
+                  << "\"" << std::flush;
         return -1;
     }
     std::string error;
@@ -40,7 +40,7 @@ int RowMode<Table>::apply(zemto::DB::CDataBase& db, const Row& row, const std::s
         // Skipping keeps the rest of the table flowing; stopping here would
         // leave the version before this row, and every later heartbeat would
         // meet the same row again.
-        std::cout << "\nWARNING a bad " << table << " row was skipped: " << error << std::endl;
+        std::cout << "\nWARNING a bad " << table << " row was skipped: " << error << std::flush;
         return -1;
     }
 

@@ -18,7 +18,7 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
     const TableLayout* layout = findLayout(table);
     if (!layout) {
         std::cout << "\nERROR rows cannot be applied to the unknown table \"" << table << "\""
-                  << std::endl;
+                  << std::flush;
         return -1;
     }
     if (deleted) {

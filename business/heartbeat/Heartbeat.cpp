@@ -109,7 +109,7 @@ int applyToDatabase(zemto::DB::CDataBase& db, const char* which, const TableText
     zemto::DB::Transaction transaction(db);
     if (transaction.beginResult() != 0) {
         std::cout << "\nERROR heartbeat: no transaction on the " << which
-                  << " database: " << db.lastError() << std::endl;
+                  << " database: " << db.lastError() << std::flush;
         return kLocalError;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -118,7 +118,7 @@ int applyToDatabase(zemto::DB::CDataBase& db, const char* which, const TableText
     }
     if (transaction.commit() != 0) {
         std::cout << "\nERROR heartbeat: the " << which
-                  << " database did not commit: " << db.lastError() << std::endl;
+                  << " database did not commit: " << db.lastError() << std::flush;
         return kLocalError;
     }
     return 0;
@@ -166,7 +166,7 @@ public:
         if (count_ == 0)
             return;
         std::cout << "\nWARNING heartbeat: " << count_ << " rows of " << table
-                  << " skipped, SQLite code " << code_ << " (" << message_ << ")" << std::endl;
+                  << " skipped, SQLite code " << code_ << " (" << message_ << ")" << std::flush;
     }
 
 private:
@@ -447,7 +447,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
                 applyRow(row);
             }
         } catch (const std::exception& e) {
-            std::cout << e.what() << std::endl;
+            std::cout << '\n' << e.what() << std::flush;
             complete = false;
         }
     } else {
@@ -460,7 +460,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
             for (Json::ArrayIndex i = 0; i < rows.size(); ++i)
                 applyRow(rows[i]);
         } catch (const std::exception& e) {
-            std::cout << e.what() << std::endl;
+            std::cout << '\n' << e.what() << std::flush;
             complete = false;
         }
     }
@@ -469,7 +469,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
     if (!keepVersions && version) {
         if (updateDataVersion(db, versionKey, *version) != 0) {
             std::cout << "\nERROR heartbeat: the version of " << table
-                      << " did not advance: " << db.lastError() << std::endl;
+                      << " did not advance: " << db.lastError() << std::flush;
             return -1;
         }
     }

@@ -172,9 +172,9 @@ void heartbeatThread(const ThreadStart& start)
         if (holdsLink)
             runPasses(start);
     } catch (const std::exception& e) {
-        std::cout << "\nERROR heartbeat thread: " << e.what() << std::endl;
+        std::cout << "\nERROR heartbeat thread: " << e.what() << std::flush;
     } catch (...) {
-        std::cout << "\nERROR heartbeat thread: unknown error" << std::endl;
+        std::cout << "\nERROR heartbeat thread: unknown error" << std::flush;
     }
     // The database connections are closed by now; the link goes too, since
     // the next thread may belong to another session and server list.
@@ -198,7 +198,7 @@ void retireRunningLocked()
 void startHeartbeat(HeartKind kind)
 {
     if (onHeartbeatThread) {
-        std::cout << "\nERROR heartbeat: a heartbeat thread cannot start another" << std::endl;
+        std::cout << "\nERROR heartbeat: a heartbeat thread cannot start another" << std::flush;
         return;
     }
     // The caller may be the GUI thread: it never waits here. A thread being
@@ -214,7 +214,7 @@ void startHeartbeat(HeartKind kind)
         std::thread([start] { heartbeatThread(*start); }).detach();
     } catch (const std::system_error& e) {
         g_heartbeatRunning = --liveThreads > 0;
-        std::cout << "\nERROR heartbeat: the thread cannot start: " << e.what() << std::endl;
+        std::cout << "\nERROR heartbeat: the thread cannot start: " << e.what() << std::flush;
     }
 }
 

@@ -24,7 +24,7 @@ std::atomic<int> runningPolls{0};
 
 void confirmed(const std::string& json)
 {
-    std::cout << "\nINFO " << "Zemto云app扫码授权登录成功" << std::endl;
+    std::cout << "\nINFO " << "Zemto云app扫码授权登录成功" << std::flush;
     Json::Value root;
     readOutsideJson(json, root);
 
@@ -64,15 +64,15 @@ void listenScanCodeData_01(const std::string& scanCode)
             try {
                 poll(code);
             } catch (const std::exception& e) {
-                std::cout << "\nERROR scan-code poll: " << e.what() << std::endl;
+                std::cout << "\nERROR scan-code poll: " << e.what() << std::flush;
             } catch (...) {
-                std::cout << "\nERROR scan-code poll: unknown error" << std::endl;
+                std::cout << "\nERROR scan-code poll: unknown error" << std::flush;
             }
             --runningPolls;
         }).detach();
     } catch (const std::system_error& e) {
         --runningPolls;
-        std::cout << "\nERROR scan-code poll: the thread cannot start: " << e.what() << std::endl;
+        std::cout << "\nERROR scan-code poll: the thread cannot start: " << e.what() << std::flush;
     }
 }
 

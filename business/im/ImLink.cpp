@@ -291,7 +291,7 @@ int16_t reconnect(uint64_t generation)
     std::string message;
     const int16_t code = connectWithVersion(clientVersion, deviceToken, &generation, message, nullptr);
     if (code < 0 && !stopRequested(generation)) {
-        std::cout << "\nWARNING waitMessage: reconnect failed (" << code << ")" << std::endl;
+        std::cout << "\nWARNING waitMessage: reconnect failed (" << code << ")" << std::flush;
     }
     return code;
 }
@@ -390,7 +390,7 @@ void receiveLoop(uint64_t generation)
 {
     const Entry entry = enterLoop(generation);
     if (entry == Entry::Refused) {
-        std::cout << "\nWARNING waitMessage: a receive loop already reads the link" << std::endl;
+        std::cout << "\nWARNING waitMessage: a receive loop already reads the link" << std::flush;
     }
     if (entry != Entry::Registered) {
         return;
@@ -398,9 +398,9 @@ void receiveLoop(uint64_t generation)
     try {
         runLoop(generation);
     } catch (const std::exception& e) {
-        std::cout << "\nERROR waitMessage: " << e.what() << std::endl;
+        std::cout << "\nERROR waitMessage: " << e.what() << std::flush;
     } catch (...) {
-        std::cout << "\nERROR waitMessage: unknown error" << std::endl;
+        std::cout << "\nERROR waitMessage: unknown error" << std::flush;
     }
     leaveLoop();
 }

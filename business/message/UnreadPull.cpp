@@ -69,23 +69,23 @@ void logSkipped(const Json::Value& conversation, int result)
     const std::string id = conversation.isObject() && conversation["conversation_id"].isString()
                                ? conversation["conversation_id"].asString()
                                : std::string("?");
-    std::cout << "\nWARNING unread pull: conversation " << id << " skipped (" << result << ")" << std::endl;
+    std::cout << "\nWARNING unread pull: conversation " << id << " skipped (" << result << ")" << std::flush;
 }
 
 void logSkippedMessages(const SaveContext& context)
 {
     for (const auto& [id, result] : context.skippedMessages)
-        std::cout << "\nWARNING unread pull: message " << id << " skipped (" << result << ")" << std::endl;
+        std::cout << "\nWARNING unread pull: message " << id << " skipped (" << result << ")" << std::flush;
 }
 
 void logEnded(const char* what, int result)
 {
-    std::cout << "\nWARNING unread pull: " << what << " (" << result << "), nothing stored" << std::endl;
+    std::cout << "\nWARNING unread pull: " << what << " (" << result << "), nothing stored" << std::flush;
 }
 
 void logSessionChanged()
 {
-    std::cout << "\nWARNING unread pull: the session changed, nothing stored" << std::endl;
+    std::cout << "\nWARNING unread pull: the session changed, nothing stored" << std::flush;
 }
 
 // Stores the pulled conversations; see ThreadFunc.
@@ -263,7 +263,7 @@ int RequestUnReadMessage(short value)
         }).detach();
     } catch (const std::system_error& e) {
         --pullThreads;
-        std::cout << "\nERROR unread pull: the thread cannot start: " << e.what() << std::endl;
+        std::cout << "\nERROR unread pull: the thread cannot start: " << e.what() << std::flush;
     }
     return result;
 }
@@ -274,9 +274,9 @@ void ThreadFunc(const PullStart& start)
         std::lock_guard<std::mutex> one(pullLock());
         pullOnce(start);
     } catch (const std::exception& e) {
-        std::cout << "\nERROR unread pull: " << e.what() << std::endl;
+        std::cout << "\nERROR unread pull: " << e.what() << std::flush;
     } catch (...) {
-        std::cout << "\nERROR unread pull: unknown error" << std::endl;
+        std::cout << "\nERROR unread pull: unknown error" << std::flush;
     }
 }
 

@@ -72,11 +72,11 @@ bool Message::acceptReply(const std::vector<container::Any>& values, const std::
                           const std::string& expected)
 {
     if (typeName.empty() || values.empty()) {
-        std::cout << "Invalid message buffer." << std::endl;
+        std::cout << "\nInvalid message buffer." << std::flush;
         return false;
     }
     if (typeName != expected) {
-        std::cout << "The type " << typeName << " of the incoming template is incorrect." << std::endl;
+        std::cout << "\nThe type " << typeName << " of the incoming template is incorrect." << std::flush;
         return false;
     }
     return true;

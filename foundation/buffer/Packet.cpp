@@ -239,7 +239,7 @@ bool Packet::parse(std::vector<container::Any>& values, const uint8_t* data, uin
     const int32_t length = static_cast<int32_t>(load32(data + 2));
     // A smaller L is accepted: the reader works on the bytes it was given.
     if (receivedMagic != magic || static_cast<int64_t>(length) > static_cast<int64_t>(size - kFrameSize)) {
-        std::cout << "magic or len error: " << receivedMagic << ", " << length << std::endl;
+        std::cout << "\nmagic or len error: " << receivedMagic << ", " << length << std::flush;
         return false;
     }
 

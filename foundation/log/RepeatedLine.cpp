@@ -24,10 +24,10 @@ void RepeatedLine::write(std::ostream& out, const std::string& line)
     }
     ++written_;
     if (leftOut_ > 0) {
-        out << leftOut_ << " more \"" << label_ << "\" lines left out" << std::endl;
+        out << '\n' << leftOut_ << " more \"" << label_ << "\" lines left out" << std::flush;
         leftOut_ = 0;
     }
-    out << line << std::endl;
+    out << '\n' << line << std::flush;
 }
 
 } // namespace mivat::log

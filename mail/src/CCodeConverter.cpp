@@ -115,13 +115,13 @@ bool convertBytes(const std::string& from, const std::string& to, const char* da
 {
     const iconv_t cd = t_converters.get(from, to);
     if (cd == ConverterCache::kNone) {
-        std::cout << openFailed << std::endl;
+        std::cout << '\n' << openFailed << std::flush;
         return false;
     }
     std::string result;
     if ((isUtf8Name(from) && !CCodeConverter::isWellFormedUtf8(data, length)) || !runIconv(cd, data, length, result) ||
         (isUtf8Name(to) && !CCodeConverter::isWellFormedUtf8(result.data(), result.size()))) {
-        std::cout << convertFailed << std::endl;
+        std::cout << '\n' << convertFailed << std::flush;
         return false;
     }
     out = std::move(result);
@@ -151,7 +151,7 @@ int intoBuffer(const std::string& from, const std::string& to, const char* in, s
     if (!convertBytes(from, to, in, inLength, result, openFailed, convertFailed))
         return -1;
     if (result.size() > outSize) {
-        std::cout << convertFailed << std::endl;
+        std::cout << '\n' << convertFailed << std::flush;
         return -1;
     }
     std::memcpy(out, result.data(), result.size());
@@ -175,7 +175,7 @@ std::string CCodeConverter::transcoingIconv(const std::string& from, const std::
     std::string out;
     if (convert(from, to, text, out))
         return out;
-    std::cout << "transcoingIconv from " << from << " to " << to << " error!" << std::flush;
+    std::cout << "\ntranscoingIconv from " << from << " to " << to << " error!" << std::flush;
     return isUtf8Name(to) ? std::string() : text;
 }
 
@@ -212,7 +212,7 @@ int CCodeConverter::GB2312ToUTF_8(std::string& out, const char* bytes, size_t le
     if (!bytes)
         return -1;
     if (!convert("gbk", "utf-8", std::string(bytes, length), out)) {
-        std::cout << "transcoingIconv from gbk to utf-8 error!" << std::flush;
+        std::cout << "\ntranscoingIconv from gbk to utf-8 error!" << std::flush;
         return -1;
     }
     return 0;
@@ -278,7 +278,7 @@ std::string CCodeConverter::AnyToUTF8(const std::string& charset, const std::str
     if (toUtf8(charset, text, out))
         return out;
     if (CStringHelper::strncasecmp(charset, "GBK"))
-        std::cout << "On CParseMime::AnyToUTF8 GBKToUTF8 fail!" << std::endl;
+        std::cout << "\nOn CParseMime::AnyToUTF8 GBKToUTF8 fail!" << std::flush;
     return std::string();
 }
 

@@ -89,7 +89,7 @@ std::string randTag()
 CSocket::CSocket(const std::string& host, int port, int timeoutMs)
     : m_host(host), m_port(static_cast<uint16_t>(port)), m_timeoutMs(timeoutMs)
 {
-    std::cout << "hostname:" << m_host << " port:" << m_port << std::endl;
+    std::cout << "\nhostname:" << m_host << " port:" << m_port << std::flush;
     createSocket();
 }
 
@@ -207,13 +207,13 @@ bool CSocket::fill()
             return true;
         }
         if (n == 0) {
-            std::cout << "server close socket" << std::endl;
+            std::cout << "\nserver close socket" << std::flush;
             return fail(kPeerClosed);
         }
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            std::cout << "disconnect" << std::endl;
+            std::cout << "\ndisconnect" << std::flush;
             return fail(kIoFailed);
         }
         if (!waitFor(m_fd, POLLIN, m_timeoutMs))

@@ -193,9 +193,9 @@ SqlParams asTexts(const std::vector<std::string>* values)
 
 void log(const char* level, const std::string& text)
 {
-    // A log entry starts on a line of its own and ends its line, so that
-    // whatever is written after it is not glued to it.
-    std::cout << '\n' << level << text << '\n' << std::flush;
+    // A log entry opens its own line; the next entry's line break ends it,
+    // as every log line of the client does.
+    std::cout << '\n' << level << text << std::flush;
 }
 
 void appendError(std::string& errText, const std::string& message)

@@ -91,8 +91,8 @@ bool readWord(const std::string& header, size_t at, EncodedWord& word)
 bool decodeWord(const EncodedWord& word, std::string& out)
 {
     if (g_trace)
-        std::cout << "chs:" << word.charset << "\nstrCode:" << word.encoding << "\nstrContent:" << word.text
-                  << std::endl;
+        std::cout << "\nchs:" << word.charset << "\nstrCode:" << word.encoding << "\nstrContent:" << word.text
+                  << std::flush;
     const bool known = CStringHelper::strncasecmp(word.encoding, "B") ||
                        CStringHelper::strncasecmp(word.encoding, "Q");
     if (!known || word.charset.empty())

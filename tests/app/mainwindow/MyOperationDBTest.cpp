@@ -121,7 +121,7 @@ TEST_F(MailOperationDb, TheOpenNamesThePathItUses)
     ::testing::internal::CaptureStdout();
     { myOperationDB db("database/user.db"); }
     const std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "\nINFO g_privateDatabasePath:" + g_privateDatabasePath + "\n");
+    EXPECT_EQ(output, "\nINFO g_privateDatabasePath:" + g_privateDatabasePath);
 }
 
 } // namespace

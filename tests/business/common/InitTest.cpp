@@ -84,9 +84,9 @@ TEST(Init, ThroughTheCInterfaceAFailedStartIsALogLineAndLeavesThePacketLayer)
         const char* logLine;
     };
     const std::vector<Case> cases = {
-        {"missing key", "sys.name=zemto\n", "\nERROR init: map::at:  key not found\n"},
+        {"missing key", "sys.name=zemto\n", "\nERROR init: map::at:  key not found"},
         {"invalid key", configFor(true, "AAAA"),
-         "\nERROR init: sys.security.publicKey does not hold a valid key text\n"},
+         "\nERROR init: sys.security.publicKey does not hold a valid key text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +103,7 @@ TEST(Init, ThroughTheCInterfaceAFailedStartIsALogLineAndLeavesThePacketLayer)
 
     ::testing::internal::CaptureStdout();
     init(nullptr, -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nERROR init: the folder argument is not a text\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nERROR init: the folder argument is not a text");
 }
 
 TEST(DeploymentSetting, IsReadFromTheLoadedFileAndEmptyWhenAbsent)

@@ -85,8 +85,8 @@ TEST_F(MessageTest, DeserializeFillsTheReplyAndHandsBackTheCallName)
 
 TEST_F(MessageTest, UndecodableRepliesFailWithTheirLine)
 {
-    const std::string castLine = std::string("can not cast ") + typeid(std::string).name() + " to " +
-                                 typeid(int).name() + "\n";
+    const std::string castLine = std::string("\ncan not cast ") + typeid(std::string).name() + " to " +
+                                 typeid(int).name();
     Bytes otherMagic = packetOf("StatusResponse_01", short{0}, std::string("m"), 1ULL);
     otherMagic[1] = 0x69;
     Bytes cut = packetOf("StatusResponse_01", short{0}, std::string("m"), 1ULL);
@@ -99,15 +99,15 @@ TEST_F(MessageTest, UndecodableRepliesFailWithTheirLine)
     };
     const Case cases[] = {
         {"another class", packetOf("StatusResponse_02", short{0}, std::string("m"), 1ULL),
-         "The type StatusResponse_02 of the incoming template is incorrect.\n"},
+         "\nThe type StatusResponse_02 of the incoming template is incorrect."},
         {"same name in other case", packetOf("statusresponse_01", short{0}, std::string("m"), 1ULL),
-         "The type statusresponse_01 of the incoming template is incorrect.\n"},
-        {"no fields", packetOf("StatusResponse_01"), "Invalid message buffer.\n"},
-        {"no type name", packetOf("", short{0}, std::string("m"), 1ULL), "Invalid message buffer.\n"},
+         "\nThe type statusresponse_01 of the incoming template is incorrect."},
+        {"no fields", packetOf("StatusResponse_01"), "\nInvalid message buffer."},
+        {"no type name", packetOf("", short{0}, std::string("m"), 1ULL), "\nInvalid message buffer."},
         {"a field of another type", packetOf("StatusResponse_01", short{0}, 5, 1ULL), castLine},
         {"too few fields", packetOf("StatusResponse_01", short{0}, std::string("m")), ""},
-        {"wrong magic", otherMagic, "magic or len error: 9321, " + std::to_string(otherMagic.size() - 6) + "\n"},
-        {"cut short", cut, "magic or len error: 9320, " + std::to_string(cut.size() + 5 - 6) + "\n"},
+        {"wrong magic", otherMagic, "\nmagic or len error: 9321, " + std::to_string(otherMagic.size() - 6)},
+        {"cut short", cut, "\nmagic or len error: 9320, " + std::to_string(cut.size() + 5 - 6)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

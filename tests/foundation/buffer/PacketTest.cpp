@@ -103,9 +103,9 @@ TEST(PacketTest, TrailerMismatchIsReportedPerByteAndNotAFailure)
         std::string output;
     };
     const Case cases[] = {
-        {"last byte", {16}, "MD5 valid error.\n"},
-        {"first trailer byte", {15}, "MD5 valid error.\n"},
-        {"both trailer bytes", {15, 16}, "MD5 valid error.\nMD5 valid error.\n"},
+        {"last byte", {16}, "\nMD5 valid error."},
+        {"first trailer byte", {15}, "\nMD5 valid error."},
+        {"both trailer bytes", {15, 16}, "\nMD5 valid error.\nMD5 valid error."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +131,8 @@ TEST(PacketTest, FrameChecksOnMagicAndLength)
         std::string output;
     };
     const Case cases[] = {
-        {"wrong magic", 0x1235, 11, false, "magic or len error: 4660, 11\n"},
-        {"L one past the bytes", kMagic, 12, false, "magic or len error: 4660, 12\n"},
+        {"wrong magic", 0x1235, 11, false, "\nmagic or len error: 4660, 11"},
+        {"L one past the bytes", kMagic, 12, false, "\nmagic or len error: 4660, 12"},
         {"L with the top bit set reads as negative and passes", kMagic, 0xFFFFFFFF, true, ""},
         {"L smaller than the bytes passes", kMagic, 5, true, ""},
     };

@@ -13,7 +13,7 @@ namespace {
 
 std::string castLine(const std::type_info& wanted, const std::type_info& held)
 {
-    return std::string("can not cast ") + wanted.name() + " to " + held.name() + "\n";
+    return std::string("\ncan not cast ") + wanted.name() + " to " + held.name();
 }
 
 template <typename T>

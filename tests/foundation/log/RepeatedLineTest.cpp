@@ -14,11 +14,14 @@ namespace {
 
 using Clock = RepeatedLine::Clock;
 
-// Lines of `text`, without the last line end.
+// Lines of `text`: each line opens with its line break.
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::istringstream in(text);
+    if (text.empty())
+        return lines;
+    EXPECT_EQ(text.front(), '\n') << text;
+    std::istringstream in(text.substr(1));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;

@@ -140,18 +140,18 @@ TEST(Charset, FailuresAreReportedAndNeverPassedOffAsUtf8)
     const std::string badGbk = "ab\x81";
     const std::vector<Case> cases = {
         {"invalid UTF-8 to GBK comes back as it was", [&] { return CCodeConverter::Utf8ToGbk(badUtf8); }, badUtf8,
-         "iconv failed!!!\ntranscoingIconv from utf-8 to gbk error!"},
+         "\niconv failed!!!\ntranscoingIconv from utf-8 to gbk error!"},
         {"a character GBK lacks", [] { return CCodeConverter::Utf8ToGbk("\xF0\x9F\x98\x80"); }, "\xF0\x9F\x98\x80",
-         "iconv failed!!!\ntranscoingIconv from utf-8 to gbk error!"},
+         "\niconv failed!!!\ntranscoingIconv from utf-8 to gbk error!"},
         {"GBK cut short", [&] { return CCodeConverter::GbkToUtf8(badGbk); }, "",
-         "iconv failed!!!\ntranscoingIconv from gbk to utf-8 error!"},
+         "\niconv failed!!!\ntranscoingIconv from gbk to utf-8 error!"},
         {"GBK through the dispatcher", [&] { return CCodeConverter::AnyToUTF8("GBK", badGbk); }, "",
-         "iconv failed!!!\nOn CParseMime::AnyToUTF8 GBKToUTF8 fail!\n"},
-        {"text claimed UTF-8", [&] { return CCodeConverter::AnyToUTF8("utf-8", badUtf8); }, "", "iconv failed!!!\n"},
+         "\niconv failed!!!\nOn CParseMime::AnyToUTF8 GBKToUTF8 fail!"},
+        {"text claimed UTF-8", [&] { return CCodeConverter::AnyToUTF8("utf-8", badUtf8); }, "", "\niconv failed!!!"},
         {"an unknown charset", [] { return CCodeConverter::transcoingIconv("x-no-such", "gbk", "abc"); }, "abc",
-         "iconv_open failed!!!\ntranscoingIconv from x-no-such to gbk error!"},
+         "\niconv_open failed!!!\ntranscoingIconv from x-no-such to gbk error!"},
         {"an unknown charset into UTF-8", [] { return CCodeConverter::AnyToUTF8("x-no-such", "abc"); }, "",
-         "iconv_open failed!!!\n"},
+         "\niconv_open failed!!!"},
         {"empty text", [] { return CCodeConverter::Utf8ToGbk(""); }, "", ""},
         {"a zero byte ends the text", [] { return CCodeConverter::Utf8ToGbk(std::string("ab\0cd", 5)); }, "ab", ""},
         {"ISO-8859-1 is converted", [] { return CCodeConverter::AnyToUTF8("ISO-8859-1", "Andr\xE9"); },
@@ -233,7 +233,7 @@ TEST(Charset, BufferFormsClearTheBufferAndRefuseWhatDoesNotFit)
     EXPECT_EQ(std::string(buffer, 3), std::string(3, '\0'));
     EXPECT_EQ(CCodeConverter::UTF_8ToGB2312(buffer, sizeof buffer, "\xC3(", 2), -1);
     EXPECT_EQ(CCodeConverter::code_convert("x-no-such", "gbk", "a", 1, buffer, sizeof buffer), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "iconv failed!!!\niconv fail\niconv_open failed!!!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\niconv failed!!!\niconv fail\niconv_open failed!!!");
     EXPECT_EQ(CCodeConverter::UTF_8ToGB2312(buffer, sizeof buffer, kZhongWenUtf8.data(), 6), 0);
     EXPECT_EQ(std::string(buffer, 4), kZhongWenGbk);
 }

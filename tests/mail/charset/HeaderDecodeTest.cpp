@@ -76,7 +76,7 @@ TEST(HeaderDecode, TraceLinesOnlyWhenAskedFor)
     swap_code::DecodeAndToLocal("=?UTF-8?B?5Lit?=");
     const std::string output = testing::internal::GetCapturedStdout();
     swap_code::setTrace(false);
-    EXPECT_EQ(output, "chs:UTF-8\nstrCode:B\nstrContent:5Lit\n");
+    EXPECT_EQ(output, "\nchs:UTF-8\nstrCode:B\nstrContent:5Lit");
 }
 
 TEST(HeaderDecode, TransferEncodingsUndone)

@@ -196,7 +196,7 @@ TEST_F(MailTables, SelectsFillTheListsRowByRowAndById)
     Texts values, columns;
     testing::internal::CaptureStdout();
     EXPECT_EQ(db_->SelectAll("t_email", values, columns, err_), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nINFO myOperationDB::SelectAll:SELECT * FROM \"t_email\"\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nINFO myOperationDB::SelectAll:SELECT * FROM \"t_email\"");
     EXPECT_EQ(values, Texts({"1", "a@x", "2", ""}));
     EXPECT_EQ(columns, Texts({"id", "email", "id", "email"}));
 
