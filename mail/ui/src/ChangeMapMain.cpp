@@ -78,6 +78,11 @@ ChangeMapDialog::ChangeMapDialog(wxWindow* parent, wxWindowID id, const wxString
     column->AddStretchSpacer(1);
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_doneButton);
+    // Opened without a place, it comes up over its opener rather than at
+    // the screen's corner.
+    if (pos == wxDefaultPosition && parent)
+        CentreOnParent();
 }
 
 ChangeMapDialog::~ChangeMapDialog() = default;

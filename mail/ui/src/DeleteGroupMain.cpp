@@ -79,6 +79,7 @@ DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxSt
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     column->AddSpacer(5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_okButton);
 }
 
 DeleteGroupDialog::~DeleteGroupDialog() = default;

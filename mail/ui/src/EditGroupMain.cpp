@@ -81,6 +81,7 @@ EditGroupDialog::EditGroupDialog(wxWindow* parent, wxWindowID id, const wxString
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     column->AddSpacer(5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_okButton);
     m_text->SetFocus();
 }
 

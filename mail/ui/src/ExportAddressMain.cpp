@@ -92,6 +92,7 @@ ExportAddressDialog::ExportAddressDialog(wxWindow* parent, wxWindowID id, const 
     column->AddSpacer(43);
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_ok);
     m_pathBox->SetFocus();
 }
 

@@ -155,6 +155,8 @@ void LoadAddressDialog::showPage(bool mapping)
                              static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_map),
                              static_cast<wxWindow*>(m_back), static_cast<wxWindow*>(m_done)})
         window->Show(mapping);
+    // Enter goes on to the next page, and on the last one finishes.
+    m_frame->setDefaultButton(mapping ? m_done : m_next);
     m_column->Layout();
 }
 

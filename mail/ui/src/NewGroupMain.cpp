@@ -83,6 +83,7 @@ NewGroupDialog::NewGroupDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_column->Add(m_error, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_column->AddSpacer(55);
     m_frame->nest(m_column);
+    m_frame->setDefaultButton(m_okButton);
     m_column->Show(m_error, false);
     content->Layout();
     m_text->SetFocus();

@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -21,14 +22,34 @@ namespace zemto::test {
 // A result no dialog gives: the test had to end the loop itself.
 inline constexpr int kLoopLeftOpen = -4242;
 
-// Shows `dialog` modally, runs `act` inside its loop, and returns the modal
-// result. A loop that `act` left running is ended with kLoopLeftOpen.
+// How long a dialog may take to appear on the screen. Under a window manager
+// a dialog is mapped a little after its loop starts, and a busy machine
+// stretches that.
+inline constexpr std::chrono::seconds kMapLimit(10);
+
+// Waits until `window` is on the screen, as the user meets it; false, with a
+// failure naming it, when it does not come within kMapLimit.
+inline bool waitMapped(wxWindow* window, const char* what = "dialog")
+{
+    if (pumpUntil([window] { return window->IsShownOnScreen(); }, kMapLimit)) {
+        pump();
+        return true;
+    }
+    ADD_FAILURE() << "the " << what << " did not appear on the screen within " << kMapLimit.count() << " s";
+    return false;
+}
+
+// Shows `dialog` modally, runs `act` inside its loop once the dialog is on
+// the screen, and returns the modal result. A loop that `act` left running,
+// or a dialog that never appeared, is ended with kLoopLeftOpen.
 inline int runModal(wxDialog* dialog, const std::function<void(wxDialog*)>& act)
 {
     bool acted = false;
     dialog->CallAfter([dialog, &act, &acted] {
-        acted = true;
-        act(dialog);
+        if (waitMapped(dialog)) {
+            acted = true;
+            act(dialog);
+        }
         if (dialog->IsModal())
             dialog->EndModal(kLoopLeftOpen);
     });

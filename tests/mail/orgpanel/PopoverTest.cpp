@@ -75,9 +75,12 @@ TEST_F(Popover, FormsByType)
         EXPECT_NE(wxWindow::FindWindowById(addressBookPopover::kConfirmId, form), nullptr);
         EXPECT_NE(wxWindow::FindWindowById(addressBookPopover::kCancelId, form), nullptr);
 
-        // Centred on the parent; type 1 then 500 pixels to the right.
+        // Centred on the parent; type 1 then 500 pixels to the right, but
+        // no further than the screen's right edge (1280 wide).
         const wxPoint centred = parent->GetScreenPosition() + (parent->GetSize() - form->GetSize()) / 2;
-        EXPECT_EQ(form->GetPosition(), centred + wxPoint(c.type == 1 ? 500 : 0, 0));
+        const wxPoint expected = c.type == 1 ? wxPoint(1280 - form->GetSize().x, centred.y) : centred;
+        EXPECT_EQ(form->GetPosition(), expected);
+        EXPECT_LE(form->GetRect().GetRight(), 1279);
         if (c.type == 7 || c.type == 8) {
             form->Show();
             saveScreenshot(form, "mail-popover-" + std::to_string(c.type) + ".png");
