@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zemto::test {
@@ -56,6 +57,44 @@ inline int runModal(wxDialog* dialog, const std::function<void(wxDialog*)>& act)
     const int result = dialog->ShowModal();
     EXPECT_TRUE(acted);
     return result;
+}
+
+// The dialog of type D whose modal loop runs, if any.
+template <class D>
+D* modalDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<D*>(window); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+// Runs `act` on the modal dialog of type D that the code run next opens,
+// once it is on the screen, and ends its loop if `act` left it running. The
+// toolkit's queue is polled until such a dialog runs, within kMapLimit: a
+// dialog that never opens is a failure with a message, not a hang. `seen`
+// tells whether one opened.
+template <class D>
+void whenModal(std::function<void(D*)> act, std::shared_ptr<bool> seen = std::make_shared<bool>(false),
+               std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kMapLimit)
+{
+    wxTheApp->CallAfter([act, seen, deadline] {
+        D* dialog = modalDialog<D>();
+        if (!dialog) {
+            if (std::chrono::steady_clock::now() < deadline) {
+                wxMilliSleep(5);
+                whenModal<D>(act, seen, deadline);
+            } else {
+                ADD_FAILURE() << "no modal dialog of the expected kind opened within " << kMapLimit.count() << " s";
+            }
+            return;
+        }
+        *seen = true;
+        if (waitMapped(dialog))
+            act(dialog);
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
 }
 
 // The button event a control with `id` sends when clicked; where no control
