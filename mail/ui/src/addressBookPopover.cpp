@@ -230,6 +230,13 @@ void addressBookPopover::buildButtons()
     m_buttonRow->AddSpacer(10);
     m_buttonRow->Add(m_cancelButton, 0, wxALL, 5);
     m_buttonRow->AddSpacer(10);
+    // Made before the form, the two buttons follow it for Tab, so that the
+    // form's first field is the first stop.
+    wxWindow* last = m_content->GetChildren().GetLast()->GetData();
+    if (last != m_cancelButton) {
+        m_confirmButton->MoveAfterInTabOrder(last);
+        m_cancelButton->MoveAfterInTabOrder(m_confirmButton);
+    }
 }
 
 void addressBookPopover::CenterOnParent()

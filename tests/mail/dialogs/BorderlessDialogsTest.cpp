@@ -24,6 +24,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -314,10 +315,14 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
         wxDialog* dialog = c.make(owner_, made);
         const wxPoint shown = c.centres ? dialog->GetPosition() : made + c.firstMove;
         dialog->Show();
-        t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
-        t::pump();
-        EXPECT_EQ(dialog->GetPosition(), shown);
+        ASSERT_TRUE(t::waitMapped(dialog));
         wxWindow* content = c.frame(dialog).content();
+        // A window manager may report an interim place while it maps the
+        // dialog: the place that counts is the one it settles at.
+        t::pumpUntil([&] {
+            return dialog->GetPosition() == shown && content->ClientToScreen(wxPoint(0, 0)) == shown + wxPoint(3, 3);
+        }, std::chrono::seconds(3));
+        EXPECT_EQ(dialog->GetPosition(), shown);
 
         // The pointer grips the content 10 pixels inside; `to` drags the
         // dialog's corner to `corner`. Pointer positions go through the
@@ -332,12 +337,18 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
         };
         settle();
         const wxPoint gripOffset = content->ClientToScreen(grip) - dialog->GetPosition();
+        // Where the dialog is once a window manager has placed it, if it
+        // comes to `expected` within a moment.
+        const auto at = [&](const wxPoint& expected) {
+            t::pumpUntil([&] { return dialog->GetPosition() == expected; }, std::chrono::seconds(2));
+            return dialog->GetPosition();
+        };
         auto to = [&](const wxPoint& corner) {
             t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(corner + gripOffset), true);
             settle();
         };
         t::sendMouse(content, wxEVT_MOTION, grip, false); // hovering moves nothing
-        EXPECT_EQ(dialog->GetPosition(), shown);
+        EXPECT_EQ(at(shown), shown);
         t::sendMouse(content, wxEVT_LEFT_DOWN, grip, true);
         EXPECT_TRUE(content->HasCapture());
 
@@ -351,7 +362,7 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
                 : std::vector<wxPoint>{wxPoint(-500, -300), wxPoint(1500, 1200), wxPoint(40, 40)};
             for (const wxPoint corner : corners) {
                 to(corner);
-                EXPECT_EQ(dialog->GetPosition(), corner);
+                EXPECT_EQ(at(corner), corner);
             }
         } else {
             for (bool wide : {false, true}) {
@@ -362,18 +373,18 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
                 SCOPED_TRACE(wide ? "wide area" : "normal area");
                 const wxPoint inside = made + wxPoint(b.left + 1, b.top + 1);
                 to(inside);
-                ASSERT_EQ(dialog->GetPosition(), inside);
+                ASSERT_EQ(at(inside), inside);
                 to(made + wxPoint(b.right - 1, b.bottom - 1));
-                EXPECT_EQ(dialog->GetPosition(), made + wxPoint(b.right - 1, b.bottom - 1));
+                EXPECT_EQ(at(made + wxPoint(b.right - 1, b.bottom - 1)), made + wxPoint(b.right - 1, b.bottom - 1));
                 // Every bound is exclusive: the dialog stays where it was.
                 const wxPoint last = dialog->GetPosition();
                 for (const wxPoint outside : {made + wxPoint(b.right, 0), made + wxPoint(b.left, 0),
                                               made + wxPoint(0, b.bottom), made + wxPoint(0, b.top)}) {
                     to(outside);
-                    EXPECT_EQ(dialog->GetPosition(), last) << outside.x << "," << outside.y;
+                    EXPECT_EQ(at(last), last) << outside.x << "," << outside.y;
                 }
                 to(made);
-                EXPECT_EQ(dialog->GetPosition(), made) << "follows again once back inside";
+                EXPECT_EQ(at(made), made) << "follows again once back inside";
             }
         }
         t::sendMouse(content, wxEVT_LEFT_UP, grip);
@@ -388,7 +399,7 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
         if (c.outerLineDrags) {
             const wxPoint corner = made + wxPoint(2, 2);
             t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(corner + lineOffset), true);
-            EXPECT_EQ(dialog->GetPosition(), corner);
+            EXPECT_EQ(at(corner), corner);
             t::sendMouse(content, wxEVT_LEFT_UP, grip);
             EXPECT_FALSE(content->HasCapture());
         }
@@ -402,6 +413,7 @@ TEST_F(BorderlessDialogs, TheGroupDeletionExampleMovesOnlyBetween27And635)
     dialog->Show();
     ASSERT_TRUE(t::waitMapped(dialog));
     wxWindow* content = dialog->frame().content();
+    t::pumpUntil([&] { return dialog->GetPosition() == wxPoint(330, 280); }, std::chrono::seconds(3));
     const auto settle = [&] {
         t::pumpUntil([&] { return content->ClientToScreen(wxPoint(0, 0)) == dialog->GetPosition() + wxPoint(3, 3); },
                      std::chrono::seconds(2));
@@ -471,6 +483,71 @@ TEST_F(BorderlessDialogs, HintDialogSettersAndConfirmationQuestions)
     warning->SetMessage(zemto::mail::utf8("请选择要导入的文件"));
     EXPECT_EQ(warning->GetMessage(), zemto::mail::utf8("请选择要导入的文件"));
     delete warning;
+}
+
+// The answer buttons of the hint and confirmation dialogs read at 4.5:1 or
+// better against their fill, and a long question wraps inside the dialog
+// with the buttons still in view.
+double luminance(const wxColour& c)
+{
+    const auto channel = [](unsigned char v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+}
+
+double contrast(const wxColour& a, const wxColour& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(BorderlessDialogs, AnswerButtonsReadAndLongQuestionsWrap)
+{
+    const wxString question = zemto::mail::utf8(
+        "这封邮件的主题为空，而且收件人列表里有三个地址不在通讯录中，附件也超过了建议的大小，您是否仍然要继续发送这封邮件？");
+    auto* hint = new HintDialog(owner_, wxID_ANY, "t", wxPoint(100, 100), wxSize(482, 217));
+    hint->setNoticeContent(question);
+    auto* ask = new DeleteContactDialog(owner_, wxID_ANY, "t", wxPoint(100, 400));
+    const wxSize askSize = ask->GetSize();
+    ask->SetContent(question);
+    EXPECT_EQ(ask->GetSize(), askSize);
+    struct Shown {
+        wxDialog* dialog;
+        const BorderlessFrame& frame;
+        int answer;
+        wxString label;
+        const char* shot;
+    } const shown[] = {{hint, hint->frame(), 1800, hint->noticeContent(), "mail-hint-long.png"},
+                       {ask, ask->frame(), 1003, ask->GetContent(), "mail-delete-contact-long.png"}};
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.shot);
+        EXPECT_GT(s.label.Freq('\n'), 0) << "wrapped";
+        s.dialog->Show();
+        ASSERT_TRUE(t::waitMapped(s.dialog));
+        const wxImage shot = t::saveScreenshot(s.dialog, s.shot);
+        ASSERT_TRUE(shot.IsOk());
+        // Every control lies inside the content area.
+        const wxRect area = s.frame.content()->GetScreenRect();
+        for (wxWindow* control : s.frame.content()->GetChildren()) {
+            if (!control->IsShown())
+                continue;
+            EXPECT_TRUE(area.Contains(control->GetScreenRect())) << control->GetId();
+        }
+        // The answer button: its fill at the rounded shape's left end, and
+        // the pixel of its caption that stands out most from it.
+        const wxRect button(s.dialog->ScreenToClient(wxWindow::FindWindowById(s.answer, s.dialog)->GetScreenPosition()),
+                            wxSize(70, 25));
+        const wxColour fill = t::pixel(shot, button.x + 6, button.y + 12);
+        double best = 1;
+        for (int y = button.y + 4; y < button.y + 21; ++y)
+            for (int x = button.x + 10; x < button.x + 60; ++x)
+                best = std::max(best, contrast(fill, t::pixel(shot, x, y)));
+        EXPECT_GE(best, 4.5);
+    }
+    delete hint;
+    delete ask;
 }
 
 TEST_F(BorderlessDialogs, TheFieldMappingDialogKeepsTheFieldOnlyWhenDone)
