@@ -419,6 +419,12 @@ TEST_F(BorderlessDialogs, TheGroupDeletionExampleMovesOnlyBetween27And635)
                      std::chrono::seconds(2));
     };
     settle();
+    // Where the dialog is once a window manager has placed it, if it comes
+    // to `expected` within a moment.
+    const auto at = [&](const wxPoint& expected) {
+        t::pumpUntil([&] { return dialog->GetPosition() == expected; }, std::chrono::seconds(2));
+        return dialog->GetPosition();
+    };
     EXPECT_EQ(dialog->GetPosition(), wxPoint(330, 280));
     EXPECT_EQ(dialog->frame().anchor(), wxPoint(100, 100));
     const wxPoint gripOffset = content->ClientToScreen(wxPoint(10, 10)) - dialog->GetPosition();
@@ -427,7 +433,7 @@ TEST_F(BorderlessDialogs, TheGroupDeletionExampleMovesOnlyBetween27And635)
     for (const int x : {28, 634}) {
         t::sendMouse(content, wxEVT_MOTION, pointerAt(x, 300), true);
         settle();
-        EXPECT_EQ(dialog->GetPosition(), wxPoint(x, 300));
+        EXPECT_EQ(at(wxPoint(x, 300)), wxPoint(x, 300));
     }
     t::sendMouse(content, wxEVT_MOTION, pointerAt(635, 300), true);
     settle();
