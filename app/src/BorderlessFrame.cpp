@@ -232,12 +232,8 @@ std::vector<wxWindow*> BorderlessFrame::tabStops() const
 
 void BorderlessFrame::focusFirstControl()
 {
-    // A control of the content other than the close button was chosen by
-    // the dialog; the toolkit's own choice is the close button or a frame
-    // window.
-    wxWindow* focus = wxWindow::FindFocus();
-    if (focus && focus != m_closeButton && focus->GetParent() == m_content)
-        return;
+    // Whatever the toolkit picked when the window came up (a frame window,
+    // the close button, the first button it met): the first stop of Tab.
     const std::vector<wxWindow*> stops = tabStops();
     if (!stops.empty())
         stops.front()->SetFocus();

@@ -178,6 +178,8 @@ TEST_F(Panel, ActivationOpensTheContactFormOrChangesDepartment)
         type = form->type();
         name = form->nameField() ? form->nameField()->GetValue() : wxString();
         size = form->GetSize();
+        EXPECT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == form->nameField(); }, std::chrono::seconds(3)))
+            << "the name field has the focus at open";
         // The panel resizes the form to 500 x 300 after building it: the
         // frame follows to the new edges, with no grey band on the right.
         const wxImage shot = saveScreenshot(form, "mail-org-contact-form.png");
