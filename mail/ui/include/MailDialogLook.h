@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class myButton;
 class wxSizer;
 class wxStaticText;
 class wxWindow;
@@ -36,6 +37,13 @@ wxFont titleFont();
 inline const wxColour kConfirmCaption(0, 0, 0);
 // The caption colour of the grey buttons.
 inline const wxColour kCancelCaption(82, 82, 82);
+// The caption colour of the orange buttons of the other dialogs.
+inline const wxColour kOrangeCaption(255, 255, 255);
+
+// A borderless painted button of the dialogs (look 1 orange, 0 grey) with
+// its caption in `text`, on the (242,242,242) background.
+myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look, const wxColour& text,
+                        const wxSize& size = wxSize(70, 25), const wxPoint& pos = wxDefaultPosition);
 
 // `text` broken into lines no wider than `width`, as `measure` gives widths,
 // and cut to `maxLines` lines with "…" ending the last one. Lines break after

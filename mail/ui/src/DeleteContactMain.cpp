@@ -46,16 +46,8 @@ DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const 
                                   wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     // The painted buttons of the other dialogs: a native button ignores the
     // fill and would show white on light grey.
-    m_yesButton = new myButton(content, kConfirmYesId, wxEmptyString, wxDefaultPosition, wxSize(70, 25),
-                               wxBORDER_NONE, 1);
-    m_yesButton->m_label = utf8("是");
-    m_yesButton->SetForegroundColour(zemto::mail::kConfirmCaption);
-    m_yesButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_noButton = new myButton(content, kConfirmNoId, wxEmptyString, wxDefaultPosition, wxSize(70, 25),
-                              wxBORDER_NONE, 0);
-    m_noButton->m_label = utf8("否");
-    m_noButton->SetForegroundColour(zemto::mail::kCancelCaption);
-    m_noButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_yesButton = zemto::mail::paintedButton(content, kConfirmYesId, "是", 1, zemto::mail::kConfirmCaption);
+    m_noButton = zemto::mail::paintedButton(content, kConfirmNoId, "否", 0, zemto::mail::kCancelCaption);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);

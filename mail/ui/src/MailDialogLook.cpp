@@ -1,5 +1,7 @@
 #include "MailDialogLook.h"
 
+#include "myButton.h"
+
 #include <wx/arrstr.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -65,6 +67,16 @@ wxString fitLines(const wxString& text, int width, int maxLines, const std::func
         last += ellipsis;
     }
     return wxJoin(lines, '\n', '\0');
+}
+
+myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look, const wxColour& text,
+                        const wxSize& size, const wxPoint& pos)
+{
+    auto* button = new myButton(parent, id, wxEmptyString, pos, size, wxBORDER_NONE, look);
+    button->m_label = utf8(caption);
+    button->SetForegroundColour(text);
+    button->SetBackgroundColour(wxColour(242, 242, 242));
+    return button;
 }
 
 void setWrappedLabel(wxStaticText* label, const wxString& text, wxSizer* column, wxWindow* area)

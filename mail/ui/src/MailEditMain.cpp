@@ -43,16 +43,10 @@ void HintDialog::initWidgets()
                                 wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     // The painted buttons of the other dialogs: a native button ignores the
     // fill and would show white on light grey.
-    m_sureButton = new myButton(content, kHintSureId, wxEmptyString, wxDefaultPosition, wxSize(70, 26),
-                                wxBORDER_NONE, 1);
-    m_sureButton->m_label = wxString::FromUTF8("确认");
-    m_sureButton->SetForegroundColour(zemto::mail::kConfirmCaption);
-    m_sureButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton = new myButton(content, kHintCancelId, wxEmptyString, wxDefaultPosition, wxSize(70, 26),
-                                  wxBORDER_NONE, 0);
-    m_cancelButton->m_label = wxString::FromUTF8("取消");
-    m_cancelButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton->SetForegroundColour(zemto::mail::kCancelCaption);
+    m_sureButton = zemto::mail::paintedButton(content, kHintSureId, "确认", 1, zemto::mail::kConfirmCaption,
+                                              wxSize(70, 26));
+    m_cancelButton = zemto::mail::paintedButton(content, kHintCancelId, "取消", 0, zemto::mail::kCancelCaption,
+                                                wxSize(70, 26));
 }
 
 void HintDialog::initLayout()

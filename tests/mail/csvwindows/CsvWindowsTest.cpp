@@ -52,16 +52,6 @@ private:
     std::string* m_text;
 };
 
-// The one shown dialog of type D, once a nested modal loop runs it.
-template <class D>
-D* shownDialog()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<D*>(window); dialog && dialog->IsShown())
-            return dialog;
-    return nullptr;
-}
-
 std::string contents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -179,7 +169,7 @@ TEST_F(CsvWindows, PagesWarningAndMapping)
                 EXPECT_TRUE(w->GetScreenRect().Contains(map->GetScreenRect().GetPosition() + map->GetSize() / 2));
                 t::click(map, button);
             });
-            t::click(shownDialog<LoadAddressDialog>(), kLoadAddressMapId);
+            t::click(t::modalDialog<LoadAddressDialog>(), kLoadAddressMapId);
         };
         pick("公司", wxID_CANCEL); // cancelled: nothing changes
         EXPECT_EQ(w->mapping(), contactimport::defaultMapping());
