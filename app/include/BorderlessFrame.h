@@ -3,14 +3,17 @@
 #include "DialogRules.h"
 
 #include <wx/gdicmn.h>
+#include <wx/panel.h>
 
 #include <vector>
 
 class wxButton;
 class wxDialog;
+class wxFocusEvent;
 class wxKeyEvent;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
+class wxPaintEvent;
 class wxShowEvent;
 class wxSizer;
 class wxWindow;
@@ -27,6 +30,14 @@ inline constexpr int kBorderlessCloseId = 1002;
 //
 // The close button only sends its button event; the dialog decides what
 // closing means (endDialog below).
+//
+// The three windows are panels that pass the keyboard focus on to the
+// controls, so Tab moves through the controls (the close button last). With
+// the keyboard option on, the frame also gives the first control the focus
+// when the dialog opens, lets Enter press the default button (or the painted
+// button that has the focus, which Space presses too) and Escape press the
+// Cancel button, or the close button where there is none, and outlines the
+// painted button that has the focus.
 class BorderlessFrame {
 public:
     // What differs between the dialogs that use the frame.
@@ -48,9 +59,12 @@ public:
         // Replace the window style by wxBORDER_NONE after creation (only
         // cosmetic on GTK, which fixes decorations at creation).
         bool forceBorderNone = false;
-        // Escape presses a Cancel button (wxID_CANCEL) that is not a
-        // wxButton, which the toolkit does not click by itself.
-        bool escapeClicksCancel = true;
+        // The keyboard handling described above. Off, Escape and Enter get
+        // the toolkit's handling only.
+        bool keyboard = true;
+        // The windows follow the dialog's size, so that a dialog resized
+        // after construction stays framed to its edges.
+        bool fillDialog = false;
         // A press on the dialog's own window (the outermost line of the
         // frame) starts a drag as well.
         bool dragByOuterLine = false;
@@ -91,6 +105,14 @@ public:
     // endDialog for this frame's dialog.
     void end(int code) { endDialog(m_dialog, code); }
 
+    // The button Enter presses when the focus is in a box or a choice.
+    void setDefaultButton(wxWindow* button) { m_defaultButton = button; }
+    wxWindow* defaultButton() const { return m_defaultButton; }
+
+    // Sends the button event of `button` as a click on it would, when it is
+    // shown and enabled; false otherwise.
+    static bool press(wxWindow* button);
+
 private:
     void OnMouseLeftDown(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
@@ -99,9 +121,21 @@ private:
     void OnMouseEnterButtons(wxMouseEvent& event);
     void OnMouseLeaveButtons(wxMouseEvent& event);
     void OnShow(wxShowEvent& event);
-    // Escape presses the dialog's Cancel button (id wxID_CANCEL) when that is
-    // a control the toolkit does not click by itself, such as a myButton.
+    // Escape presses the dialog's Cancel button (id wxID_CANCEL), or the
+    // close button where there is none.
     void OnCharHook(wxKeyEvent& event);
+    // Enter and Space on the content's controls. Character events come after
+    // the input method had the key, so Enter that ends a composition stays
+    // with the input method.
+    void OnControlChar(wxKeyEvent& event);
+    void OnControlFocus(wxFocusEvent& event);
+    void OnContentPaint(wxPaintEvent& event);
+    // The content's controls that Tab stops at, in order.
+    std::vector<wxWindow*> tabStops() const;
+    // The first control that takes the keyboard focus gets it.
+    void focusFirstControl();
+    // Watches the content's controls for the keyboard (after nest()).
+    void watchKeys();
     void setCloseImage(const char* file);
     // The pointer position of a mouse event on the screen.
     wxPoint pointerOnScreen(const wxMouseEvent& event) const;
@@ -111,14 +145,17 @@ private:
     bool m_bounded = true;
     int m_closeId = kBorderlessCloseId;
     wxPoint m_anchorShift;
-    bool m_escapeClicksCancel = true;
+    bool m_keyboard = true;
+    bool m_fillDialog = false;
     bool m_dragByOuterLine = false;
     const bool& m_wideBounds;
     wxPoint m_anchor;
     wxPoint m_dragOffset;
-    wxWindow* m_outer = nullptr;
-    wxWindow* m_middle = nullptr;
-    wxWindow* m_content = nullptr;
+    wxPanel* m_outer = nullptr;
+    wxPanel* m_middle = nullptr;
+    wxPanel* m_content = nullptr;
     wxButton* m_closeButton = nullptr;
+    wxWindow* m_defaultButton = nullptr;
     std::vector<wxWindow*> m_hovered;
+    std::vector<wxWindow*> m_keyed;
 };

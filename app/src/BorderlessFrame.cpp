@@ -1,12 +1,18 @@
 #include "BorderlessFrame.h"
 
+#include "ButtonGeometry.h"
 #include "MainWindowApp.h"
 #include "ResourceBitmap.h"
+#include "myButton.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
@@ -49,18 +55,28 @@ private:
     std::vector<wxDialog*> m_dialogs;
 };
 
-wxWindow* frameWindow(wxWindow* parent, const wxSize& size, const wxColour& background)
+// A panel rather than a plain window: it hands the focus on to its controls
+// instead of keeping it, and moves it between them on Tab.
+wxPanel* frameWindow(wxWindow* parent, const wxSize& size, const wxColour& background)
 {
-    auto* window = new wxWindow(parent, wxID_ANY, wxDefaultPosition, size, 0);
+    auto* window = new wxPanel(parent, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL);
     window->SetBackgroundColour(background);
     return window;
 }
 
-void nestOne(wxWindow* parent, wxWindow* child)
+void nestOne(wxWindow* parent, wxWindow* child, bool fill)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(child, 0, wxALL, 1);
+    sizer->Add(child, fill ? 1 : 0, fill ? wxALL | wxEXPAND : wxALL, 1);
     parent->SetSizer(sizer);
+}
+
+// Enter in these controls means "done": the dialog's default button.
+bool entersDefault(wxWindow* control)
+{
+    if (auto* box = wxDynamicCast(control, wxTextCtrl))
+        return !box->HasFlag(wxTE_MULTILINE) && !box->HasFlag(wxTE_PROCESS_ENTER);
+    return wxDynamicCast(control, wxChoice) || wxDynamicCast(control, wxCheckBox);
 }
 
 // The About and settings dialogs: 480 x 250, moved by (210, 200) from where
@@ -72,7 +88,7 @@ BorderlessFrame::Options legacyOptions(const wxSize& windowSize, const zemto::ap
     options.limits = &limits;
     options.firstMove = wxPoint(210, 200);
     options.forceBorderNone = true;
-    options.escapeClicksCancel = false;
+    options.keyboard = false;
     return options;
 }
 
@@ -86,7 +102,7 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const wxSize& windowSize, con
 
 BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const bool& wideBounds)
     : m_dialog(dialog), m_bounded(options.limits != nullptr), m_closeId(options.closeId),
-      m_anchorShift(options.anchorShift), m_escapeClicksCancel(options.escapeClicksCancel),
+      m_anchorShift(options.anchorShift), m_keyboard(options.keyboard), m_fillDialog(options.fillDialog),
       m_dragByOuterLine(options.dragByOuterLine), m_wideBounds(wideBounds)
 {
     if (options.limits)
@@ -157,15 +173,111 @@ BorderlessFrame::~BorderlessFrame()
         button->Unbind(wxEVT_ENTER_WINDOW, &BorderlessFrame::OnMouseEnterButtons, this);
         button->Unbind(wxEVT_LEAVE_WINDOW, &BorderlessFrame::OnMouseLeaveButtons, this);
     }
+    for (wxWindow* control : m_keyed) {
+        control->Unbind(wxEVT_CHAR, &BorderlessFrame::OnControlChar, this);
+        control->Unbind(wxEVT_SET_FOCUS, &BorderlessFrame::OnControlFocus, this);
+        control->Unbind(wxEVT_KILL_FOCUS, &BorderlessFrame::OnControlFocus, this);
+    }
+    if (m_keyboard)
+        m_content->Unbind(wxEVT_PAINT, &BorderlessFrame::OnContentPaint, this);
 }
 
 void BorderlessFrame::nest(wxSizer* contentSizer)
 {
     m_content->SetSizer(contentSizer);
-    nestOne(m_middle, m_content);
-    nestOne(m_outer, m_middle);
-    nestOne(m_dialog, m_outer);
+    nestOne(m_middle, m_content, m_fillDialog);
+    nestOne(m_outer, m_middle, m_fillDialog);
+    nestOne(m_dialog, m_outer, m_fillDialog);
     m_dialog->Layout();
+    // The close button sits first in the title row but is the last stop of
+    // Tab: the dialog's own controls come before it.
+    const wxWindowList& controls = m_content->GetChildren();
+    if (!controls.empty() && controls.GetLast()->GetData() != m_closeButton)
+        m_closeButton->MoveAfterInTabOrder(controls.GetLast()->GetData());
+    if (m_keyboard)
+        watchKeys();
+}
+
+void BorderlessFrame::watchKeys()
+{
+    for (wxWindow* control : m_content->GetChildren()) {
+        if (!entersDefault(control) && !dynamic_cast<myButton*>(control))
+            continue;
+        control->Bind(wxEVT_CHAR, &BorderlessFrame::OnControlChar, this);
+        control->Bind(wxEVT_SET_FOCUS, &BorderlessFrame::OnControlFocus, this);
+        control->Bind(wxEVT_KILL_FOCUS, &BorderlessFrame::OnControlFocus, this);
+        m_keyed.push_back(control);
+    }
+    m_content->Bind(wxEVT_PAINT, &BorderlessFrame::OnContentPaint, this);
+}
+
+bool BorderlessFrame::press(wxWindow* button)
+{
+    if (!button || !button->IsShown() || !button->IsEnabled())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
+std::vector<wxWindow*> BorderlessFrame::tabStops() const
+{
+    std::vector<wxWindow*> stops;
+    for (wxWindow* control : m_content->GetChildren())
+        if (control->IsShown() && control->IsEnabled() && control->CanAcceptFocusFromKeyboard())
+            stops.push_back(control);
+    return stops;
+}
+
+void BorderlessFrame::focusFirstControl()
+{
+    // Whatever the toolkit picked when the window came up (a frame window,
+    // the close button, the first button it met): the first stop of Tab.
+    const std::vector<wxWindow*> stops = tabStops();
+    if (!stops.empty())
+        stops.front()->SetFocus();
+}
+
+void BorderlessFrame::OnControlChar(wxKeyEvent& event)
+{
+    auto* control = wxDynamicCast(event.GetEventObject(), wxWindow);
+    const int key = event.GetKeyCode();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    const bool space = key == WXK_SPACE || key == WXK_NUMPAD_SPACE;
+    const bool modified = event.HasAnyModifiers();
+    if (control && !modified && dynamic_cast<myButton*>(control) && (enter || space)) {
+        press(control);
+        return;
+    }
+    if (control && !modified && enter && entersDefault(control) && press(m_defaultButton))
+        return;
+    event.Skip();
+}
+
+void BorderlessFrame::OnControlFocus(wxFocusEvent& event)
+{
+    // The painted buttons draw no focus of their own: the content draws a
+    // line around the one that has it.
+    if (dynamic_cast<myButton*>(event.GetEventObject()))
+        m_content->Refresh();
+    event.Skip();
+}
+
+void BorderlessFrame::OnContentPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(m_content);
+    auto* focused = dynamic_cast<myButton*>(wxWindow::FindFocus());
+    if (!focused || focused->GetParent() != m_content || !focused->IsShown())
+        return;
+    // Around the painted shape, two pixels out, in the buttons' dark text
+    // colour.
+    wxRect shape(focused->GetPosition(),
+                       wxSize(std::min(focused->GetSize().x, zemto::app::kRoundedWidth),
+                              std::min(focused->GetSize().y, zemto::app::kRoundedHeight)));
+    dc.SetPen(wxPen(wxColour(82, 82, 82), 1, wxPENSTYLE_DOT));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(shape.Inflate(2));
 }
 
 void BorderlessFrame::endDialog(wxDialog* dialog, int code)
@@ -182,6 +294,10 @@ void BorderlessFrame::OnShow(wxShowEvent& event)
     // be dragged from there whatever position its opener chose.
     if (event.IsShown()) {
         m_anchor = m_dialog->GetScreenPosition() - m_anchorShift;
+        // After the toolkit's own choice of focus, which may land on a frame
+        // window or the close button.
+        if (m_keyboard)
+            m_dialog->CallAfter([this] { focusFirstControl(); });
     }
     event.Skip();
 }
@@ -191,15 +307,33 @@ void BorderlessFrame::OnCharHook(wxKeyEvent& event)
     // The toolkit's own Escape handling clicks only a wxButton with the
     // Cancel id; a button event from any other control with that id ends the
     // dialog through the toolkit's standard Cancel handling all the same.
-    const bool escape = m_escapeClicksCancel && event.GetKeyCode() == WXK_ESCAPE;
-    wxWindow* cancel = escape ? m_dialog->FindWindow(wxID_CANCEL) : nullptr;
-    if (!cancel || wxDynamicCast(cancel, wxButton) || !cancel->IsEnabled()) {
+    // Without a Cancel button Escape is the close button.
+    if (m_keyboard && event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+        // Tab goes round the controls: from the last straight to the first
+        // (Shift+Tab the other way), with no stop on the bare dialog between.
+        const std::vector<wxWindow*> stops = tabStops();
+        wxWindow* focus = wxWindow::FindFocus();
+        if (!stops.empty() && focus) {
+            const bool back = event.ShiftDown();
+            if (focus == (back ? stops.front() : stops.back())) {
+                (back ? stops.back() : stops.front())->SetFocus();
+                return;
+            }
+        }
         event.Skip();
         return;
     }
-    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-    click.SetEventObject(cancel);
-    cancel->GetEventHandler()->ProcessEvent(click);
+    if (!m_keyboard || event.GetKeyCode() != WXK_ESCAPE || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    wxWindow* cancel = m_dialog->FindWindow(wxID_CANCEL);
+    if (cancel && cancel->IsShown() && cancel->IsEnabled()) {
+        press(cancel);
+        return;
+    }
+    if (!press(m_closeButton))
+        event.Skip();
 }
 
 wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-class wxButton;
+class myButton;
+class wxSizer;
 class wxStaticText;
 
 enum DeleteContactDialogId : int {
@@ -18,8 +19,8 @@ enum DeleteContactDialogId : int {
 // A yes/no question of the mail client: by default whether an account is to
 // be deleted, with the flag set whether a changed mail is to be saved, or any
 // question its opener puts. Each button ends it with its own id and leaves
-// its answer in m_answer; Escape does nothing, as no button carries the
-// toolkit's OK or Cancel id.
+// its answer in m_answer. Enter answers "是", Escape is the close button; a
+// long question wraps inside the dialog.
 class DeleteContactDialog : public wxDialog {
 public:
     DeleteContactDialog(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -28,7 +29,8 @@ public:
                         bool askToSaveMail = false);
     ~DeleteContactDialog() override;
 
-    // Replaces the question; the dialog keeps its size.
+    // Replaces the question, wrapped to the dialog's width; the dialog keeps
+    // its size.
     void SetContent(const wxString& text);
     wxString GetContent() const;
 
@@ -49,8 +51,9 @@ private:
     std::unique_ptr<BorderlessFrame> m_frame;
     wxStaticText* m_title = nullptr;
     wxStaticText* m_question = nullptr;
-    wxButton* m_yesButton = nullptr;
-    wxButton* m_noButton = nullptr;
+    myButton* m_yesButton = nullptr;
+    myButton* m_noButton = nullptr;
+    wxSizer* m_column = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,7 +2,17 @@
 
 #include "DialogRules.h"
 
+#include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <functional>
+
+class myButton;
+class wxSizer;
+class wxStaticText;
+class wxWindow;
 
 // The look shared by the mail client's borderless dialogs, and where they
 // may be dragged. Drag limits are offsets from the position the opener
@@ -20,6 +30,37 @@ inline constexpr int kGroupFirstMoveY = 180;
 
 // The titles' font: the default font with the face "微软雅黑", 8 points.
 wxFont titleFont();
+
+// The caption colour of the orange confirm buttons of the hint and
+// confirmation dialogs: black on the orange fill reads at about 7:1, where
+// white reads at under 3:1.
+inline const wxColour kConfirmCaption(0, 0, 0);
+// The caption colour of the grey buttons.
+inline const wxColour kCancelCaption(82, 82, 82);
+// The caption colour of the orange buttons of the other dialogs.
+inline const wxColour kOrangeCaption(255, 255, 255);
+
+// A borderless painted button of the dialogs (look 1 orange, 0 grey) with
+// its caption in `text`, on the (242,242,242) background.
+myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look, const wxColour& text,
+                        const wxSize& size = wxSize(70, 25), const wxPoint& pos = wxDefaultPosition);
+
+// `text` broken into lines no wider than `width`, as `measure` gives widths,
+// and cut to `maxLines` lines with "…" ending the last one. Lines break after
+// blanks where there are any and between any two characters elsewhere (so
+// that Chinese text breaks too); existing line breaks stay. A character wider
+// than the width gets a line of its own. At least one line is kept.
+wxString fitLines(const wxString& text, int width, int maxLines, const std::function<int(const wxString&)>& measure);
+
+// Where a window at `window` goes so that it lies inside `area` as far as it
+// fits: moved left or up to the area's right or bottom edge, then right or
+// down to its left or top edge.
+wxPoint keepInside(const wxRect& window, const wxRect& area);
+
+// Shows `text` in `label`, wrapped to the width of `area` (less a margin)
+// and cut to the lines that fit its height beside the other rows of
+// `column`, the sizer of `area` that holds the label; then lays `area` out.
+void setWrappedLabel(wxStaticText* label, const wxString& text, wxSizer* column, wxWindow* area);
 
 // A UTF-8 text as a toolkit string.
 inline wxString utf8(const char* text)

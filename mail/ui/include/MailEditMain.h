@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class wxButton;
+class myButton;
 class wxSizerItem;
 class wxStaticText;
 
@@ -21,6 +21,8 @@ enum HintDialogId : int {
 // borderless, with a confirm, a cancel and a close button. The owner may
 // change the question and the button captions, or hide either button, before
 // showing it. Each button ends the dialog with its own id (1800 confirms).
+// Enter confirms, Escape is the close button; a long question wraps inside
+// the dialog.
 class HintDialog : public wxDialog {
 public:
     HintDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
@@ -33,6 +35,8 @@ public:
     // 1800: the confirm button's caption; 1801: the cancel button's; other
     // ids change nothing.
     void setButtonLable(int id, const wxString& text);
+
+    wxString noticeContent() const;
 
     const BorderlessFrame& frame() const { return *m_frame; }
 
@@ -47,7 +51,8 @@ private:
     std::unique_ptr<BorderlessFrame> m_frame;
     wxStaticText* m_title = nullptr;
     wxStaticText* m_notice = nullptr;
-    wxButton* m_sureButton = nullptr;
-    wxButton* m_cancelButton = nullptr;
+    myButton* m_sureButton = nullptr;
+    myButton* m_cancelButton = nullptr;
     wxSizerItem* m_buttonGap = nullptr;
+    wxSizer* m_column = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <wx/bitmap.h>
 #include <wx/dataview.h>
 
+#include <functional>
+
 // Draws one row of MyNewListModel as a two-line cell: line 1 (bold when
 // text 7 is "1"), line 2 in grey, an optional badge circle with initials,
 // the mark "(未注册)" in red, and the attachment and sent icons behind
@@ -31,6 +33,13 @@ public:
 
     const wxString& line1() const { return m_line1; }
     const wxString& badgeText() const { return m_badge; }
+
+    // The width inside a badge circle of `radius` that a text of
+    // `textHeight` centred on it may take.
+    static int badgeRoom(int radius, int textHeight);
+    // The longest head of `text` no wider than `room`, as `measure` gives
+    // widths (empty when not even one character fits).
+    static wxString fitBadge(const wxString& text, int room, const std::function<int(const wxString&)>& measure);
     const wxColour& badgeColour() const { return m_badgeColour; }
     bool unregistered() const { return m_unregistered; }
     bool white() const { return m_white; }

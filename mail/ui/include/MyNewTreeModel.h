@@ -72,6 +72,10 @@ private:
     NodeList& siblingsOf(MyDataViewItemId* parent);
     const NodeList& siblingsOf(MyDataViewItemId* parent) const;
     void changed(const wxDataViewItem& item);
+    // Makes `parent` a container before its first child goes in, and shows
+    // it to the views again as one: a view keeps a row it was told is a leaf
+    // as a bare row that cannot take children.
+    void becomeContainer(MyDataViewItemId* parent);
 
     NodeList m_topLevel;
     MyDataViewItemId* m_root = nullptr;

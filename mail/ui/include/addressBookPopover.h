@@ -1,12 +1,16 @@
 #pragma once
 
+#include "BorderlessFrame.h"
+
 #include <wx/dialog.h>
 
+#include <memory>
 #include <string>
 
 class myButton;
 class wxBoxSizer;
 class wxButton;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
@@ -37,7 +41,8 @@ struct PopoverData {
 // 7 edit contact (short, long), 8 add employee; 2 and 6 show no form, any
 // other value an empty test form. The forms collect input; confirming does
 // nothing yet. Close (2550) and cancel (2552) end the modal loop, and the
-// opener, who owns the dialog, releases it once.
+// opener, who owns the dialog, releases it once. The frame, its drag and
+// keyboard are the borderless dialogs' (Escape closes, Enter confirms).
 class addressBookPopover : public wxDialog {
 public:
     enum { kCloseId = 2550, kConfirmId = 2551, kCancelId = 2552 };
@@ -46,6 +51,7 @@ public:
                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                        long style = wxBORDER_NONE, const wxString& name = wxASCII_STR(wxDialogNameStr),
                        const PopoverData& data = PopoverData());
+    ~addressBookPopover() override;
 
     // Centres the dialog on its parent; type 1 then moves 500 pixels right.
     void CenterOnParent();
@@ -56,32 +62,26 @@ public:
     // The labels of the form rows, top to bottom.
     const wxArrayString& rowLabels() const { return m_rowLabels; }
     wxStaticText* titleText() const { return m_titleText; }
+    // The department chooser of the add-employee form (null for the others).
+    wxButton* departmentButton() const { return m_departmentButton; }
+    const BorderlessFrame& frame() const { return *m_frame; }
 
 private:
     void buildTitleRow();
     void buildForm(const PopoverData& data);
     void buildButtons();
     // One form row: label, gap, field, with `margin` on both sides.
-    void addRow(const wxString& label, wxWindow* field, int gap, int margin, int spacerAfter);
+    wxSizer* addRow(const wxString& label, wxWindow* field, int gap, int margin, int spacerAfter);
     wxTextCtrl* textField(const std::string& value = std::string());
     wxStaticText* staticField(const std::string& value);
 
     void OnClose(wxCommandEvent& event);
     void OnConfirm(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
-    void OnMouseLeftDown(wxMouseEvent& event);
-    void OnMouseLeftUp(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnMouseEnterbuttons(wxMouseEvent& event);
-    void OnMouseLeavebuttons(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void setCloseImage(const char* file);
 
     int m_type = 0;
-    wxPoint m_dragOffset;
+    std::unique_ptr<BorderlessFrame> m_frame;
     wxColour m_windowColour;
-    wxWindow* m_outer = nullptr;
-    wxWindow* m_middle = nullptr;
     wxWindow* m_content = nullptr;
     wxStaticText* m_titleText = nullptr;
     wxButton* m_closeButton = nullptr;
@@ -92,6 +92,7 @@ private:
     wxBoxSizer* m_contentColumn = nullptr;
     wxBoxSizer* m_panelColumn = nullptr;
     wxTextCtrl* m_nameField = nullptr;
+    wxButton* m_departmentButton = nullptr;
     wxArrayString m_rowLabels;
 
     wxDECLARE_EVENT_TABLE();

@@ -48,15 +48,9 @@ ChangeMapDialog::ChangeMapDialog(wxWindow* parent, wxWindowID id, const wxString
     m_choice = new wxChoice(content, kChangeMapChoiceId, wxDefaultPosition, wxSize(260, 30), fields);
     m_choice->SetSelection(0);
 
-    m_doneButton = new myButton(content, kChangeMapDoneId, wxEmptyString, wxDefaultPosition, wxSize(70, 26),
-                                wxBORDER_NONE, 1);
-    m_doneButton->m_label = utf8("完成");
-    m_doneButton->SetForegroundColour(wxColour(255, 255, 255));
-    m_doneButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton = new myButton(content, wxID_CANCEL, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 0);
-    m_cancelButton->m_label = utf8("取消");
-    m_cancelButton->SetForegroundColour(wxColour(82, 82, 82));
-    m_cancelButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_doneButton = zemto::mail::paintedButton(content, kChangeMapDoneId, "完成", 1, zemto::mail::kOrangeCaption,
+                                              wxSize(70, 26));
+    m_cancelButton = zemto::mail::paintedButton(content, wxID_CANCEL, "取消", 0, zemto::mail::kCancelCaption);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
@@ -78,6 +72,11 @@ ChangeMapDialog::ChangeMapDialog(wxWindow* parent, wxWindowID id, const wxString
     column->AddStretchSpacer(1);
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_doneButton);
+    // Opened without a place, it comes up over its opener rather than at
+    // the screen's corner.
+    if (pos == wxDefaultPosition && parent)
+        CentreOnParent();
 }
 
 ChangeMapDialog::~ChangeMapDialog() = default;

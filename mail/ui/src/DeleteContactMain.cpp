@@ -1,6 +1,7 @@
 #include "DeleteContactMain.h"
 
 #include "MailDialogLook.h"
+#include "myButton.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -41,11 +42,12 @@ DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const 
     m_title = new wxStaticText(content, wxID_ANY, utf8("  确认 "));
     m_title->SetFont(zemto::mail::titleFont());
     m_question = new wxStaticText(content, wxID_ANY,
-                                  utf8(askToSaveMail ? "邮件内容已经修改，是否需要保存？" : "您确定要删除该账号吗？ "));
-    m_yesButton = new wxButton(content, kConfirmYesId, utf8("是"), wxDefaultPosition, wxSize(70, 25), wxBORDER_NONE);
-    m_yesButton->SetForegroundColour(wxColour(255, 255, 255));
-    m_yesButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_noButton = new wxButton(content, kConfirmNoId, utf8("否"), wxDefaultPosition, wxSize(70, 25));
+                                  utf8(askToSaveMail ? "邮件内容已经修改，是否需要保存？" : "您确定要删除该账号吗？ "),
+                                  wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    // The painted buttons of the other dialogs: a native button ignores the
+    // fill and would show white on light grey.
+    m_yesButton = zemto::mail::paintedButton(content, kConfirmYesId, "是", 1, zemto::mail::kConfirmCaption);
+    m_noButton = zemto::mail::paintedButton(content, kConfirmNoId, "否", 0, zemto::mail::kCancelCaption);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
@@ -60,21 +62,22 @@ DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const 
     buttonRow->Add(m_noButton, 0, wxEXPAND | wxALL, 5);
     buttonRow->AddSpacer(5);
 
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(titleRow, 0, wxEXPAND | wxALL, 5);
-    column->AddSpacer(30);
-    column->Add(m_question, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    column->AddStretchSpacer(1);
-    column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
-    column->AddSpacer(5);
-    m_frame->nest(column);
+    m_column = new wxBoxSizer(wxVERTICAL);
+    m_column->Add(titleRow, 0, wxEXPAND | wxALL, 5);
+    m_column->AddSpacer(30);
+    m_column->Add(m_question, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    m_column->AddStretchSpacer(1);
+    m_column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
+    m_column->AddSpacer(5);
+    m_frame->nest(m_column);
+    m_frame->setDefaultButton(m_yesButton);
 }
 
 DeleteContactDialog::~DeleteContactDialog() = default;
 
 void DeleteContactDialog::SetContent(const wxString& text)
 {
-    m_question->SetLabel(text);
+    zemto::mail::setWrappedLabel(m_question, text, m_column, m_frame->content());
 }
 
 wxString DeleteContactDialog::GetContent() const

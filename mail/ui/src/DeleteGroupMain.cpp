@@ -30,15 +30,6 @@ BorderlessFrame::Options deleteGroupFrame()
     return options;
 }
 
-myButton* captionButton(wxWindow* parent, int id, int look, const char* caption, const wxColour& text)
-{
-    auto* button = new myButton(parent, id, wxEmptyString, wxDefaultPosition, wxSize(70, 25), wxBORDER_NONE, look);
-    button->m_label = utf8(caption);
-    button->SetForegroundColour(text);
-    button->SetBackgroundColour(wxColour(242, 242, 242));
-    return button;
-}
-
 } // namespace
 
 DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -52,8 +43,8 @@ DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxSt
     m_title->SetForegroundColour(m_textColour);
     m_message = new wxStaticText(content, wxID_ANY, utf8("删除分组不会删除联系人，确定删除分组吗？"));
     m_message->SetForegroundColour(m_textColour);
-    m_okButton = captionButton(content, wxID_OK, 1, "确定", wxColour(255, 255, 255));
-    m_cancelButton = captionButton(content, wxID_CANCEL, 0, "取消", wxColour(82, 82, 82));
+    m_okButton = zemto::mail::paintedButton(content, wxID_OK, "确定", 1, zemto::mail::kOrangeCaption);
+    m_cancelButton = zemto::mail::paintedButton(content, wxID_CANCEL, "取消", 0, zemto::mail::kCancelCaption);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -79,6 +70,7 @@ DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxSt
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     column->AddSpacer(5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_okButton);
 }
 
 DeleteGroupDialog::~DeleteGroupDialog() = default;

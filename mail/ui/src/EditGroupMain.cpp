@@ -46,14 +46,8 @@ EditGroupDialog::EditGroupDialog(wxWindow* parent, wxWindowID id, const wxString
     m_label->SetForegroundColour(m_textColour);
     m_text = new wxTextCtrl(content, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, 30), 0);
 
-    m_okButton = new myButton(content, wxID_OK, wxEmptyString, wxDefaultPosition, wxSize(70, 25), wxBORDER_NONE, 1);
-    m_okButton->m_label = utf8("确定");
-    m_okButton->SetForegroundColour(wxColour(255, 255, 255));
-    m_okButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton = new myButton(content, wxID_CANCEL, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 0);
-    m_cancelButton->m_label = utf8("取消");
-    m_cancelButton->SetForegroundColour(wxColour(82, 82, 82));
-    m_cancelButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_okButton = zemto::mail::paintedButton(content, wxID_OK, "确定", 1, zemto::mail::kOrangeCaption);
+    m_cancelButton = zemto::mail::paintedButton(content, wxID_CANCEL, "取消", 0, zemto::mail::kCancelCaption);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -81,6 +75,7 @@ EditGroupDialog::EditGroupDialog(wxWindow* parent, wxWindowID id, const wxString
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     column->AddSpacer(5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_okButton);
     m_text->SetFocus();
 }
 

@@ -42,11 +42,8 @@ const bool kNoWideArea = false;
 
 myButton* button(wxWindow* parent, int id, const char* label, const wxSize& size, int look)
 {
-    auto* made = new myButton(parent, id, wxEmptyString, wxDefaultPosition, size, wxBORDER_NONE, look);
-    made->m_label = utf8(label);
-    made->SetBackgroundColour(wxColour(242, 242, 242));
-    made->SetForegroundColour(look == 1 ? wxColour(255, 255, 255) : wxColour(82, 82, 82));
-    return made;
+    return zemto::mail::paintedButton(parent, id, label, look,
+                                      look == 1 ? zemto::mail::kOrangeCaption : zemto::mail::kCancelCaption, size);
 }
 
 } // namespace
@@ -92,6 +89,7 @@ ExportAddressDialog::ExportAddressDialog(wxWindow* parent, wxWindowID id, const 
     column->AddSpacer(43);
     column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
     m_frame->nest(column);
+    m_frame->setDefaultButton(m_ok);
     m_pathBox->SetFocus();
 }
 

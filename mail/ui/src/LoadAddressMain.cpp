@@ -52,11 +52,8 @@ BorderlessFrame::Options wizardFrame()
 
 myButton* button(wxWindow* parent, int id, const char* label, const wxSize& size, int look)
 {
-    auto* made = new myButton(parent, id, wxEmptyString, wxDefaultPosition, size, wxBORDER_NONE, look);
-    made->m_label = utf8(label);
-    made->SetBackgroundColour(wxColour(242, 242, 242));
-    made->SetForegroundColour(look == 1 ? wxColour(255, 255, 255) : wxColour(82, 82, 82));
-    return made;
+    return zemto::mail::paintedButton(parent, id, label, look,
+                                      look == 1 ? zemto::mail::kOrangeCaption : zemto::mail::kCancelCaption, size);
 }
 
 wxStaticText* spacing(wxWindow* parent)
@@ -155,6 +152,8 @@ void LoadAddressDialog::showPage(bool mapping)
                              static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_map),
                              static_cast<wxWindow*>(m_back), static_cast<wxWindow*>(m_done)})
         window->Show(mapping);
+    // Enter goes on to the next page, and on the last one finishes.
+    m_frame->setDefaultButton(mapping ? m_done : m_next);
     m_column->Layout();
 }
 

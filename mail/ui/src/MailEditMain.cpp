@@ -1,5 +1,8 @@
 #include "MailEditMain.h"
 
+#include "MailDialogLook.h"
+#include "myButton.h"
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -36,15 +39,14 @@ void HintDialog::initWidgets()
 {
     wxWindow* content = m_frame->content();
     m_title = new wxStaticText(content, wxID_ANY, wxString::FromUTF8("提示"));
-    m_notice = new wxStaticText(content, wxID_ANY, wxString::FromUTF8("主题为空，您是否继续发送这封邮件？"));
-    m_sureButton = new wxButton(content, kHintSureId, wxString::FromUTF8("确认"), wxDefaultPosition, wxSize(70, 26),
-                                wxBORDER_NONE);
-    m_sureButton->SetForegroundColour(wxColour(255, 255, 255));
-    m_sureButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton = new wxButton(content, kHintCancelId, wxString::FromUTF8("取消"), wxDefaultPosition,
-                                  wxSize(70, 26), wxBORDER_NONE);
-    m_cancelButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton->SetForegroundColour(wxColour(82, 82, 82));
+    m_notice = new wxStaticText(content, wxID_ANY, wxString::FromUTF8("主题为空，您是否继续发送这封邮件？"),
+                                wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    // The painted buttons of the other dialogs: a native button ignores the
+    // fill and would show white on light grey.
+    m_sureButton = zemto::mail::paintedButton(content, kHintSureId, "确认", 1, zemto::mail::kConfirmCaption,
+                                              wxSize(70, 26));
+    m_cancelButton = zemto::mail::paintedButton(content, kHintCancelId, "取消", 0, zemto::mail::kCancelCaption,
+                                                wxSize(70, 26));
 }
 
 void HintDialog::initLayout()
@@ -66,13 +68,14 @@ void HintDialog::initLayout()
     m_buttonGap = buttonRow->AddSpacer(8);
     buttonRow->Add(m_cancelButton, 0, wxALL, 5);
 
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(topRow, 0, wxEXPAND | wxALL, 5);
-    column->AddStretchSpacer(1);
-    column->Add(questionRow, 0, wxEXPAND | wxALL, 5);
-    column->AddStretchSpacer(1);
-    column->Add(buttonRow, 0, wxEXPAND | wxALL, 5);
-    m_frame->nest(column);
+    m_column = new wxBoxSizer(wxVERTICAL);
+    m_column->Add(topRow, 0, wxEXPAND | wxALL, 5);
+    m_column->AddStretchSpacer(1);
+    m_column->Add(questionRow, 0, wxEXPAND | wxALL, 5);
+    m_column->AddStretchSpacer(1);
+    m_column->Add(buttonRow, 0, wxEXPAND | wxALL, 5);
+    m_frame->nest(m_column);
+    m_frame->setDefaultButton(m_sureButton);
 }
 
 void HintDialog::bindMoveEvent()
@@ -88,8 +91,12 @@ void HintDialog::bindMoveEvent()
 
 void HintDialog::setNoticeContent(const wxString& text)
 {
-    m_notice->SetLabel(text);
-    m_frame->content()->Layout();
+    zemto::mail::setWrappedLabel(m_notice, text, m_column, m_frame->content());
+}
+
+wxString HintDialog::noticeContent() const
+{
+    return m_notice->GetLabel();
 }
 
 void HintDialog::removeCancleButton()
@@ -109,10 +116,11 @@ void HintDialog::removeSureButton()
 
 void HintDialog::setButtonLable(int id, const wxString& text)
 {
-    if (id == kHintSureId)
-        m_sureButton->SetLabel(text);
-    else if (id == kHintCancelId)
-        m_cancelButton->SetLabel(text);
+    myButton* button = id == kHintSureId ? m_sureButton : id == kHintCancelId ? m_cancelButton : nullptr;
+    if (!button)
+        return;
+    button->m_label = text;
+    button->Refresh();
 }
 
 void HintDialog::OnSure(wxCommandEvent& event)

@@ -8,6 +8,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -106,6 +108,26 @@ void MyCustomListRenderer::MyDrawCircel(const wxRect& box, wxDC* dc)
     }
 }
 
+int MyCustomListRenderer::badgeRoom(int radius, int textHeight)
+{
+    // The text's box is centred on the circle's centre (give or take the
+    // two pixels the circle sits lower): the chord at half the text's height
+    // from the centre, one pixel clear of the stroke on each side.
+    const double half = textHeight / 2.0;
+    if (radius <= 0 || half >= radius)
+        return 0;
+    return std::max(0, static_cast<int>(2.0 * std::sqrt(double(radius) * radius - half * half)) - 2);
+}
+
+wxString MyCustomListRenderer::fitBadge(const wxString& text, int room,
+                                        const std::function<int(const wxString&)>& measure)
+{
+    size_t length = text.length();
+    while (length > 0 && measure(text.Left(length)) > room)
+        --length;
+    return text.Left(length);
+}
+
 void MyCustomListRenderer::drawText(wxDC* dc, const wxString& text, const wxRect& rect)
 {
     // Drawn on the DC itself: GTK's own text drawing would ignore the DC's
@@ -130,9 +152,14 @@ bool MyCustomListRenderer::Render(wxRect rect, wxDC* dc, int)
     if (badge) {
         const wxRect box(wxPoint(x + 2, y + 5), wxPoint(x + 2 * h, y + 2 * h));
         MyDrawCircel(box, dc);
-        const wxSize size = dc->GetTextExtent(m_badge);
-        drawText(dc, m_badge,
-                 wxRect(box.x + (box.width - size.x) / 2, box.y + (box.height - size.y) / 2, size.x, size.y));
+        // Only the head of the text that fits inside the circle at the
+        // text's height: a longer one would run over the circle and the name.
+        const int textHeight = dc->GetTextExtent(m_badge).y;
+        const int room = badgeRoom(box.GetWidth() / 2, textHeight);
+        const wxString shown = fitBadge(m_badge, room, [dc](const wxString& head) { return dc->GetTextExtent(head).x; });
+        const wxSize size = dc->GetTextExtent(shown);
+        if (!shown.empty())
+            dc->DrawText(shown, wxPoint(box.x + (box.width - size.x) / 2, box.y + (box.height - size.y) / 2));
     }
     const int left = badge ? x + 2 * h : x;
     wxRect area(left, y + 5, x + w - left, h - 5);

@@ -52,6 +52,19 @@ void MyNewTreeModel::changed(const wxDataViewItem& item)
     ItemChanged(item);
 }
 
+void MyNewTreeModel::becomeContainer(MyDataViewItemId* parent)
+{
+    if (!parent || parent->m_container)
+        return;
+    parent->m_container = true;
+    // Still childless here, so a view that reads the row's children while it
+    // is added again finds none, and then learns of the new child alone.
+    const wxDataViewItem item(parent);
+    const wxDataViewItem above(parent->m_parent);
+    ItemDeleted(above, item);
+    ItemAdded(above, item);
+}
+
 unsigned int MyNewTreeModel::GetColumnCount() const
 {
     return 1;
@@ -203,8 +216,8 @@ wxDataViewItem MyNewTreeModel::AppendItem(const wxDataViewItem& parent, const wx
     auto created = std::make_unique<MyDataViewItemId>(p, title, image, false, number);
     MyDataViewItemId* n = created.get();
     if (p) {
+        becomeContainer(p);
         p->m_children.push_back(std::move(created));
-        p->m_container = true;
     } else {
         if (m_topLevel.empty())
             m_root = n;
@@ -224,10 +237,9 @@ wxDataViewItem MyNewTreeModel::InsertItem(const wxDataViewItem& parent, int pos,
         return wxDataViewItem();
     auto created = std::make_unique<MyDataViewItemId>(p, title, image, false, number);
     MyDataViewItemId* n = created.get();
+    becomeContainer(p);
     list.insert(list.begin() + pos, std::move(created));
-    if (p)
-        p->m_container = true;
-    else
+    if (!p)
         m_root = n;
     const wxDataViewItem item(n);
     ItemAdded(parent, item);

@@ -53,16 +53,10 @@ NewGroupDialog::NewGroupDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_error->SetForegroundColour(wxColour(255, 0, 0));
 
     // The buttons keep fixed places below the sizer's rows.
-    m_okButton = new myButton(content, kNewGroupAddId, wxEmptyString, wxPoint(223, 205), wxSize(70, 25),
-                              wxBORDER_NONE, 1);
-    m_okButton->m_label = utf8("确定");
-    m_okButton->SetForegroundColour(wxColour(255, 255, 255));
-    m_okButton->SetBackgroundColour(wxColour(242, 242, 242));
-    m_cancelButton = new myButton(content, wxID_CANCEL, wxEmptyString, wxPoint(310, 205), wxSize(70, 25),
-                                  wxBORDER_NONE, 0);
-    m_cancelButton->m_label = utf8("取消");
-    m_cancelButton->SetForegroundColour(wxColour(82, 82, 82));
-    m_cancelButton->SetBackgroundColour(wxColour(242, 242, 242));
+    m_okButton = zemto::mail::paintedButton(content, kNewGroupAddId, "确定", 1, zemto::mail::kOrangeCaption,
+                                            wxSize(70, 25), wxPoint(223, 205));
+    m_cancelButton = zemto::mail::paintedButton(content, wxID_CANCEL, "取消", 0, zemto::mail::kCancelCaption,
+                                                wxSize(70, 25), wxPoint(310, 205));
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(m_title, 0, wxALL, 5);
@@ -83,6 +77,7 @@ NewGroupDialog::NewGroupDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_column->Add(m_error, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_column->AddSpacer(55);
     m_frame->nest(m_column);
+    m_frame->setDefaultButton(m_okButton);
     m_column->Show(m_error, false);
     content->Layout();
     m_text->SetFocus();

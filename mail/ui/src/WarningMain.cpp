@@ -58,6 +58,10 @@ WarningDialog::WarningDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     column->Add(messageRow, 0, wxALL, 5);
     column->AddSpacer(10);
     m_frame->nest(column);
+    // Opened without a place, it comes up over its opener rather than at
+    // the screen's corner.
+    if (pos == wxDefaultPosition && parent)
+        CentreOnParent();
 }
 
 WarningDialog::~WarningDialog() = default;

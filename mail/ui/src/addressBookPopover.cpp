@@ -1,11 +1,10 @@
 #include "addressBookPopover.h"
 
-#include "BorderlessFrame.h"
-#include "MainWindowApp.h"
-#include "ResourceBitmap.h"
+#include "MailDialogLook.h"
 #include "myButton.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,26 +16,26 @@ namespace {
 
 constexpr int kUnit = 5;
 constexpr int kLabelHeight = 18;
-const wxSize kPanelSize(500, 300);
-
-wxWindow* frameWindow(wxWindow* parent, const wxColour& background)
-{
-    auto* window = new wxWindow(parent, wxID_ANY, wxDefaultPosition, kPanelSize, 0);
-    window->SetBackgroundColour(background);
-    return window;
-}
-
-void nestOne(wxWindow* parent, wxWindow* child)
-{
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(child, 0, wxALL, 1);
-    parent->SetSizer(sizer);
-}
 
 bool hasForm(int type)
 {
     return type == 1 || type == 3 || type == 4 || type == 5 || type == 7 || type == 8;
 }
+
+// The common frame at 500 x 300; the panels follow the dialog when the form
+// type or the opener gives it another size, so the frame lines stay at its
+// edges. The dialog keeps the style its opener created it with.
+BorderlessFrame::Options popoverFrame()
+{
+    BorderlessFrame::Options options;
+    options.dialogSize = wxSize(500, 300);
+    options.windowSize = wxSize(500, 300);
+    options.closeId = addressBookPopover::kCloseId;
+    options.fillDialog = true;
+    return options;
+}
+
+const bool kNoWideArea = false;
 
 } // namespace
 
@@ -52,25 +51,11 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
     : wxDialog(parent, id, title, pos, size, style, name), m_type(type)
 {
     m_windowColour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-
-    SetSize(kPanelSize);
-    SetBackgroundColour(wxColour(225, 225, 225));
-    m_outer = frameWindow(this, wxColour(212, 212, 212));
-    m_middle = frameWindow(m_outer, wxColour(202, 202, 202));
-    m_content = frameWindow(m_middle, wxColour(250, 251, 252));
-    m_content->Bind(wxEVT_LEFT_DOWN, &addressBookPopover::OnMouseLeftDown, this);
-    m_content->Bind(wxEVT_LEFT_UP, &addressBookPopover::OnMouseLeftUp, this);
-    m_content->Bind(wxEVT_MOTION, &addressBookPopover::OnMouseMove, this);
-    m_content->Bind(wxEVT_MOUSE_CAPTURE_LOST, &addressBookPopover::OnCaptureLost, this);
+    m_frame = std::make_unique<BorderlessFrame>(this, popoverFrame(), kNoWideArea);
+    m_content = m_frame->content();
+    m_closeButton = m_frame->closeButton();
 
     m_titleText = new wxStaticText(m_content, wxID_ANY, wxEmptyString);
-    m_closeButton = new wxButton(m_content, kCloseId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
-                                 wxBORDER_NONE);
-    m_closeButton->SetBackgroundColour(wxColour(250, 251, 252));
-    setCloseImage("image/mainInterFace/1.png");
-    m_closeButton->Bind(wxEVT_ENTER_WINDOW, &addressBookPopover::OnMouseEnterbuttons, this);
-    m_closeButton->Bind(wxEVT_LEAVE_WINDOW, &addressBookPopover::OnMouseLeavebuttons, this);
-
     m_confirmButton = new myButton(m_content, kConfirmId, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 1);
     m_confirmButton->m_label = wxString::FromUTF8("确定");
     m_confirmButton->SetBackgroundColour(wxColour(242, 242, 242));
@@ -105,10 +90,8 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
     m_panelColumn->AddStretchSpacer();
     m_panelColumn->Add(m_buttonRow, 0, wxEXPAND);
     m_panelColumn->AddSpacer(10);
-    m_content->SetSizer(m_panelColumn);
-    nestOne(m_middle, m_content);
-    nestOne(m_outer, m_middle);
-    nestOne(this, m_outer);
+    m_frame->nest(m_panelColumn);
+    m_frame->setDefaultButton(m_confirmButton);
 
     wxSize final(500, 300);
     if (type == 4)
@@ -120,16 +103,11 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
     else if (type == 8)
         final = wxSize(500, 320);
     SetSize(final);
-    // The panels follow the dialog so that the frame lines stay at its edges.
-    m_outer->SetMinSize(final - wxSize(2, 2));
-    m_middle->SetMinSize(final - wxSize(4, 4));
-    m_content->SetMinSize(final - wxSize(6, 6));
     Layout();
-    m_outer->Layout();
-    m_middle->Layout();
-    m_content->Layout();
     CenterOnParent();
 }
+
+addressBookPopover::~addressBookPopover() = default;
 
 void addressBookPopover::buildTitleRow()
 {
@@ -150,7 +128,7 @@ wxStaticText* addressBookPopover::staticField(const std::string& value)
     return new wxStaticText(m_content, wxID_ANY, wxString::FromUTF8(value));
 }
 
-void addressBookPopover::addRow(const wxString& label, wxWindow* field, int gap, int margin, int spacerAfter)
+wxSizer* addressBookPopover::addRow(const wxString& label, wxWindow* field, int gap, int margin, int spacerAfter)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* text = new wxStaticText(m_content, wxID_ANY, label);
@@ -164,6 +142,7 @@ void addressBookPopover::addRow(const wxString& label, wxWindow* field, int gap,
     if (spacerAfter > 0)
         m_contentColumn->AddSpacer(spacerAfter);
     m_rowLabels.Add(label);
+    return row;
 }
 
 void addressBookPopover::buildForm(const PopoverData& data)
@@ -209,20 +188,17 @@ void addressBookPopover::buildForm(const PopoverData& data)
         addRow(u("*姓名"), textField(), 35, 30, 10);
         addRow(u("*手机号"), textField(), 25, 30, 10);
         addRow(u("职位"), textField(), 40, 30, 10);
-        addRow(u("部门"), staticField(data.departmentPath), 40, 30, 10);
-        addRow(u("*企业邮箱"), textField(), 15, 30, 10);
+        // The department path is followed by a small button for choosing
+        // another department, the mail field by the company's domain; both
+        // go in front of the row's closing margin.
+        wxSizer* department = addRow(u("部门"), staticField(data.departmentPath), 40, 30, 10);
+        m_departmentButton = new wxButton(m_content, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(20, 20));
+        department->Insert(department->GetItemCount() - 1, m_departmentButton, 0, wxALIGN_CENTER_VERTICAL);
+        department->Insert(department->GetItemCount() - 2, 40, 0);
+        wxSizer* mail = addRow(u("*企业邮箱"), textField(), 15, 30, 10);
         const std::string domain = data.mailDomain.empty() ? std::string() : "@" + data.mailDomain;
-        auto* domainText = staticField(domain);
-        // The domain goes behind the mail field, in the same row.
-        wxSizerItemList& rows = m_contentColumn->GetChildren();
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            if (wxSizer* row = (*it)->GetSizer()) {
-                const size_t at = row->GetItemCount() - 1;
-                row->Insert(at, domainText, 0, wxALIGN_CENTER_VERTICAL);
-                row->Insert(at, 15, 0);
-                break;
-            }
-        }
+        mail->Insert(mail->GetItemCount() - 1, staticField(domain), 0, wxALIGN_CENTER_VERTICAL);
+        mail->Insert(mail->GetItemCount() - 2, 15, 0);
         break;
     }
     default:
@@ -254,6 +230,13 @@ void addressBookPopover::buildButtons()
     m_buttonRow->AddSpacer(10);
     m_buttonRow->Add(m_cancelButton, 0, wxALL, 5);
     m_buttonRow->AddSpacer(10);
+    // Made before the form, the two buttons follow it for Tab, so that the
+    // form's first field is the first stop.
+    wxWindow* last = m_content->GetChildren().GetLast()->GetData();
+    if (last != m_cancelButton) {
+        m_confirmButton->MoveAfterInTabOrder(last);
+        m_cancelButton->MoveAfterInTabOrder(m_confirmButton);
+    }
 }
 
 void addressBookPopover::CenterOnParent()
@@ -266,7 +249,10 @@ void addressBookPopover::CenterOnParent()
     wxPoint place(origin.x + room.x / 2, origin.y + room.y / 2);
     if (m_type == 1)
         place.x += 500;
-    Move(place);
+    // Moved back onto the screen where that puts it past an edge.
+    const int display = wxDisplay::GetFromWindow(parent);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    Move(zemto::mail::keepInside(wxRect(place, GetSize()), area));
 }
 
 void addressBookPopover::OnClose(wxCommandEvent& event)
@@ -280,44 +266,3 @@ void addressBookPopover::OnCancel(wxCommandEvent& event)
 }
 
 void addressBookPopover::OnConfirm(wxCommandEvent&) {}
-
-void addressBookPopover::OnMouseLeftDown(wxMouseEvent& event)
-{
-    if (!m_content->HasCapture())
-        m_content->CaptureMouse();
-    m_dragOffset = m_content->ClientToScreen(event.GetPosition()) - GetPosition();
-}
-
-void addressBookPopover::OnMouseMove(wxMouseEvent& event)
-{
-    if (!event.Dragging() || !event.LeftIsDown())
-        return;
-    Move(m_content->ClientToScreen(event.GetPosition()) - m_dragOffset);
-}
-
-void addressBookPopover::OnMouseLeftUp(wxMouseEvent&)
-{
-    if (m_content->HasCapture())
-        m_content->ReleaseMouse();
-}
-
-void addressBookPopover::OnCaptureLost(wxMouseCaptureLostEvent&) {}
-
-void addressBookPopover::setCloseImage(const char* file)
-{
-    m_closeButton->SetBitmap(zemto::app::resourceBitmap(file), wxLEFT);
-}
-
-void addressBookPopover::OnMouseEnterbuttons(wxMouseEvent& event)
-{
-    if (event.GetId() == kCloseId)
-        setCloseImage("image/mainInterFace/2.png");
-    event.Skip();
-}
-
-void addressBookPopover::OnMouseLeavebuttons(wxMouseEvent& event)
-{
-    if (event.GetId() == kCloseId)
-        setCloseImage("image/mainInterFace/1.png");
-    event.Skip();
-}

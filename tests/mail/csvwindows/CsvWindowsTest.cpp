@@ -52,16 +52,6 @@ private:
     std::string* m_text;
 };
 
-// The one shown dialog of type D, once a nested modal loop runs it.
-template <class D>
-D* shownDialog()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<D*>(window); dialog && dialog->IsShown())
-            return dialog;
-    return nullptr;
-}
-
 std::string contents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -140,13 +130,17 @@ TEST_F(CsvWindows, PagesWarningAndMapping)
         EXPECT_FALSE(wxWindow::FindWindowById(kLoadAddressMapId, w)->IsEnabled());
 
         // "下一步" without a file: the notice, and the wizard stays.
-        wxTheApp->CallAfter([&] {
-            if (auto* notice = shownDialog<WarningDialog>()) {
-                warning = notice->GetMessage().utf8_string() + "|" + notice->GetTitle().utf8_string();
-                t::click(notice, kWarningCloseId);
-            }
+        wxPoint noticeCentre;
+        t::whenModal<WarningDialog>([&](WarningDialog* notice) {
+            warning = notice->GetMessage().utf8_string() + "|" + notice->GetTitle().utf8_string();
+            noticeCentre = notice->GetScreenRect().GetPosition() + notice->GetSize() / 2;
+            t::click(notice, kWarningCloseId);
         });
         t::click(w, kLoadAddressNextId);
+        // The notice opens over the wizard, not at the screen's corner.
+        const wxPoint wizardCentre = w->GetScreenRect().GetPosition() + w->GetSize() / 2;
+        EXPECT_LE(std::abs(noticeCentre.x - wizardCentre.x), 2);
+        EXPECT_LE(std::abs(noticeCentre.y - wizardCentre.y), 2);
         EXPECT_EQ(warning, "请选择要导入的文件|警告");
         EXPECT_FALSE(w->onMappingPage());
 
@@ -168,14 +162,14 @@ TEST_F(CsvWindows, PagesWarningAndMapping)
 
         std::string prompt;
         const auto pick = [&](const char* field, int button) {
-            wxTheApp->CallAfter([&prompt, field, button] {
-                if (auto* map = shownDialog<ChangeMapDialog>()) {
-                    prompt = map->m_label->GetLabel().utf8_string();
-                    map->choice()->SetStringSelection(utf8(field));
-                    t::click(map, button);
-                }
+            t::whenModal<ChangeMapDialog>([&prompt, field, button, w](ChangeMapDialog* map) {
+                prompt = map->m_label->GetLabel().utf8_string();
+                map->choice()->SetStringSelection(utf8(field));
+                // Over the wizard, not at the screen's corner.
+                EXPECT_TRUE(w->GetScreenRect().Contains(map->GetScreenRect().GetPosition() + map->GetSize() / 2));
+                t::click(map, button);
             });
-            t::click(shownDialog<LoadAddressDialog>(), kLoadAddressMapId);
+            t::click(t::modalDialog<LoadAddressDialog>(), kLoadAddressMapId);
         };
         pick("公司", wxID_CANCEL); // cancelled: nothing changes
         EXPECT_EQ(w->mapping(), contactimport::defaultMapping());

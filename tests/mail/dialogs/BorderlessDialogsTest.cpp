@@ -12,6 +12,7 @@
 #include "MailEditMain.h"
 #include "NewGroupMain.h"
 #include "WarningMain.h"
+#include "myButton.h"
 
 #include "MailGuiSupport.h"
 
@@ -19,8 +20,11 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -47,13 +51,20 @@ struct DialogCase {
     wxSize size;
     int closeId;
     std::vector<Ending> endings;
-    bool escapeEnds;
+    int escapeResult;
     wxPoint firstMove;
     std::optional<DragLimits> limits;
     std::vector<int> otherHoverButtons; // buttons that share the picture handlers
     bool centres = false;                // placed in the middle of its parent, not moved
     bool outerLineDrags = true;          // a press on the dialog's own outer line starts a drag
+    // The controls Tab visits, from the one that has the focus when the
+    // dialog opens (kTextBox: the dialog's text box), and the result of
+    // Enter pressed there.
+    std::vector<int> tabOrder = {};
+    int enterResult = 0;
 };
+
+constexpr int kTextBox = 0;
 
 template <class D>
 std::function<const BorderlessFrame&(wxDialog*)> frameOf()
@@ -74,39 +85,43 @@ std::vector<DialogCase> dialogCases()
         {"change-map",
          [=](wxWindow* p, const wxPoint& at) { return new ChangeMapDialog(p, kDialogId, title, at); },
          frameOf<ChangeMapDialog>(), nullptr, wxSize(340, 200), 1002,
-         {{1002, 1002}, {1000, 1000}, {1003, 1003}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true, wxPoint(0, 0),
-         std::nullopt, {}},
+         {{1002, 1002}, {1000, 1000}, {1003, 1003}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, wxID_CANCEL,
+         wxPoint(0, 0), std::nullopt, {}, false, true, {1004, 1003, wxID_CANCEL, 1002}, 1003},
         {"delete-contact",
          [=](wxWindow* p, const wxPoint& at) { return new DeleteContactDialog(p, kDialogId, title, at); },
          frameOf<DeleteContactDialog>(), wideOf<DeleteContactDialog>(), wxSize(400, 200), 1002,
-         {{1002, 1002}, {1003, 1003}, {1004, 1004}, {0, kOwnId}}, false, wxPoint(0, 0),
-         DragLimits{{-73, 535, -50, 462}, {-80, 1140, -50, 620}}, {}},
+         {{1002, 1002}, {1003, 1003}, {1004, 1004}, {0, kOwnId}}, 1002, wxPoint(0, 0),
+         DragLimits{{-73, 535, -50, 462}, {-80, 1140, -50, 620}}, {}, false, true, {1003, 1004, 1002}, 1003},
         {"delete-group",
          [=](wxWindow* p, const wxPoint& at) { return new DeleteGroupDialog(p, kDialogId, title, at); },
          frameOf<DeleteGroupDialog>(), wideOf<DeleteGroupDialog>(), wxSize(400, 200), 1002,
-         {{1002, 1002}, {1000, 1000}, {wxID_OK, wxID_OK}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true,
-         wxPoint(230, 180), DragLimits{{-73, 535, -50, 462}, {-80, 1140, -50, 620}}, {}},
+         {{1002, 1002}, {1000, 1000}, {wxID_OK, wxID_OK}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, wxID_CANCEL,
+         wxPoint(230, 180), DragLimits{{-73, 535, -50, 462}, {-80, 1140, -50, 620}}, {}, false, true,
+         {wxID_OK, wxID_CANCEL, 1002}, wxID_OK},
         {"edit-group",
          [=](wxWindow* p, const wxPoint& at) { return new EditGroupDialog(p, kDialogId, title, at); },
          frameOf<EditGroupDialog>(), wideOf<EditGroupDialog>(), wxSize(400, 250), 1002,
-         {{1002, 1002}, {1000, 1000}, {wxID_OK, wxID_OK}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true,
-         wxPoint(230, 180), DragLimits{{-73, 535, -50, 412}, {-80, 1140, -50, 570}}, {}},
+         {{1002, 1002}, {1000, 1000}, {wxID_OK, wxID_OK}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, wxID_CANCEL,
+         wxPoint(230, 180), DragLimits{{-73, 535, -50, 412}, {-80, 1140, -50, 570}}, {}, false, true,
+         {kTextBox, wxID_OK, wxID_CANCEL, 1002}, wxID_OK},
         {"new-group",
          [=](wxWindow* p, const wxPoint& at) { return new NewGroupDialog(p, kDialogId, title, at); },
          frameOf<NewGroupDialog>(), wideOf<NewGroupDialog>(), wxSize(400, 250), 3000,
-         {{3000, 3000}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, true, wxPoint(230, 180),
-         DragLimits{{-73, 535, -50, 412}, {-80, 1140, -50, 570}}, {}},
+         {{3000, 3000}, {wxID_CANCEL, wxID_CANCEL}, {0, kOwnId}}, wxID_CANCEL, wxPoint(230, 180),
+         DragLimits{{-73, 535, -50, 412}, {-80, 1140, -50, 570}}, {}, false, true,
+         // Enter on the empty box is the add button: refused, open.
+         {kTextBox, 3004, wxID_CANCEL, 3000}, t::kLoopLeftOpen},
         {"hint",
          [=](wxWindow* p, const wxPoint& at) {
              return new HintDialog(p, kDialogId, title, at, wxSize(482, 217));
          },
          frameOf<HintDialog>(), nullptr, wxSize(482, 217), 1802,
-         {{1802, 1802}, {1800, 1800}, {1801, 1801}, {0, wxID_CANCEL}}, false, wxPoint(0, 0), std::nullopt,
-         {1800, 1801}, true, false},
+         {{1802, 1802}, {1800, 1800}, {1801, 1801}, {0, wxID_CANCEL}}, 1802, wxPoint(0, 0), std::nullopt,
+         {1800, 1801}, true, false, {1800, 1801, 1802}, 1800},
         {"warning",
          [=](wxWindow* p, const wxPoint& at) { return new WarningDialog(p, kDialogId, title, at); },
          frameOf<WarningDialog>(), nullptr, wxSize(300, 150), 1002, {{1002, 1002}, {1000, 1000}, {0, wxID_CANCEL}},
-         false, wxPoint(0, 0), std::nullopt, {}, false, false},
+         1002, wxPoint(0, 0), std::nullopt, {}, false, false, {1002}, 1002},
     };
 }
 
@@ -203,8 +218,8 @@ TEST_F(BorderlessDialogs, EveryEndingEndsTheLoopOnceAndTheOpenerDeletes)
                     t::click(d, c.closeId);
             });
             if (ending.id == -1) {
-                EXPECT_EQ(endedInside, c.escapeEnds ? 1 : 0);
-                EXPECT_EQ(result, c.escapeEnds ? wxID_CANCEL : t::kLoopLeftOpen);
+                EXPECT_EQ(endedInside, 1);
+                EXPECT_EQ(result, c.escapeResult);
             } else {
                 EXPECT_EQ(endedInside, 1);
                 EXPECT_EQ(result, ending.result == kOwnId ? kDialogId : ending.result);
@@ -213,6 +228,68 @@ TEST_F(BorderlessDialogs, EveryEndingEndsTheLoopOnceAndTheOpenerDeletes)
             EXPECT_TRUE(alive) << "the opener deletes a modal dialog";
             delete dialog;
             EXPECT_FALSE(wxWindow::GetCapture());
+        }
+    }
+}
+
+// Real key presses, as the X server delivers them to the dialog that has the
+// keyboard: the first control has the focus at open, Tab goes round the
+// controls (the close button last), Enter presses the default button (or the
+// focused one) and Escape ends the dialog.
+TEST_F(BorderlessDialogs, UsableFromTheKeyboard)
+{
+    wxUIActionSimulator keys;
+    const auto idOf = [](wxDialog* dialog, int id) {
+        if (id != kTextBox)
+            return id;
+        auto* box = dynamic_cast<wxTextCtrl*>(
+            wxWindow::FindWindowByName(wxASCII_STR(wxTextCtrlNameStr), dialog));
+        return box ? box->GetId() : -1;
+    };
+    const auto focusId = [] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus ? focus->GetId() : -1;
+    };
+    // Without a window manager the keyboard follows the pointer.
+    const auto pointAt = [&](wxDialog* d) {
+        keys.MouseMove(d->GetScreenPosition() + wxPoint(8, d->GetSize().y - 8));
+        t::pump();
+    };
+    for (const DialogCase& c : dialogCases()) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"tab", "enter", "escape"}) {
+            SCOPED_TRACE(key);
+            wxDialog* dialog = c.make(owner_, wxPoint(100, 100));
+            std::vector<int> visited;
+            const int result = t::runModal(dialog, [&](wxDialog* d) {
+                pointAt(d);
+                t::pumpUntil([&] { return focusId() == idOf(d, c.tabOrder.front()); }, std::chrono::seconds(3));
+                EXPECT_EQ(focusId(), idOf(d, c.tabOrder.front())) << "focus at open";
+                if (std::string(key) == "tab") {
+                    for (size_t k = 0; k <= c.tabOrder.size(); ++k) {
+                        visited.push_back(focusId());
+                        keys.Char(WXK_TAB);
+                        t::pump();
+                    }
+                } else {
+                    keys.Char(std::string(key) == "enter" ? WXK_RETURN : WXK_ESCAPE);
+                    t::pumpUntil([&] { return !d->IsModal(); }, std::chrono::seconds(3));
+                    auto* group = dynamic_cast<NewGroupDialog*>(d);
+                    if (group && std::string(key) == "enter") {
+                        EXPECT_TRUE(group->errorText()->IsShown()) << "Enter offered the empty name";
+                    }
+                }
+            });
+            if (std::string(key) == "tab") {
+                std::vector<int> expected;
+                for (int id : c.tabOrder)
+                    expected.push_back(idOf(dialog, id));
+                expected.push_back(expected.front()); // and round again
+                EXPECT_EQ(visited, expected);
+            } else {
+                EXPECT_EQ(result, std::string(key) == "enter" ? c.enterResult : c.escapeResult);
+            }
+            delete dialog;
         }
     }
 }
@@ -238,48 +315,76 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
         wxDialog* dialog = c.make(owner_, made);
         const wxPoint shown = c.centres ? dialog->GetPosition() : made + c.firstMove;
         dialog->Show();
-        t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
-        t::pump();
-        EXPECT_EQ(dialog->GetPosition(), shown);
+        ASSERT_TRUE(t::waitMapped(dialog));
         wxWindow* content = c.frame(dialog).content();
+        // A window manager may report an interim place while it maps the
+        // dialog: the place that counts is the one it settles at.
+        t::pumpUntil([&] {
+            return dialog->GetPosition() == shown && content->ClientToScreen(wxPoint(0, 0)) == shown + wxPoint(3, 3);
+        }, std::chrono::seconds(3));
+        EXPECT_EQ(dialog->GetPosition(), shown);
 
         // The pointer grips the content 10 pixels inside; `to` drags the
         // dialog's corner to `corner`. Pointer positions go through the
         // toolkit's own screen conversion, as the events of a real pointer.
         const wxPoint grip(10, 10);
+        // Under a window manager a move reaches the screen a little later:
+        // the next pointer position is taken once the dialog is where it was
+        // moved to, as a real pointer's would be.
+        const auto settle = [&] {
+            t::pumpUntil([&] { return content->ClientToScreen(wxPoint(0, 0)) == dialog->GetPosition() + wxPoint(3, 3); },
+                         std::chrono::seconds(2));
+        };
+        settle();
         const wxPoint gripOffset = content->ClientToScreen(grip) - dialog->GetPosition();
+        // Where the dialog is once a window manager has placed it, if it
+        // comes to `expected` within a moment.
+        const auto at = [&](const wxPoint& expected) {
+            t::pumpUntil([&] { return dialog->GetPosition() == expected; }, std::chrono::seconds(2));
+            return dialog->GetPosition();
+        };
         auto to = [&](const wxPoint& corner) {
             t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(corner + gripOffset), true);
+            settle();
         };
         t::sendMouse(content, wxEVT_MOTION, grip, false); // hovering moves nothing
-        EXPECT_EQ(dialog->GetPosition(), shown);
+        EXPECT_EQ(at(shown), shown);
         t::sendMouse(content, wxEVT_LEFT_DOWN, grip, true);
         EXPECT_TRUE(content->HasCapture());
 
+        // A window manager keeps windows on the screen: the corners it
+        // cannot show are checked without one.
+        const char* wm = std::getenv("ZEMTO_TEST_WM");
+        const bool managed = wm && std::string(wm) == "openbox";
         if (!c.limits) {
-            for (const wxPoint corner : {wxPoint(-500, -300), wxPoint(1500, 1200), wxPoint(40, 40)}) {
+            const std::vector<wxPoint> corners = managed
+                ? std::vector<wxPoint>{wxPoint(20, 30), wxPoint(700, 600), wxPoint(40, 40)}
+                : std::vector<wxPoint>{wxPoint(-500, -300), wxPoint(1500, 1200), wxPoint(40, 40)};
+            for (const wxPoint corner : corners) {
                 to(corner);
-                EXPECT_EQ(dialog->GetPosition(), corner);
+                EXPECT_EQ(at(corner), corner);
             }
         } else {
             for (bool wide : {false, true}) {
+                if (wide && managed)
+                    continue; // its far corner lies off the screen
                 *c.wideFlag(dialog) = wide;
                 const DragBounds b = wide ? c.limits->wide : c.limits->normal;
                 SCOPED_TRACE(wide ? "wide area" : "normal area");
                 const wxPoint inside = made + wxPoint(b.left + 1, b.top + 1);
                 to(inside);
-                ASSERT_EQ(dialog->GetPosition(), inside);
+                ASSERT_EQ(at(inside), inside);
                 to(made + wxPoint(b.right - 1, b.bottom - 1));
-                EXPECT_EQ(dialog->GetPosition(), made + wxPoint(b.right - 1, b.bottom - 1));
+                EXPECT_EQ(at(made + wxPoint(b.right - 1, b.bottom - 1)), made + wxPoint(b.right - 1, b.bottom - 1));
                 // Every bound is exclusive: the dialog stays where it was.
                 const wxPoint last = dialog->GetPosition();
                 for (const wxPoint outside : {made + wxPoint(b.right, 0), made + wxPoint(b.left, 0),
                                               made + wxPoint(0, b.bottom), made + wxPoint(0, b.top)}) {
                     to(outside);
-                    EXPECT_EQ(dialog->GetPosition(), last) << outside.x << "," << outside.y;
+                    EXPECT_EQ(at(last), last) << outside.x << "," << outside.y;
                 }
                 to(made);
-                EXPECT_EQ(dialog->GetPosition(), made) << "follows again once back inside";
+                EXPECT_EQ(at(made), made) << "follows again once back inside";
             }
         }
         t::sendMouse(content, wxEVT_LEFT_UP, grip);
@@ -294,7 +399,7 @@ TEST_F(BorderlessDialogs, FirstMoveAndDragArea)
         if (c.outerLineDrags) {
             const wxPoint corner = made + wxPoint(2, 2);
             t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(corner + lineOffset), true);
-            EXPECT_EQ(dialog->GetPosition(), corner);
+            EXPECT_EQ(at(corner), corner);
             t::sendMouse(content, wxEVT_LEFT_UP, grip);
             EXPECT_FALSE(content->HasCapture());
         }
@@ -306,20 +411,35 @@ TEST_F(BorderlessDialogs, TheGroupDeletionExampleMovesOnlyBetween27And635)
 {
     auto* dialog = new DeleteGroupDialog(owner_, wxID_ANY, "t", wxPoint(100, 100));
     dialog->Show();
-    t::pumpUntil([&] { return dialog->IsShownOnScreen(); });
+    ASSERT_TRUE(t::waitMapped(dialog));
+    wxWindow* content = dialog->frame().content();
+    t::pumpUntil([&] { return dialog->GetPosition() == wxPoint(330, 280); }, std::chrono::seconds(3));
+    const auto settle = [&] {
+        t::pumpUntil([&] { return content->ClientToScreen(wxPoint(0, 0)) == dialog->GetPosition() + wxPoint(3, 3); },
+                     std::chrono::seconds(2));
+    };
+    settle();
+    // Where the dialog is once a window manager has placed it, if it comes
+    // to `expected` within a moment.
+    const auto at = [&](const wxPoint& expected) {
+        t::pumpUntil([&] { return dialog->GetPosition() == expected; }, std::chrono::seconds(2));
+        return dialog->GetPosition();
+    };
     EXPECT_EQ(dialog->GetPosition(), wxPoint(330, 280));
     EXPECT_EQ(dialog->frame().anchor(), wxPoint(100, 100));
-    wxWindow* content = dialog->frame().content();
     const wxPoint gripOffset = content->ClientToScreen(wxPoint(10, 10)) - dialog->GetPosition();
     auto pointerAt = [&](int x, int y) { return content->ScreenToClient(wxPoint(x, y) + gripOffset); };
     t::sendMouse(content, wxEVT_LEFT_DOWN, wxPoint(10, 10), true);
     for (const int x : {28, 634}) {
         t::sendMouse(content, wxEVT_MOTION, pointerAt(x, 300), true);
-        EXPECT_EQ(dialog->GetPosition(), wxPoint(x, 300));
+        settle();
+        EXPECT_EQ(at(wxPoint(x, 300)), wxPoint(x, 300));
     }
     t::sendMouse(content, wxEVT_MOTION, pointerAt(635, 300), true);
+    settle();
     EXPECT_EQ(dialog->GetPosition(), wxPoint(634, 300));
     t::sendMouse(content, wxEVT_MOTION, pointerAt(27, 300), true);
+    settle();
     EXPECT_EQ(dialog->GetPosition(), wxPoint(634, 300));
     t::sendMouse(content, wxEVT_LEFT_UP, wxPoint(10, 10));
     delete dialog;
@@ -328,15 +448,15 @@ TEST_F(BorderlessDialogs, TheGroupDeletionExampleMovesOnlyBetween27And635)
 TEST_F(BorderlessDialogs, HintDialogSettersAndConfirmationQuestions)
 {
     auto* hint = new HintDialog(owner_, wxID_ANY, "t", wxDefaultPosition, wxSize(482, 217));
-    auto* sure = t::byId<wxButton>(hint, 1800);
-    auto* cancel = t::byId<wxButton>(hint, 1801);
+    auto* sure = t::byId<myButton>(hint, 1800);
+    auto* cancel = t::byId<myButton>(hint, 1801);
     ASSERT_TRUE(sure && cancel);
-    EXPECT_EQ(sure->GetLabel(), zemto::mail::utf8("确认"));
+    EXPECT_EQ(sure->m_label, zemto::mail::utf8("确认"));
     hint->setButtonLable(1802, "x");
     hint->setButtonLable(1800, zemto::mail::utf8("发送"));
     hint->setButtonLable(1801, zemto::mail::utf8("返回"));
-    EXPECT_EQ(sure->GetLabel(), zemto::mail::utf8("发送"));
-    EXPECT_EQ(cancel->GetLabel(), zemto::mail::utf8("返回"));
+    EXPECT_EQ(sure->m_label, zemto::mail::utf8("发送"));
+    EXPECT_EQ(cancel->m_label, zemto::mail::utf8("返回"));
     EXPECT_TRUE(hint->frame().closeButton()->GetLabel().empty());
     const int cancelRight = cancel->GetRect().GetRight();
     hint->removeCancleButton();
@@ -369,6 +489,71 @@ TEST_F(BorderlessDialogs, HintDialogSettersAndConfirmationQuestions)
     warning->SetMessage(zemto::mail::utf8("请选择要导入的文件"));
     EXPECT_EQ(warning->GetMessage(), zemto::mail::utf8("请选择要导入的文件"));
     delete warning;
+}
+
+// The answer buttons of the hint and confirmation dialogs read at 4.5:1 or
+// better against their fill, and a long question wraps inside the dialog
+// with the buttons still in view.
+double luminance(const wxColour& c)
+{
+    const auto channel = [](unsigned char v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+}
+
+double contrast(const wxColour& a, const wxColour& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(BorderlessDialogs, AnswerButtonsReadAndLongQuestionsWrap)
+{
+    const wxString question = zemto::mail::utf8(
+        "这封邮件的主题为空，而且收件人列表里有三个地址不在通讯录中，附件也超过了建议的大小，您是否仍然要继续发送这封邮件？");
+    auto* hint = new HintDialog(owner_, wxID_ANY, "t", wxPoint(100, 100), wxSize(482, 217));
+    hint->setNoticeContent(question);
+    auto* ask = new DeleteContactDialog(owner_, wxID_ANY, "t", wxPoint(100, 400));
+    const wxSize askSize = ask->GetSize();
+    ask->SetContent(question);
+    EXPECT_EQ(ask->GetSize(), askSize);
+    struct Shown {
+        wxDialog* dialog;
+        const BorderlessFrame& frame;
+        int answer;
+        wxString label;
+        const char* shot;
+    } const shown[] = {{hint, hint->frame(), 1800, hint->noticeContent(), "mail-hint-long.png"},
+                       {ask, ask->frame(), 1003, ask->GetContent(), "mail-delete-contact-long.png"}};
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.shot);
+        EXPECT_GT(s.label.Freq('\n'), 0) << "wrapped";
+        s.dialog->Show();
+        ASSERT_TRUE(t::waitMapped(s.dialog));
+        const wxImage shot = t::saveScreenshot(s.dialog, s.shot);
+        ASSERT_TRUE(shot.IsOk());
+        // Every control lies inside the content area.
+        const wxRect area = s.frame.content()->GetScreenRect();
+        for (wxWindow* control : s.frame.content()->GetChildren()) {
+            if (!control->IsShown())
+                continue;
+            EXPECT_TRUE(area.Contains(control->GetScreenRect())) << control->GetId();
+        }
+        // The answer button: its fill at the rounded shape's left end, and
+        // the pixel of its caption that stands out most from it.
+        const wxRect button(s.dialog->ScreenToClient(wxWindow::FindWindowById(s.answer, s.dialog)->GetScreenPosition()),
+                            wxSize(70, 25));
+        const wxColour fill = t::pixel(shot, button.x + 6, button.y + 12);
+        double best = 1;
+        for (int y = button.y + 4; y < button.y + 21; ++y)
+            for (int x = button.x + 10; x < button.x + 60; ++x)
+                best = std::max(best, contrast(fill, t::pixel(shot, x, y)));
+        EXPECT_GE(best, 4.5);
+    }
+    delete hint;
+    delete ask;
 }
 
 TEST_F(BorderlessDialogs, TheFieldMappingDialogKeepsTheFieldOnlyWhenDone)

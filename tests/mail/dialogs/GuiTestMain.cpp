@@ -3,9 +3,12 @@
 #include "MainWindowApp.h"
 
 #include "../../app/support/GuiTestRun.h"
+#include "GuiWatchdog.h"
 
 int main(int argc, char** argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    zemto::test::installGuiWatchdog();
     g_currentappPath = wxString::FromUTF8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
     return zemto::testing::runGuiTests(argc, argv, new wxApp);
 }

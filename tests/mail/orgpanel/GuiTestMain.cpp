@@ -3,11 +3,14 @@
 #include "MainWindowApp.h"
 
 #include "../../app/support/GuiTestRun.h"
+#include "../dialogs/GuiWatchdog.h"
 
 #include <string>
 
 int main(int argc, char** argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    zemto::test::installGuiWatchdog();
     return zemto::testing::runGuiTests(argc, argv, new MainWindowApp, [] {
         g_currentappPath = wxString::FromUTF8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/");
         return true;

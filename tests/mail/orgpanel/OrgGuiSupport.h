@@ -5,6 +5,7 @@
 
 #include "../../app/support/AppTestSupport.h"
 #include "../../app/support/GuiSupport.h"
+#include "../dialogs/MailGuiSupport.h"
 #include "../../support/TempFolder.h"
 
 #include "database/CreateDB.h"
@@ -17,6 +18,7 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <memory>
 
 namespace zemto::test {
 
@@ -46,23 +48,16 @@ public:
     TempFolder folder;
 };
 
-// Runs `act` on the first modal dialog of type T that opens while `open`
-// runs, then ends that dialog's loop; false when none opened.
+// Runs `act` on the modal dialog of type T that `open` runs, once it is on
+// the screen, then ends that dialog's loop; false when none opened. Bounded:
+// a dialog that never comes is a failure, not a hang.
 template <class T>
 bool onModal(const std::function<void()>& open, const std::function<void(T*)>& act)
 {
-    bool seen = false;
-    wxTheApp->CallAfter([&] {
-        T* dialog = topLevel<T>();
-        if (!dialog || !dialog->IsModal())
-            return;
-        seen = true;
-        act(dialog);
-        if (dialog->IsModal())
-            dialog->EndModal(wxID_CANCEL);
-    });
+    auto seen = std::make_shared<bool>(false);
+    whenModal<T>(act, seen);
     open();
-    return seen;
+    return *seen;
 }
 
 } // namespace zemto::test

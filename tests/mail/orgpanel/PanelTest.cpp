@@ -178,7 +178,20 @@ TEST_F(Panel, ActivationOpensTheContactFormOrChangesDepartment)
         type = form->type();
         name = form->nameField() ? form->nameField()->GetValue() : wxString();
         size = form->GetSize();
-        saveScreenshot(form, "mail-org-contact-form.png");
+        EXPECT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == form->nameField(); }, std::chrono::seconds(3)))
+            << "the name field has the focus at open";
+        // The panel resizes the form to 500 x 300 after building it: the
+        // frame follows to the new edges, with no grey band on the right.
+        const wxImage shot = saveScreenshot(form, "mail-org-contact-form.png");
+        ASSERT_EQ(shot.GetSize(), wxSize(500, 300));
+        for (const int x : {420, 450, 490})
+            EXPECT_TRUE(near(pixel(shot, x, 150), 250, 251, 252, 2)) << x;
+        EXPECT_TRUE(near(pixel(shot, 499, 150), 225, 225, 225, 2));
+        EXPECT_TRUE(near(pixel(shot, 498, 150), 212, 212, 212, 2));
+        EXPECT_TRUE(near(pixel(shot, 497, 150), 202, 202, 202, 2));
+        EXPECT_TRUE(near(pixel(shot, 250, 297), 202, 202, 202, 2));
+        // The close button sits at the new right edge.
+        EXPECT_GT(form->frame().closeButton()->GetScreenRect().GetRight(), form->GetScreenRect().GetRight() - 30);
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(type, 7);

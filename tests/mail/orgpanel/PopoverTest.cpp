@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -75,9 +76,12 @@ TEST_F(Popover, FormsByType)
         EXPECT_NE(wxWindow::FindWindowById(addressBookPopover::kConfirmId, form), nullptr);
         EXPECT_NE(wxWindow::FindWindowById(addressBookPopover::kCancelId, form), nullptr);
 
-        // Centred on the parent; type 1 then 500 pixels to the right.
+        // Centred on the parent; type 1 then 500 pixels to the right, but
+        // no further than the screen's right edge (1280 wide).
         const wxPoint centred = parent->GetScreenPosition() + (parent->GetSize() - form->GetSize()) / 2;
-        EXPECT_EQ(form->GetPosition(), centred + wxPoint(c.type == 1 ? 500 : 0, 0));
+        const wxPoint expected = c.type == 1 ? wxPoint(1280 - form->GetSize().x, centred.y) : centred;
+        EXPECT_EQ(form->GetPosition(), expected);
+        EXPECT_LE(form->GetRect().GetRight(), 1279);
         if (c.type == 7 || c.type == 8) {
             form->Show();
             saveScreenshot(form, "mail-popover-" + std::to_string(c.type) + ".png");
@@ -85,6 +89,47 @@ TEST_F(Popover, FormsByType)
         form->Destroy();
         pump();
     }
+}
+
+// The add-employee form's department row ends in its 20 x 20 chooser
+// button, inside the form.
+TEST_F(Popover, DepartmentRowHasItsButton)
+{
+    auto* form = new addressBookPopover(parent, wxID_ANY, "t", 8);
+    form->Show();
+    pump();
+    wxButton* chooser = form->departmentButton();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->GetSize(), wxSize(20, 20));
+    EXPECT_TRUE(chooser->IsShown());
+    EXPECT_TRUE(form->GetClientRect().Contains(form->ScreenToClient(chooser->GetScreenRect().GetBottomRight())));
+    form->Destroy();
+    pump();
+}
+
+// From the keyboard: the name field has the focus at open, Enter is the
+// confirm button (which changes nothing), Escape the close button.
+TEST_F(Popover, KeyboardClosesWithEscape)
+{
+    wxUIActionSimulator keys;
+    addressBookPopover form(parent, wxID_ANY, "t", 7);
+    bool focused = false, openAfterEnter = false;
+    form.CallAfter([&] {
+        pumpUntil([&] { return form.IsShownOnScreen(); }, std::chrono::seconds(10));
+        keys.MouseMove(form.GetScreenPosition() + wxPoint(8, form.GetSize().y - 8));
+        pumpUntil([&] { return wxWindow::FindFocus() == form.nameField(); }, std::chrono::seconds(3));
+        focused = wxWindow::FindFocus() == form.nameField();
+        keys.Char(WXK_RETURN);
+        pump();
+        openAfterEnter = form.IsModal();
+        keys.Char(WXK_ESCAPE);
+        pumpUntil([&] { return !form.IsModal(); }, std::chrono::seconds(3));
+        if (form.IsModal())
+            form.EndModal(0);
+    });
+    EXPECT_EQ(form.ShowModal(), addressBookPopover::kCloseId);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(openAfterEnter);
 }
 
 TEST_F(Popover, SampleValuesAreNotShownAsData)

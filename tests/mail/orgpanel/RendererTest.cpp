@@ -158,6 +158,71 @@ TEST(TreeRenderer, TextStartsBehindTheIconOrAtFive)
     EXPECT_TRUE(red);
 }
 
+// The tree grows while a view shows it: first children under rows the view
+// was shown as leaves (appended and inserted), a grandchild, and a row that
+// lost its last child and gains one again. The toolkit asserts (and GTK then
+// crashes) when a view is told of a child under a row it holds as a leaf.
+TEST(Views, TreeGrowsUnderRowsTheViewShowedAsLeaves)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tree", wxPoint(0, 0), wxSize(420, 320));
+    auto* tree = new wxDataViewCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 300), wxDV_NO_HEADER);
+    auto* model = new MyNewTreeModel;
+    tree->AssociateModel(model);
+    model->DecRef();
+    tree->AppendColumn(new wxDataViewColumn("tree", new MyCustomRenderer, 0, 300));
+    frame->Show();
+    pump();
+
+    const wxDataViewItem root(model->GetRootNode());
+    const wxDataViewItem account = model->AppendItem(root, "me@zemto.test", 0, 0);
+    pump();
+    tree->Expand(root);
+    pump();
+    const wxDataViewItem inbox = model->AppendItem(account, wxString::FromUTF8("收件箱"), 13, 4);
+    const wxDataViewItem sent = model->InsertItem(account, 0, wxString::FromUTF8("已发送"), 10, 0);
+    tree->Expand(account);
+    pump();
+    const wxDataViewItem sub = model->AppendItem(inbox, "sub", 1, 0);
+    model->Delete(sub);
+    pump();
+    const wxDataViewItem again = model->AppendItem(inbox, "again", 1, 0);
+    tree->Expand(inbox);
+    pump();
+
+    for (const wxDataViewItem& item : {account, sent, inbox, again})
+        EXPECT_GT(tree->GetItemRect(item).height, 0) << model->GetTitle(item).utf8_string();
+    EXPECT_TRUE(tree->IsExpanded(account));
+    wxDataViewItemArray children;
+    EXPECT_EQ(model->GetChildren(account, children), 2u);
+    EXPECT_EQ(children[0], sent);
+    saveScreenshot(frame, "mail-tree-grown.png");
+    frame->Destroy();
+    pump();
+}
+
+// A badge longer than its circle shows only the head that fits inside it:
+// nothing of it reaches past the circle or into the name's place.
+TEST(ListRenderer, LongBadgeStaysInsideItsCircle)
+{
+    MyCustomListRenderer renderer;
+    ASSERT_TRUE(renderer.SetValue(wxVariant(
+        texts({"Name", "", "0", "0", "300", "100", "0", "0", "ABCDEFGHIJKLMNOP", "ff0000", "0"}))));
+    const wxImage row = renderRow(renderer);
+    // The circle: radius 19 around (21, 24), so x from 2 to 40. Dark text
+    // pixels right of it and left of the name (which starts at x = 50).
+    for (int y = 0; y < row.GetHeight(); ++y)
+        for (int x = 42; x < 50; ++x)
+            EXPECT_FALSE(near(pixel(row, x, y), 0, 0, 0, 120)) << x << "," << y;
+    EXPECT_FALSE(allWhite(row.GetSubImage(wxRect(8, 14, 28, 20)))) << "the head of the badge is drawn";
+
+    const auto width = [](const wxString& text) { return static_cast<int>(text.length()) * 10; };
+    EXPECT_EQ(MyCustomListRenderer::fitBadge("ABCDEFG", 31, width), "ABC");
+    EXPECT_EQ(MyCustomListRenderer::fitBadge("An", 31, width), "An");
+    EXPECT_EQ(MyCustomListRenderer::fitBadge("An", 5, width), "");
+    EXPECT_EQ(MyCustomListRenderer::badgeRoom(19, 17), 31);
+    EXPECT_EQ(MyCustomListRenderer::badgeRoom(5, 17), 0);
+}
+
 TEST(Views, ListAndTreeDrawOnScreen)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "views", wxPoint(0, 0), wxSize(820, 520));
