@@ -61,7 +61,7 @@ bool MyCustomListRenderer::SetValue(const wxVariant& value)
 
 bool MyCustomListRenderer::GetValue(wxVariant&) const
 {
-    std::cout << "On GetValue:\n";
+    std::cout << "\nOn GetValue:" << std::flush;
     return true;
 }
 

@@ -58,7 +58,7 @@ bool MyCustomRenderer::SetValue(const wxVariant& value)
 
 bool MyCustomRenderer::GetValue(wxVariant&) const
 {
-    std::cout << "On GetValue:\n";
+    std::cout << "\nOn GetValue:" << std::flush;
     return true;
 }
 
@@ -76,7 +76,7 @@ bool MyCustomRenderer::GetValueFromEditorCtrl(wxWindow* editor, wxVariant& value
     wxArrayString texts;
     texts.Add(text);
     value = texts;
-    std::cout << "GetValueFromEditorCtrl:" << text.utf8_string() << "\n";
+    std::cout << "\nGetValueFromEditorCtrl:" << text.utf8_string() << std::flush;
     return true;
 }
 
@@ -85,16 +85,20 @@ wxSize MyCustomRenderer::GetSize() const
     return wxSize(60, 20);
 }
 
-bool MyCustomRenderer::ActivateCell(const wxRect&, wxDataViewModel*, const wxDataViewItem&, unsigned int,
-                                    const wxMouseEvent* mouseEvent)
-{
-    if (mouseEvent)
-        std::cout << "ActivateCell" << wxString::Format("via mouse at %d, %d", mouseEvent->GetX(),
-                                                        mouseEvent->GetY()).utf8_string() << "\n";
-    else
-        std::cout << "ActivateCell" << "from keyboard\n";
-    std::cout << "ActivateCell\n";
-    return false;
+bool MyCustomRenderer::ActivateCell(const wxRect &, wxDataViewModel *,
+                                    const wxDataViewItem &, unsigned int,
+                                    const wxMouseEvent *mouseEvent) {
+  if (mouseEvent)
+    std::cout << "\nActivateCell"
+              << wxString::Format("via mouse at %d, %d", mouseEvent->GetX(),
+                                  mouseEvent->GetY())
+                     .utf8_string()
+              << std::flush;
+  else
+    std::cout << "\nActivateCell"
+              << "from keyboard" << std::flush;
+  std::cout << "\nActivateCell" << std::flush;
+  return false;
 }
 
 void MyCustomRenderer::AddThreeDot(wxRect& out, wxString& text, wxDC* dc, const wxRect& reference)

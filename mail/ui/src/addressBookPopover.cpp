@@ -202,7 +202,7 @@ void addressBookPopover::buildForm(const PopoverData& data)
         break;
     }
     default:
-        std::cout << "addressBookPopover::InitmyListCtrl\n";
+        std::cout << "\naddressBookPopover::InitmyListCtrl" << std::flush;
         m_contentColumn->Add(new wxBoxSizer(wxHORIZONTAL), 0, wxALL, 5);
         break;
     }

@@ -175,7 +175,7 @@ void myAddressListView::appendRows(const std::vector<zemto::mail::AddressRow>& r
 {
     for (const auto& row : rows) {
         if (row.isDepartment)
-            std::cout << "result.m_value[i + 1]:" << row.line1 << "\n";
+            std::cout << "\nresult.m_value[i + 1]:" << row.line1 << std::flush;
         const wxDataViewItem item = m_list->AppendRow(row);
         if (row.isDepartment && item.IsOk())
             m_itemDepartments.emplace(item.GetID(), row.departmentId);

@@ -493,7 +493,7 @@ TEST(AppApplication, EndOfSessionOnlyWritesHelloLogin)
         wxCloseEvent event(wxEVT_END_SESSION);
         ::testing::internal::CaptureStdout();
         const bool handled = app.ProcessEvent(event);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "hello login\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nhello login");
         EXPECT_TRUE(handled);
     }
     wxApp::SetInstance(running);
