@@ -57,6 +57,9 @@ function(zemto_test name)
   target_compile_definitions(${name} PRIVATE
     ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
+  foreach(label ${T_LABELS})
+    set_property(GLOBAL APPEND PROPERTY ZEMTO_TESTS_LABELLED_${label} ${name})
+  endforeach()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   # The labels are set by a script of their own that CTest reads after the
@@ -93,4 +96,29 @@ function(zemto_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   zemto_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY ZEMTO_FUZZ_TARGETS ${name})
 endfunction()
+
+# The build targets of the test command's later stages, each building only
+# what its stage runs rather than the whole tree:
+#   tests_core   the programs of the suites labelled "core" (sanitizer stage),
+#   tests_tsan   those labelled "tsan" (thread sanitizer stage),
+#   fuzz_targets every libFuzzer target.
+# What a program needs at run time beyond its libraries (the template
+# database, the platform double, libzemto.so) it names with add_dependencies,
+# so these targets bring it along. Called once, after every folder is read.
+function(zemto_add_stage_targets)
+  foreach(label core tsan)
+    get_property(programs GLOBAL PROPERTY ZEMTO_TESTS_LABELLED_${label})
+    add_custom_target(tests_${label})
+    if(programs)
+      add_dependencies(tests_${label} ${programs})
+    endif()
+  endforeach()
+  get_property(programs GLOBAL PROPERTY ZEMTO_FUZZ_TARGETS)
+  add_custom_target(fuzz_targets)
+  if(programs)
+    add_dependencies(fuzz_targets ${programs})
+  endif()
+endfunction()
+

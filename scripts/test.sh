@@ -5,6 +5,9 @@
 #  3. builds the core with ThreadSanitizer and runs the suites labelled "tsan" (build-tsan/),
 #  4. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/),
 #     starting from its seed corpus in tests/fuzz/seeds/<target>/.
+# Stages 2-4 build only the programs they run (targets tests_core, tests_tsan
+# and fuzz_targets) and what those need: the first stage already builds the
+# whole tree.
 # FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,21 +24,21 @@ cmake --build build -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan) =="
 cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON > /dev/null
-cmake --build build-san -j "$jobs"
+cmake --build build-san -j "$jobs" --target tests_core
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
 
 echo "== thread sanitizer build (TSan) =="
 cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread > /dev/null
-cmake --build build-tsan -j "$jobs"
+cmake --build build-tsan -j "$jobs" --target tests_tsan
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest --output-on-failure -j "$jobs" -L tsan)
 
 echo "== fuzz targets (${fuzz_seconds}s each) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEMTO_FUZZ=ON -DZEMTO_TESTS=OFF \
   -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF > /dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 shopt -s nullglob
 for target in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$target")
