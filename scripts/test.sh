@@ -14,22 +14,29 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-20}
+# The test builds keep line tables, which is what the sanitizers' reports and
+# a backtrace need, but not the full debug information (local variables and
+# types): it costs about a quarter of every compile and nothing here reads it.
+debug_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 scripts/install-deps.sh
 
 echo "== build and test =="
-cmake -S . -B build -G Ninja -DZEMTO_WERROR=ON > /dev/null
+cmake -S . -B build -G Ninja -DZEMTO_WERROR=ON "${debug_flags[@]}" > /dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
 echo "== sanitizer build (ASan + UBSan) =="
-cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON > /dev/null
+cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+  "${debug_flags[@]}" > /dev/null
 cmake --build build-san -j "$jobs" --target tests_core
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
 
 echo "== thread sanitizer build (TSan) =="
-cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${debug_flags[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread > /dev/null
 cmake --build build-tsan -j "$jobs" --target tests_tsan
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
@@ -37,7 +44,7 @@ cmake --build build-tsan -j "$jobs" --target tests_tsan
 
 echo "== fuzz targets (${fuzz_seconds}s each) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEMTO_FUZZ=ON -DZEMTO_TESTS=OFF \
-  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF > /dev/null
+  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF "${debug_flags[@]}" > /dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 shopt -s nullglob
 for target in build-fuzz/fuzz/fuzz_*; do
