@@ -57,9 +57,9 @@ function(zemto_test name)
   target_compile_definitions(${name} PRIVATE
     ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
-  foreach(label ${T_LABELS})
-    set_property(GLOBAL APPEND PROPERTY ZEMTO_TESTS_LABELLED_${label} ${name})
-  endforeach()
+  if("tsan" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZEMTO_TSAN_TESTS ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   # The labels are set by a script of their own that CTest reads after the
@@ -99,22 +99,20 @@ function(zemto_fuzz name)
   set_property(GLOBAL APPEND PROPERTY ZEMTO_FUZZ_TARGETS ${name})
 endfunction()
 
-# The build targets of the test command's later stages, each building only
-# what its stage runs rather than the whole tree:
-#   tests_core   the programs of the suites labelled "core" (sanitizer stage),
-#   tests_tsan   those labelled "tsan" (thread sanitizer stage),
+# The build targets of the test command's thread sanitizer and fuzz stages,
+# each building only what its stage runs rather than the whole tree:
+#   tests_tsan   the programs of the suites labelled "tsan" (so a suite to be
+#                run under ThreadSanitizer is a zemto_test),
 #   fuzz_targets every libFuzzer target.
 # What a program needs at run time beyond its libraries (the template
 # database, the platform double, libzemto.so) it names with add_dependencies,
 # so these targets bring it along. Called once, after every folder is read.
 function(zemto_add_stage_targets)
-  foreach(label core tsan)
-    get_property(programs GLOBAL PROPERTY ZEMTO_TESTS_LABELLED_${label})
-    add_custom_target(tests_${label})
-    if(programs)
-      add_dependencies(tests_${label} ${programs})
-    endif()
-  endforeach()
+  get_property(programs GLOBAL PROPERTY ZEMTO_TSAN_TESTS)
+  add_custom_target(tests_tsan)
+  if(programs)
+    add_dependencies(tests_tsan ${programs})
+  endif()
   get_property(programs GLOBAL PROPERTY ZEMTO_FUZZ_TARGETS)
   add_custom_target(fuzz_targets)
   if(programs)
@@ -133,47 +131,27 @@ function(zemto_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Every window source spends most of its compile time reading wx's headers.
-# They are precompiled twice, once for the static libraries (-fPIC) and once
-# for the programs (-fPIE), since GCC refuses a header precompiled with the
-# other setting; each target that links the wx code directly reuses one of
-# the two. Called once, after every folder is read.
+# Every window source spends much of its compile time reading wx's headers.
+# The window libraries share one precompiled copy of them. The test programs
+# do not: their compile time goes to the test code itself, and loading a
+# precompiled header that large costs about what it saves them. Called once,
+# after every folder is read.
 function(zemto_use_wx_pch)
   if(NOT ZEMTO_PCH OR NOT TARGET zemto_wx)
     return()
   endif()
-  set(wx_code zemto_wx zemto_app zemto_appcentre zemto_mailui)
-  set(headers <wx/wx.h> <wx/dataview.h> <wx/webview.h>)
   set(empty ${PROJECT_BINARY_DIR}/wx_pch_host.cpp)
   file(WRITE ${empty} "")
-  foreach(kind pic pie)
-    add_library(zemto_wx_pch_${kind} OBJECT ${empty})
-    target_link_libraries(zemto_wx_pch_${kind} PRIVATE zemto_wx)
-    target_precompile_headers(zemto_wx_pch_${kind} PRIVATE ${headers})
-  endforeach()
-  set_target_properties(zemto_wx_pch_pie PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(zemto_wx_pch_pie PRIVATE -fPIE)
+  add_library(zemto_wx_pch OBJECT ${empty})
+  target_link_libraries(zemto_wx_pch PRIVATE zemto_wx)
+  target_precompile_headers(zemto_wx_pch PRIVATE <wx/wx.h> <wx/dataview.h> <wx/webview.h>)
 
   zemto_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(links ${target} LINK_LIBRARIES)
-    if(NOT links OR target MATCHES "^zemto_wx_pch_")
-      continue()
-    endif()
-    set(uses_wx OFF)
-    foreach(lib ${wx_code})
-      if(lib IN_LIST links)
-        set(uses_wx ON)
-      endif()
-    endforeach()
-    if(NOT uses_wx)
-      continue()
-    endif()
-    if(type STREQUAL "EXECUTABLE")
-      target_precompile_headers(${target} REUSE_FROM zemto_wx_pch_pie)
-    elseif(type STREQUAL "STATIC_LIBRARY")
-      target_precompile_headers(${target} REUSE_FROM zemto_wx_pch_pic)
+    if(type STREQUAL "STATIC_LIBRARY" AND links AND "zemto_wx" IN_LIST links)
+      target_precompile_headers(${target} REUSE_FROM zemto_wx_pch)
     endif()
   endforeach()
 endfunction()

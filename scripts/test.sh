@@ -5,9 +5,10 @@
 #  3. builds the core with ThreadSanitizer and runs the suites labelled "tsan" (build-tsan/),
 #  4. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/),
 #     starting from its seed corpus in tests/fuzz/seeds/<target>/.
-# Stages 2-4 build only the programs they run (targets tests_core, tests_tsan
-# and fuzz_targets) and what those need: the first stage already builds the
-# whole tree.
+# Stages 3 and 4 build only the programs they run (targets tests_tsan and
+# fuzz_targets) and what those need: the first stage already builds the whole
+# tree. Stage 2 builds its whole tree: the suites labelled "core" are nearly
+# all of it, and some are programs of their own (the C hosts).
 # FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,7 @@ cmake --build build -j "$jobs"
 echo "== sanitizer build (ASan + UBSan) =="
 cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
   "${debug_flags[@]}" > /dev/null
-cmake --build build-san -j "$jobs" --target tests_core
+cmake --build build-san -j "$jobs"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
 
