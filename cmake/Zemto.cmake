@@ -57,6 +57,9 @@ function(zemto_test name)
   target_compile_definitions(${name} PRIVATE
     ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
+  if("tsan" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZEMTO_TSAN_TESTS ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   # The labels are set by a script of their own that CTest reads after the
@@ -93,4 +96,62 @@ function(zemto_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   zemto_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY ZEMTO_FUZZ_TARGETS ${name})
+endfunction()
+
+# The build targets of the test command's thread sanitizer and fuzz stages,
+# each building only what its stage runs rather than the whole tree:
+#   tests_tsan   the programs of the suites labelled "tsan" (so a suite to be
+#                run under ThreadSanitizer is a zemto_test),
+#   fuzz_targets every libFuzzer target.
+# What a program needs at run time beyond its libraries (the template
+# database, the platform double, libzemto.so) it names with add_dependencies,
+# so these targets bring it along. Called once, after every folder is read.
+function(zemto_add_stage_targets)
+  get_property(programs GLOBAL PROPERTY ZEMTO_TSAN_TESTS)
+  add_custom_target(tests_tsan)
+  if(programs)
+    add_dependencies(tests_tsan ${programs})
+  endif()
+  get_property(programs GLOBAL PROPERTY ZEMTO_FUZZ_TARGETS)
+  add_custom_target(fuzz_targets)
+  if(programs)
+    add_dependencies(fuzz_targets ${programs})
+  endif()
+endfunction()
+
+# The targets of DIR and of every folder below it.
+function(zemto_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    zemto_targets_below(${child} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Every window source spends much of its compile time reading wx's headers.
+# The window libraries share one precompiled copy of them. The test programs
+# do not: their compile time goes to the test code itself, and loading a
+# precompiled header that large costs about what it saves them. Called once,
+# after every folder is read.
+function(zemto_use_wx_pch)
+  if(NOT ZEMTO_PCH OR NOT TARGET zemto_wx)
+    return()
+  endif()
+  set(empty ${PROJECT_BINARY_DIR}/wx_pch_host.cpp)
+  file(WRITE ${empty} "")
+  add_library(zemto_wx_pch OBJECT ${empty})
+  target_link_libraries(zemto_wx_pch PRIVATE zemto_wx)
+  target_precompile_headers(zemto_wx_pch PRIVATE <wx/wx.h> <wx/dataview.h> <wx/webview.h>)
+
+  zemto_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(type STREQUAL "STATIC_LIBRARY" AND links AND "zemto_wx" IN_LIST links)
+      target_precompile_headers(${target} REUSE_FROM zemto_wx_pch)
+    endif()
+  endforeach()
 endfunction()

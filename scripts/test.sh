@@ -5,37 +5,48 @@
 #  3. builds the core with ThreadSanitizer and runs the suites labelled "tsan" (build-tsan/),
 #  4. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/),
 #     starting from its seed corpus in tests/fuzz/seeds/<target>/.
+# Stages 3 and 4 build only the programs they run (targets tests_tsan and
+# fuzz_targets) and what those need: the first stage already builds the whole
+# tree. Stage 2 builds its whole tree: the suites labelled "core" are nearly
+# all of it, and some are programs of their own (the C hosts).
 # FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-20}
+# The test builds keep line tables, which is what the sanitizers' reports and
+# a backtrace need, but not the full debug information (local variables and
+# types): it costs about a quarter of every compile and nothing here reads it.
+debug_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 scripts/install-deps.sh
 
 echo "== build and test =="
-cmake -S . -B build -G Ninja -DZEMTO_WERROR=ON > /dev/null
+cmake -S . -B build -G Ninja -DZEMTO_WERROR=ON "${debug_flags[@]}" > /dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
 echo "== sanitizer build (ASan + UBSan) =="
-cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON > /dev/null
+cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+  "${debug_flags[@]}" > /dev/null
 cmake --build build-san -j "$jobs"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
 
 echo "== thread sanitizer build (TSan) =="
-cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${debug_flags[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread > /dev/null
-cmake --build build-tsan -j "$jobs"
+cmake --build build-tsan -j "$jobs" --target tests_tsan
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest --output-on-failure -j "$jobs" -L tsan)
 
 echo "== fuzz targets (${fuzz_seconds}s each) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEMTO_FUZZ=ON -DZEMTO_TESTS=OFF \
-  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF > /dev/null
-cmake --build build-fuzz -j "$jobs"
+  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF "${debug_flags[@]}" > /dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 shopt -s nullglob
 for target in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$target")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrayOwner.h"
+
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -57,7 +59,7 @@ enum MainWindowControlId : int {
 // The address-book page (button 1005, its menu and its splitter) is part of
 // the window but unreachable: its button is hidden for good, and the page has
 // no address-list view, so its splitter shows only the left pane.
-class MainWindowFrame : public wxFrame {
+class MainWindowFrame : public wxFrame, public TrayOwner {
 public:
     MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
                     const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE,
@@ -79,9 +81,9 @@ public:
     // Set when a close request put the window away; cleared when the tray
     // brings it back.
     bool hiddenByClose() const { return m_hiddenByClose; }
-    void setHiddenByClose(bool hidden) { m_hiddenByClose = hidden; }
     // Shows the window again wherever a close request or a minimise put it,
-    // and raises it.
+    // and raises it: a click on the tray icon, or a second start of the
+    // client on the same data folder.
     void bringBack();
     bool wideMode() const { return m_wideMode; }
 
@@ -89,6 +91,11 @@ public:
     wxPanel* lightBar(int buttonId) const;
 
 private:
+    // The tray icon's requests.
+    void restoreFromTray() override;
+    void raiseFromTray() override;
+    void closeFromTray() override;
+
     void buttonBitmapInit();
     void LoadHeadImage();
     void initAll();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <wx/taskbar.h>
+#include "TrayOwner.h"
 
-class MainWindowFrame;
+#include <wx/taskbar.h>
 
 // Menu ids of the tray icon.
 enum TrayMenuId : int {
@@ -11,8 +11,8 @@ enum TrayMenuId : int {
 };
 
 // The client's tray icon: it brings back a main window that a close request
-// put away, and quits the client. While it is not active its menu is empty
-// and clicks do nothing.
+// put away, and quits the client. While it is not active, or has no owner,
+// its menu is empty or its entries do nothing, and clicks do nothing.
 class myTaskBarIcon : public wxTaskBarIcon {
 public:
     explicit myTaskBarIcon(wxTaskBarIconType type = wxTBI_DEFAULT_TYPE);
@@ -23,8 +23,8 @@ public:
 
     bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
-    MainWindowFrame* frame() const { return m_frame; }
-    void setFrame(MainWindowFrame* frame) { m_frame = frame; }
+    TrayOwner* owner() const { return m_owner; }
+    void setOwner(TrayOwner* owner) { m_owner = owner; }
 
 private:
     void OnMenuRestore(wxCommandEvent& event);
@@ -32,7 +32,7 @@ private:
     void OnMenuExit(wxCommandEvent& event);
 
     bool m_active = false;
-    MainWindowFrame* m_frame = nullptr;
+    TrayOwner* m_owner = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

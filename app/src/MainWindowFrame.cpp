@@ -135,7 +135,7 @@ MainWindowFrame::~MainWindowFrame()
     MainWindowFrame* self = this;
     mainFrame.compare_exchange_strong(self, nullptr);
     if (m_taskBarIcon) {
-        m_taskBarIcon->setFrame(nullptr);
+        m_taskBarIcon->setOwner(nullptr);
         m_taskBarIcon->RemoveIcon();
         m_taskBarIcon->Destroy();
     }
@@ -237,9 +237,32 @@ void MainWindowFrame::initAll()
     }
     if (!icon.IsOk() || !m_taskBarIcon->SetIcon(icon, utf8(zemto::app::trayTooltip(g_zemtoId))))
         zemto::app::logError("Set TaskBarIcon Fail!");
-    m_taskBarIcon->setFrame(this);
+    m_taskBarIcon->setOwner(this);
 
     logInfo("initAll() end...");
+}
+
+void MainWindowFrame::restoreFromTray()
+{
+    if (!m_hiddenByClose)
+        return;
+    if (IsShown()) {
+        Restore();
+    } else {
+        Show();
+        Layout();
+    }
+    m_hiddenByClose = false;
+}
+
+void MainWindowFrame::raiseFromTray()
+{
+    bringBack();
+}
+
+void MainWindowFrame::closeFromTray()
+{
+    Close(true);
 }
 
 void MainWindowFrame::initMenu()

@@ -1,7 +1,5 @@
 #include "myTaskBarIcon.h"
 
-#include "MainWindowFrame.h"
-
 #include <wx/menu.h>
 
 #include <cstdlib>
@@ -31,30 +29,22 @@ wxMenu* myTaskBarIcon::CreatePopupMenu()
 
 void myTaskBarIcon::OnMenuRestore(wxCommandEvent&)
 {
-    if (!m_active || !m_frame || !m_frame->hiddenByClose())
-        return;
-    if (m_frame->IsShown()) {
-        m_frame->Restore();
-    } else {
-        m_frame->Show();
-        m_frame->Layout();
-    }
-    m_frame->setHiddenByClose(false);
+    if (m_active && m_owner)
+        m_owner->restoreFromTray();
 }
 
 void myTaskBarIcon::OnLeftDown(wxTaskBarIconEvent&)
 {
-    if (!m_active || !m_frame)
-        return;
-    m_frame->bringBack();
+    if (m_active && m_owner)
+        m_owner->raiseFromTray();
 }
 
 void myTaskBarIcon::OnMenuExit(wxCommandEvent&)
 {
     if (!m_active)
         return;
-    if (m_frame)
-        m_frame->Close(true);
+    if (m_owner)
+        m_owner->closeFromTray();
     RemoveIcon();
     Destroy();
     std::exit(0);

@@ -1,6 +1,6 @@
 #include "PageCommands.h"
 
-#include "CStringHelper.h"
+#include "utils/Utils.h"
 
 #include <limits>
 
@@ -13,7 +13,14 @@ std::string commandArgument(const PageTexts& texts)
 
 std::optional<ApplicationIds> applicationIdsOf(const std::string& argument)
 {
-    const std::vector<std::string> pieces = CStringHelper().split(argument, ",");
+    std::vector<std::string> parts;
+    mivat::utils::splitString(argument, parts, ",");
+    std::vector<std::string> pieces;
+    for (const std::string& part : parts) {
+        std::string piece = mivat::utils::trim(part);
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
+    }
     if (pieces.size() < 3)
         return std::nullopt;
     return ApplicationIds{pieces[0], pieces[1], pieces[2]};

@@ -4,7 +4,12 @@
 #include "database/JsonRows.h"
 #include "database/QuerySupport.h"
 
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace zemto::business {
 
@@ -57,13 +62,162 @@ Json::Value listOrEmpty(const Json::Value& list)
     return list.isNull() ? emptyArray() : list;
 }
 
+// The employee's place in the tree, read once for a whole list: their own
+// department and every department above it. Each listed department's
+// membership is then a lookup, not a walk up the tree of its own; the answers
+// are those of EmployeeIsInDepartmentRecursive, with its failures read as 0.
+class Membership {
+public:
+    Membership(zemto::DB::CDataBase& db, const std::string& employeeId)
+    {
+        zemto::DB::RowList rows;
+        if (db.execSql("SELECT department_id FROM t_qv_employee WHERE id = ?", rows, {employeeId}) != 0 ||
+            rows.empty())
+            return;
+        known_ = true;
+        own_ = columnText(*rows.front(), "department_id");
+        if (own_.empty() || own_ == kTopLevel)
+            return;
+        // The walk of IsInDepartmentRecursive without a target: every parent
+        // it passes before the top level, a NULL parent, a missing row, a
+        // failed statement or a cycle ends it.
+        std::set<std::string> visited;
+        std::string current = own_;
+        while (visited.insert(current).second) {
+            if (db.execSql("SELECT parent_id FROM t_qv_department WHERE id = ?", rows, {current}) != 0 ||
+                rows.empty())
+                return;
+            const std::string parent = columnText(*rows.front(), "parent_id");
+            if (parent.empty())
+                return;
+            above_.insert(parent);
+            if (parent == kTopLevel)
+                return;
+            current = parent;
+        }
+    }
+
+    // 1 for the employee's own department, 2 for one above it, else 0.
+    int of(const std::string& departmentId) const
+    {
+        if (!known_)
+            return 0;
+        if (own_ == departmentId)
+            return 1;
+        return above_.count(departmentId) != 0 ? 2 : 0;
+    }
+
+private:
+    bool known_ = false;
+    std::string own_;
+    std::set<std::string> above_;
+};
+
+// Head-counts of the top-level departments and of one level below them, from
+// one read of the company: its employees per department and every
+// department's parent, summed in memory. Asked of SQL one department at a
+// time, those subtrees together read the whole company more than once.
+// The answers are GetDepartmentEmployeeNum's: the first step down stays in
+// the company, later steps follow any parent link, a department met again is
+// not counted again (the department itself may be, once, as SQL counts it),
+// and only the company's employees count.
+class HeadCounts {
+public:
+    HeadCounts(zemto::DB::CDataBase& db, const std::string& companyId)
+    {
+        ok_ = db.execSql("SELECT department_id, count(*) FROM t_qv_employee"
+                         " WHERE company_id = ?1 AND department_id IS NOT NULL GROUP BY department_id",
+                         {companyId},
+                         [this](const zemto::DB::RowView& row) {
+                             employees_[std::string(row.text(0))] =
+                                 std::strtoll(std::string(row.text(1)).c_str(), nullptr, 10);
+                         }) == 0 &&
+              db.execSql("SELECT id, parent_id, company_id = ?1 FROM t_qv_department"
+                         " WHERE parent_id IS NOT NULL",
+                         {companyId},
+                         [this](const zemto::DB::RowView& row) {
+                             Child child{std::string(row.text(0)), row.text(2) == "1"};
+                             children_[std::string(row.text(1))].push_back(std::move(child));
+                         }) == 0;
+    }
+
+    // The department's head-count, or nothing when the reads failed.
+    std::optional<int64_t> of(const std::string& departmentId) const
+    {
+        if (!ok_)
+            return std::nullopt;
+        int64_t total = employeesOf(departmentId);
+        std::unordered_set<std::string> seen;
+        std::vector<const std::string*> pending;
+        if (const auto found = children_.find(departmentId); found != children_.end())
+            for (const Child& child : found->second)
+                if (child.inCompany && seen.insert(child.id).second)
+                    pending.push_back(&child.id);
+        while (!pending.empty()) {
+            const std::string& id = *pending.back();
+            pending.pop_back();
+            total += employeesOf(id);
+            if (const auto found = children_.find(id); found != children_.end())
+                for (const Child& child : found->second)
+                    if (seen.insert(child.id).second)
+                        pending.push_back(&child.id);
+        }
+        return total;
+    }
+
+private:
+    struct Child {
+        std::string id;
+        bool inCompany = false;
+    };
+
+    int64_t employeesOf(const std::string& departmentId) const
+    {
+        const auto found = employees_.find(departmentId);
+        return found == employees_.end() ? 0 : found->second;
+    }
+
+    bool ok_ = false;
+    std::unordered_map<std::string, int64_t> employees_;
+    std::unordered_map<std::string, std::vector<Child>> children_;
+};
+
+// Appends the items of the departments directly below `parentId` (see
+// GetDirectlyDepartment). 0, or -200.
+// `counts`, when given, answers the head-counts instead of one SQL walk per
+// department.
+int appendChildItems(zemto::DB::CDataBase& db, const std::string& companyId, const std::string& parentId,
+                     const Membership& membership, const HeadCounts* counts, Json::Value& target)
+{
+    zemto::DB::RowList rows;
+    if (db.execSql(kChildDepartmentsSql, rows, {companyId, parentId}) != 0)
+        return DatabaseError;
+    for (const auto& row : rows) {
+        const std::string id = columnText(*row, "id");
+        const std::string hasChild = columnText(*row, "has_child");
+
+        Json::Value item;
+        item["id"] = id;
+        item["name"] = columnText(*row, "name");
+        item["has_child"] = hasChild.empty() ? "0" : hasChild;
+        std::optional<int64_t> count;
+        if (counts)
+            count = counts->of(id);
+        item["employee_count"] = Json::Int64(count ? *count : GetDepartmentEmployeeNum(db, companyId, id));
+        item["belong_current"] = membership.of(id);
+        item["child_departments"] = emptyArray();
+        target.append(item);
+    }
+    return 0;
+}
+
 // Replaces "child_departments" of `item` with the items of its children
 // (null when it has none). 0, or -200.
-int openDepartment(zemto::DB::CDataBase& db, const std::string& companyId,
-                   const std::string& employeeId, Json::Value& item)
+int openDepartment(zemto::DB::CDataBase& db, const std::string& companyId, const Membership& membership,
+                   const HeadCounts& counts, Json::Value& item)
 {
     Json::Value children;
-    if (GetDirectlyDepartment(db, companyId, item["id"].asString(), employeeId, children) != 0)
+    if (appendChildItems(db, companyId, item["id"].asString(), membership, &counts, children) != 0)
         return DatabaseError;
     item["child_departments"] = children;
     return 0;
@@ -135,24 +289,7 @@ int GetDirectlyDepartment(zemto::DB::CDataBase& db, const std::string& companyId
                           const std::string& parentId, const std::string& employeeId,
                           Json::Value& target)
 {
-    zemto::DB::RowList rows;
-    if (db.execSql(kChildDepartmentsSql, rows, {companyId, parentId}) != 0)
-        return DatabaseError;
-    for (const auto& row : rows) {
-        const std::string id = columnText(*row, "id");
-        const std::string hasChild = columnText(*row, "has_child");
-        const int membership = EmployeeIsInDepartmentRecursive(db, companyId, id, employeeId);
-
-        Json::Value item;
-        item["id"] = id;
-        item["name"] = columnText(*row, "name");
-        item["has_child"] = hasChild.empty() ? "0" : hasChild;
-        item["employee_count"] = Json::Int64(GetDepartmentEmployeeNum(db, companyId, id));
-        item["belong_current"] = membership < 0 ? 0 : membership;
-        item["child_departments"] = emptyArray();
-        target.append(item);
-    }
-    return 0;
+    return appendChildItems(db, companyId, parentId, Membership(db, employeeId), nullptr, target);
 }
 
 int GetDepartmentInfo(zemto::DB::CDataBase& db, const std::string& companyId,
@@ -205,10 +342,12 @@ int GetOrganizaDepartmentsJson(zemto::DB::CDataBase& db, const std::string& comp
                                Json::Value& target)
 {
     if (departmentId == kTopLevel) {
+        const Membership membership(db, employeeId);
+        const HeadCounts counts(db, companyId);
         Json::Value list;
-        if (GetDirectlyDepartment(db, companyId, kTopLevel, employeeId, list) != 0)
+        if (appendChildItems(db, companyId, kTopLevel, membership, &counts, list) != 0)
             return DatabaseError;
-        if (!list.empty() && openDepartment(db, companyId, employeeId, list[0]) != 0)
+        if (!list.empty() && openDepartment(db, companyId, membership, counts, list[0]) != 0)
             return DatabaseError;
         target["departments"] = listOrEmpty(list);
         return 0;
@@ -220,12 +359,14 @@ int GetOrganizaDepartmentsJson(zemto::DB::CDataBase& db, const std::string& comp
         return DatabaseError;
 
     if (parentId == kTopLevel) {
+        const Membership membership(db, employeeId);
+        const HeadCounts counts(db, companyId);
         Json::Value list;
-        if (GetDirectlyDepartment(db, companyId, kTopLevel, employeeId, list) != 0)
+        if (appendChildItems(db, companyId, kTopLevel, membership, &counts, list) != 0)
             return DatabaseError;
         for (Json::Value& item : list) {
             if (item["id"].asString() == departmentId) {
-                if (openDepartment(db, companyId, employeeId, item) != 0)
+                if (openDepartment(db, companyId, membership, counts, item) != 0)
                     return DatabaseError;
                 break;
             }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// Text helpers shared by the application centre and the mail code.
+// Text helpers of the mail code.
 class CStringHelper {
 public:
     // The pieces of `text` between occurrences of `delimiter`, in order, each

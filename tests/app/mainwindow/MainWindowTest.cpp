@@ -287,7 +287,7 @@ TEST_F(MainWindow, FrameTopBarAndApplicationCentre)
     ASSERT_TRUE(frame->taskBarIcon());
     EXPECT_TRUE(frame->taskBarIcon()->IsIconInstalled());
     EXPECT_TRUE(frame->taskBarIcon()->isActive());
-    EXPECT_EQ(frame->taskBarIcon()->frame(), frame);
+    EXPECT_EQ(frame->taskBarIcon()->owner(), static_cast<TrayOwner*>(frame));
 
     // The mail-account table exists in the user's private database.
     EXPECT_EQ(columnsOf(g_privateDatabasePath, "account").size(), 19u);

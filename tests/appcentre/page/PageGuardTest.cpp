@@ -238,6 +238,7 @@ TEST(PageCommands, ArgumentsAreReadAsTheCommandsTakeThem)
         {"1,2,3", std::array<const char*, 3>{"1", "2", "3"}},
         {" 12 , 34 , 56 ", std::array<const char*, 3>{"12", "34", "56"}},
         {"1,2,3,4", std::array<const char*, 3>{"1", "2", "3"}},
+        {" ,1, ,2,,3,", std::array<const char*, 3>{"1", "2", "3"}},
         {"1,,3", std::nullopt},
         {"1,2", std::nullopt},
         {"", std::nullopt},

@@ -2,6 +2,11 @@
 
 #include "QueryFixture.h"
 
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <memory>
+
 namespace t = zemto::test;
 using namespace zemto::business;
 
@@ -165,6 +170,59 @@ TEST_F(DeptDrillDown, HeadCountsCoverTheWholeSubtree)
         EXPECT_EQ(GetDepartmentEmployeeNum(db, "10", department), count);
     }
     EXPECT_EQ(GetDepartmentEmployeeNum(db, "20", "100"), 0);
+}
+
+// The top-level lists take their head-counts from one read of the company;
+// on a tree with links across companies and employees of other companies or
+// of no department, each must still be the one-department count.
+TEST_F(DeptDrillDown, TopLevelHeadCountsAreTheOneDepartmentCounts)
+{
+    t::insertRows(privateDb, "insert into t_qv_department(id, name, company_id, parent_id) values(?, ?, ?, ?)",
+                  {// Another company's department below 110: followed below the first step.
+                   {int64_t{112}, "外包组", int64_t{20}, int64_t{110}},
+                   {int64_t{113}, "外包二组", int64_t{10}, int64_t{112}},
+                   // Another company's department right below 100: not followed.
+                   {int64_t{130}, "借调组", int64_t{20}, int64_t{100}},
+                   {int64_t{131}, "借调二组", int64_t{10}, int64_t{130}},
+                   {int64_t{140}, "无主组", t::kNullValue, int64_t{100}},
+                   {int64_t{150}, "悬空组", int64_t{10}, t::kNullValue}});
+    t::insertRows(privateDb,
+                  "insert into t_qv_employee(id, user_id, user_name, company_id, department_id, name)"
+                  " values(?, ?, ?, ?, ?, ?)",
+                  {{int64_t{5020}, int64_t{1020}, "a", int64_t{10}, int64_t{112}, "甲"},
+                   {int64_t{5021}, int64_t{1021}, "b", int64_t{10}, int64_t{113}, "乙"},
+                   {int64_t{5022}, int64_t{1022}, "c", int64_t{10}, int64_t{131}, "丙"},
+                   {int64_t{5023}, int64_t{1023}, "d", int64_t{10}, int64_t{140}, "丁"},
+                   {int64_t{5024}, int64_t{1024}, "e", int64_t{20}, int64_t{111}, "戊"},
+                   {int64_t{5025}, int64_t{1025}, "f", int64_t{10}, t::kNullValue, "己"},
+                   {int64_t{5026}, int64_t{1026}, "g", int64_t{10}, int64_t{130}, "庚"}});
+
+    zemto::DB::CDataBase db(privateDb.c_str());
+    // The top level, and the top level with one of its departments opened.
+    const std::pair<const char*, const char*> lists[] = {
+        {"10", "-1"}, {"10", "100"}, {"10", "200"}, {"20", "-1"}, {"20", "400"}, {"30", "-1"}, {"30", "702"},
+    };
+    for (const auto& [company, department] : lists) {
+        SCOPED_TRACE(std::string(company) + " / " + department);
+        std::string out;
+        ASSERT_EQ(GetOrganizaDepartments_01(company, department, "5001", out), 0);
+        Json::Value answer;
+        std::string errors;
+        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        ASSERT_TRUE(reader->parse(out.data(), out.data() + out.size(), &answer, &errors)) << errors;
+        std::vector<Json::Value> items(answer["departments"].begin(), answer["departments"].end());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Json::Value item = items[i];
+            EXPECT_EQ(item["employee_count"].asInt64(), GetDepartmentEmployeeNum(db, company, item["id"].asString()))
+                << item["id"].asString();
+            for (const Json::Value& child : item["child_departments"])
+                items.push_back(child);
+        }
+    }
+    // The shape above is counted as intended: 100 has 110's subtree with
+    // 112 and 113, but not 130 and 131 (another company's first step) nor
+    // 140 (no company).
+    EXPECT_EQ(GetDepartmentEmployeeNum(db, "10", "100"), 4);
 }
 
 TEST_F(DeptDrillDown, FailedCountsAndMembershipsDoNotFailTheAnswer)
