@@ -21,6 +21,11 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 debug_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# The sanitizer and fuzz builds compile at -O1, the level the sanitizers are
+# made for: their checks find the same faults, and the compiles are cheaper.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
 scripts/install-deps.sh
 
@@ -31,13 +36,13 @@ cmake --build build -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan) =="
 cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
-  "${debug_flags[@]}" > /dev/null
+  "${sanitizer_flags[@]}" > /dev/null
 cmake --build build-san -j "$jobs"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
 
 echo "== thread sanitizer build (TSan) =="
-cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${debug_flags[@]}" \
+cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${sanitizer_flags[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread > /dev/null
 cmake --build build-tsan -j "$jobs" --target tests_tsan
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
@@ -45,7 +50,7 @@ cmake --build build-tsan -j "$jobs" --target tests_tsan
 
 echo "== fuzz targets (${fuzz_seconds}s each) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEMTO_FUZZ=ON -DZEMTO_TESTS=OFF \
-  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF "${debug_flags[@]}" > /dev/null
+  -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF "${sanitizer_flags[@]}" > /dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 shopt -s nullglob
 for target in build-fuzz/fuzz/fuzz_*; do
