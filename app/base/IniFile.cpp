@@ -172,6 +172,24 @@ int writeText(const char* file, const std::string& content)
     return kIniCannotWrite;
 }
 
+// Rewrites the file without the lines [from, to), together with the comment
+// and empty lines directly above `from`: they belong to what is removed. The
+// file's first line is the last one the walk can take.
+int writeWithout(const char* file, const IniText& text, size_t from, size_t to)
+{
+    const std::string_view bytes = text.view();
+    while (from > 0) {
+        const size_t above = previousLineStart(bytes, from);
+        if (!blankOrComment(bytes.substr(above, from - 1 - above)))
+            break;
+        from = above;
+    }
+    std::string body;
+    appendLines(body, bytes, 0, from);
+    appendLines(body, bytes, to, bytes.size());
+    return writeText(file, text.rewritten(body));
+}
+
 // The result of one key lookup; line numbers count from 1, offsets are into
 // the text after any byte-order mark.
 struct Lookup {
@@ -450,20 +468,7 @@ int CFG_DelKey(const char* file, const char* section, const char* key)
     Lookup found;
     if (const int code = loadAndLookUp(file, section, key, text, found); code != kIniOk)
         return code;
-    const std::string_view bytes = text.view();
-    // Comment and empty lines directly above go with the key; the file's
-    // first line is the last one the walk can take.
-    size_t first = found.keyStart;
-    while (first > 0) {
-        const size_t above = previousLineStart(bytes, first);
-        if (!blankOrComment(bytes.substr(above, first - 1 - above)))
-            break;
-        first = above;
-    }
-    std::string body;
-    appendLines(body, bytes, 0, first);
-    appendLines(body, bytes, found.keyEnd, bytes.size());
-    return writeText(file, text.rewritten(body));
+    return writeWithout(file, text, found.keyStart, found.keyEnd);
 }
 
 namespace {
@@ -506,17 +511,7 @@ int CFG_DelSection(const char* file, const char* section)
     // has no end the routine can trust.
     if (!seekIn(bytes, std::string("[End_") + section + "]", end, endNumber) || endNumber < headerNumber)
         return kIniMalformed;
-    size_t first = header.start;
-    while (first > 0) {
-        const size_t above = previousLineStart(bytes, first);
-        if (!blankOrComment(bytes.substr(above, first - 1 - above)))
-            break;
-        first = above;
-    }
-    std::string body;
-    appendLines(body, bytes, 0, first);
-    appendLines(body, bytes, end.end, bytes.size());
-    return writeText(file, text.rewritten(body));
+    return writeWithout(file, text, header.start, end.end);
 }
 
 int CFG_SeekLine(const char* file, const char* text, int* lineNo)
