@@ -576,12 +576,17 @@ int SaveMessge_01(const std::string& json, const std::string& msgHeight, const s
         return kUndecodableReply;
 
     CDataBase db(g_privateDatabasePath.c_str());
-    if (attachPublicDatabase(db) != 0)
-        return DatabaseError;
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    // Attaching reads the public store's schema, which another connection
+    // holds for a moment while it commits: that is a busy database too.
+    while (attachPublicDatabase(db) != 0) {
+        if (!busyCode(db.lastCode()) || std::chrono::steady_clock::now() >= deadline)
+            return DatabaseError;
+        pauseForBusyDatabase();
+    }
 
     // Kept over the attempts: a group is asked for once.
     GroupInformation groups;
-    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
     for (;;) {
         SaveContext context;
         context.msgHeight = msgHeight;
