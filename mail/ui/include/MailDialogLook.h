@@ -45,6 +45,17 @@ inline const wxColour kOrangeCaption(255, 255, 255);
 myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look, const wxColour& text,
                         const wxSize& size = wxSize(70, 25), const wxPoint& pos = wxDefaultPosition);
 
+// The title row of a borderless dialog: `title` at the left, `closeButton`
+// at the right end, each with its own border and both aligned by `align`.
+// A stretching gap between them keeps the close button at the row's end
+// whatever width the title takes in the font at hand.
+wxSizer* titleRow(wxWindow* title, int titleBorder, wxWindow* closeButton, int closeBorder,
+                  int align = wxALIGN_CENTER_VERTICAL);
+
+// The confirm and cancel buttons of a dialog, side by side 8 pixels apart
+// and 5 pixels short of the row's right end; `flags` are added to each.
+wxSizer* confirmRow(wxWindow* confirm, wxWindow* cancel, int flags = 0);
+
 // `text` broken into lines no wider than `width`, as `measure` gives widths,
 // and cut to `maxLines` lines with "…" ending the last one. Lines break after
 // blanks where there are any and between any two characters elsewhere (so

@@ -49,18 +49,9 @@ DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const 
     m_yesButton = zemto::mail::paintedButton(content, kConfirmYesId, "是", 1, zemto::mail::kConfirmCaption);
     m_noButton = zemto::mail::paintedButton(content, kConfirmNoId, "否", 0, zemto::mail::kCancelCaption);
 
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    // A stretching gap keeps the close button at the row's right end
-    // whatever width the title takes in the font at hand.
-    titleRow->AddStretchSpacer(1);
-    titleRow->Add(m_frame->closeButton(), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    wxSizer* titleRow = zemto::mail::titleRow(m_title, 2, m_frame->closeButton(), 2);
 
-    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    buttonRow->Add(m_yesButton, 0, wxEXPAND | wxALL, 5);
-    buttonRow->AddSpacer(8);
-    buttonRow->Add(m_noButton, 0, wxEXPAND | wxALL, 5);
-    buttonRow->AddSpacer(5);
+    wxSizer* buttonRow = zemto::mail::confirmRow(m_yesButton, m_noButton, wxEXPAND);
 
     m_column = new wxBoxSizer(wxVERTICAL);
     m_column->Add(titleRow, 0, wxEXPAND | wxALL, 5);

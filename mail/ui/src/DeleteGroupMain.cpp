@@ -46,21 +46,12 @@ DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxSt
     m_okButton = zemto::mail::paintedButton(content, wxID_OK, "确定", 1, zemto::mail::kOrangeCaption);
     m_cancelButton = zemto::mail::paintedButton(content, wxID_CANCEL, "取消", 0, zemto::mail::kCancelCaption);
 
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    // A stretching gap keeps the close button at the row's right end
-    // whatever width the title takes in the font at hand.
-    titleRow->AddStretchSpacer(1);
-    titleRow->Add(m_frame->closeButton(), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    wxSizer* titleRow = zemto::mail::titleRow(m_title, 5, m_frame->closeButton(), 5);
 
     auto* messageRow = new wxBoxSizer(wxHORIZONTAL);
     messageRow->Add(m_message, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    buttonRow->Add(m_okButton, 0, wxALL, 5);
-    buttonRow->AddSpacer(8);
-    buttonRow->Add(m_cancelButton, 0, wxALL, 5);
-    buttonRow->AddSpacer(5);
+    wxSizer* buttonRow = zemto::mail::confirmRow(m_okButton, m_cancelButton);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(titleRow, 0, wxEXPAND | wxALL, 5);

@@ -65,10 +65,7 @@ ExportAddressDialog::ExportAddressDialog(wxWindow* parent, wxWindowID id, const 
     m_cancel = button(content, wxID_CANCEL, "取消", wxSize(70, 25), 0);
     m_pathBox->SetValue(SetExportFilename());
 
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    titleRow->AddStretchSpacer(1);
-    titleRow->Add(m_frame->closeButton(), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    wxSizer* titleRow = zemto::mail::titleRow(m_title, 5, m_frame->closeButton(), 5);
 
     auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
     pathRow->Add(m_pathBox, 0, wxALL, 2);

@@ -99,10 +99,7 @@ LoadAddressDialog::LoadAddressDialog(wxWindow* parent, wxWindowID id, const wxSt
     m_list = new LoadAddressMap(content, kLoadAddressListId);
     m_map->Disable();
 
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_title, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    titleRow->AddStretchSpacer(1);
-    titleRow->Add(m_frame->closeButton(), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    wxSizer* titleRow = zemto::mail::titleRow(m_title, 2, m_frame->closeButton(), 5);
 
     m_pathRow = new wxBoxSizer(wxHORIZONTAL);
     m_pathRow->Add(m_pathBox, 0, wxALL, 2);

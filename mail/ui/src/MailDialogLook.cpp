@@ -79,6 +79,25 @@ myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look,
     return button;
 }
 
+wxSizer* titleRow(wxWindow* title, int titleBorder, wxWindow* closeButton, int closeBorder, int align)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(title, 0, align | wxALL, titleBorder);
+    row->AddStretchSpacer(1);
+    row->Add(closeButton, 0, align | wxALL, closeBorder);
+    return row;
+}
+
+wxSizer* confirmRow(wxWindow* confirm, wxWindow* cancel, int flags)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(confirm, 0, flags | wxALL, 5);
+    row->AddSpacer(8);
+    row->Add(cancel, 0, flags | wxALL, 5);
+    row->AddSpacer(5);
+    return row;
+}
+
 void setWrappedLabel(wxStaticText* label, const wxString& text, wxSizer* column, wxWindow* area)
 {
     // Twenty pixels clear of each side of the area: the column's and the

@@ -58,12 +58,7 @@ NewGroupDialog::NewGroupDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_cancelButton = zemto::mail::paintedButton(content, wxID_CANCEL, "取消", 0, zemto::mail::kCancelCaption,
                                                 wxSize(70, 25), wxPoint(310, 205));
 
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_title, 0, wxALL, 5);
-    // A stretching gap keeps the close button at the row's right end
-    // whatever width the title takes in the font at hand.
-    titleRow->AddStretchSpacer(1);
-    titleRow->Add(m_frame->closeButton(), 0, wxALL, 5);
+    wxSizer* titleRow = zemto::mail::titleRow(m_title, 5, m_frame->closeButton(), 5, 0);
 
     auto* inputRow = new wxBoxSizer(wxHORIZONTAL);
     inputRow->AddSpacer(40);

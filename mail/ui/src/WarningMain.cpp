@@ -41,12 +41,7 @@ WarningDialog::WarningDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     m_title->SetFont(zemto::mail::titleFont());
     m_message = new wxStaticText(content, wxID_ANY, utf8(" 邮件发送成功 "));
 
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    titleRow->Add(m_title, 0, wxALL, 2);
-    // A stretching gap keeps the close button at the row's right end
-    // whatever width the title takes in the font at hand.
-    titleRow->AddStretchSpacer(1);
-    titleRow->Add(m_frame->closeButton(), 0, wxALL, 4);
+    wxSizer* titleRow = zemto::mail::titleRow(m_title, 2, m_frame->closeButton(), 4, 0);
 
     auto* messageRow = new wxBoxSizer(wxHORIZONTAL);
     messageRow->AddSpacer(100);
