@@ -1,6 +1,16 @@
 # Helper functions shared by every folder of the build.
 include(GoogleTest)
 
+# The test programs' own sources compile without optimisation: optimising
+# GoogleTest's expanded assertions took about half of a test file's compile
+# time, in the sanitizer builds more, and bought nothing. The code under test
+# keeps the build's own options.
+set(ZEMTO_TEST_CODE_OPTIONS -O0 CACHE STRING "Compile options added to the test programs' own sources")
+
+function(zemto_test_code target)
+  target_compile_options(${target} PRIVATE ${ZEMTO_TEST_CODE_OPTIONS})
+endfunction()
+
 function(zemto_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZEMTO_WERROR)
@@ -45,7 +55,8 @@ function(mivat_area name)
 endfunction()
 
 # zemto_test(NAME SOURCES file... [LIBS lib...] [LABELS label...])
-# A GoogleTest program whose cases are registered one by one with CTest.
+# A GoogleTest program whose cases are registered one by one with CTest, or,
+# with ZEMTO_TEST_PER_PROGRAM, the whole program as one CTest test.
 # Label "core" marks suites that also run in the sanitizer build.
 function(zemto_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -57,8 +68,18 @@ function(zemto_test name)
   target_compile_definitions(${name} PRIVATE
     ZEMTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEMTO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zemto_warnings(${name})
+  zemto_test_code(${name})
   if("tsan" IN_LIST T_LABELS)
     set_property(GLOBAL APPEND PROPERTY ZEMTO_TSAN_TESTS ${name})
+  endif()
+  if(ZEMTO_TEST_PER_PROGRAM)
+    # All cases of the program in one process, one after the other.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1500)
+    if(T_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

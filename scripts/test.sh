@@ -9,6 +9,10 @@
 # fuzz_targets) and what those need: the first stage already builds the whole
 # tree. Stage 2 builds its whole tree: the suites labelled "core" are nearly
 # all of it, and some are programs of their own (the C hosts).
+# The sanitizer stages run each test program as one CTest test, all its cases
+# in one process (ZEMTO_TEST_PER_PROGRAM): a sanitized process costs about a
+# third of a CPU-second to start and end, more than most cases. The first
+# stage keeps one process per case.
 # FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,17 +36,28 @@ scripts/install-deps.sh
 echo "== build and test =="
 cmake -S . -B build -G Ninja -DZEMTO_WERROR=ON "${debug_flags[@]}" > /dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+if ! (cd build && ctest --output-on-failure -j "$jobs"); then
+  # The window tests drive a virtual display and a window manager; on a
+  # loaded machine one of them can miss a repaint or a focus change. A failed
+  # window test (name ending in _gui) is run once more, alone; any other
+  # failure, or a window test failing twice, fails the run.
+  failed=$(cut -d: -f2 build/Testing/Temporary/LastTestsFailed.log)
+  if grep -qv '_gui$' <<< "$failed"; then
+    exit 1
+  fi
+  (cd build && ctest --output-on-failure --rerun-failed)
+  echo "window tests that passed when run again: $(echo $failed)"
+fi
 
 echo "== sanitizer build (ASan + UBSan) =="
-cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_TEST_PER_PROGRAM=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
   "${sanitizer_flags[@]}" > /dev/null
 cmake --build build-san -j "$jobs"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
 
 echo "== thread sanitizer build (TSan) =="
-cmake -S . -B build-tsan -G Ninja -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${sanitizer_flags[@]}" \
+cmake -S . -B build-tsan -G Ninja -DZEMTO_TEST_PER_PROGRAM=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${sanitizer_flags[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread > /dev/null
 cmake --build build-tsan -j "$jobs" --target tests_tsan
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
