@@ -3,6 +3,7 @@
 #include "MainWindowApp.h"
 
 #include "common/BundlePaths.h"
+#include "utils/HeapPolicy.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         return shown ? 0 : 1;
     }
     MainWindowApp::setInstanceGuard(&guard);
+    mivat::utils::keepFreedHeap();
 
     // Toolkit assertions are not shown to users.
     wxSetAssertHandler(nullptr);

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace mivat::utils {
+
+// Lets the allocator keep up to 32 MiB of freed memory at the top of the
+// heap instead of handing it back to the system at every free.
+// The local database queries open a connection for each call and free its
+// page cache and schema (some hundred KiB) when it closes. Handed back each
+// time, those pages were faulted in again on the next call: on a virtual
+// machine that was more than half of a department drill-down's time.
+// Called once, at the start of the program; without glibc it does nothing.
+void keepFreedHeap();
+
+} // namespace mivat::utils
