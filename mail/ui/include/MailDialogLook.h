@@ -45,6 +45,10 @@ inline const wxColour kOrangeCaption(255, 255, 255);
 myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look, const wxColour& text,
                         const wxSize& size = wxSize(70, 25), const wxPoint& pos = wxDefaultPosition);
 
+// paintedButton with the caption colour of its look: white on the orange
+// button, grey on the grey one.
+myButton* lookButton(wxWindow* parent, int id, const char* caption, int look, const wxSize& size);
+
 // The title row of a borderless dialog: `title` at the left, `closeButton`
 // at the right end, each with its own border and both aligned by `align`.
 // A stretching gap between them keeps the close button at the row's end

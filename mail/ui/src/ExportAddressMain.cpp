@@ -40,12 +40,6 @@ BorderlessFrame::Options exportFrame()
 
 const bool kNoWideArea = false;
 
-myButton* button(wxWindow* parent, int id, const char* label, const wxSize& size, int look)
-{
-    return zemto::mail::paintedButton(parent, id, label, look,
-                                      look == 1 ? zemto::mail::kOrangeCaption : zemto::mail::kCancelCaption, size);
-}
-
 } // namespace
 
 ExportAddressDialog::ExportAddressDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -60,9 +54,9 @@ ExportAddressDialog::ExportAddressDialog(wxWindow* parent, wxWindowID id, const 
     m_title->SetFont(zemto::mail::titleFont());
     m_prompt = new wxStaticText(content, wxID_ANY, utf8("            导出文件保存为:"));
     m_pathBox = new wxTextCtrl(content, kExportPathId, wxEmptyString, wxDefaultPosition, wxSize(200, 25));
-    m_browse = button(content, kExportBrowseId, "浏览", wxSize(70, 25), 0);
-    m_ok = button(content, kExportOkId, "确定", wxSize(70, 26), 1);
-    m_cancel = button(content, wxID_CANCEL, "取消", wxSize(70, 25), 0);
+    m_browse = zemto::mail::lookButton(content, kExportBrowseId, "浏览", 0, wxSize(70, 25));
+    m_ok = zemto::mail::lookButton(content, kExportOkId, "确定", 1, wxSize(70, 26));
+    m_cancel = zemto::mail::lookButton(content, wxID_CANCEL, "取消", 0, wxSize(70, 25));
     m_pathBox->SetValue(SetExportFilename());
 
     wxSizer* titleRow = zemto::mail::titleRow(m_title, 5, m_frame->closeButton(), 5);

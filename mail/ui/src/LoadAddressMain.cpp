@@ -50,12 +50,6 @@ BorderlessFrame::Options wizardFrame()
     return options;
 }
 
-myButton* button(wxWindow* parent, int id, const char* label, const wxSize& size, int look)
-{
-    return zemto::mail::paintedButton(parent, id, label, look,
-                                      look == 1 ? zemto::mail::kOrangeCaption : zemto::mail::kCancelCaption, size);
-}
-
 wxStaticText* spacing(wxWindow* parent)
 {
     return new wxStaticText(parent, wxID_ANY, "        ");
@@ -90,12 +84,12 @@ LoadAddressDialog::LoadAddressDialog(wxWindow* parent, wxWindowID id, const wxSt
     m_spaceBottom = spacing(content);
     m_mapHeading = new wxStaticText(content, wxID_ANY, utf8("   映射输入字段："));
     m_pathBox = new wxTextCtrl(content, kLoadAddressPathId, wxEmptyString, wxDefaultPosition, wxSize(200, 25));
-    m_browse = button(content, kLoadAddressBrowseId, "浏览", wxSize(70, 26), 0);
-    m_done = button(content, kLoadAddressDoneId, "完成", wxSize(70, 26), 1);
-    m_next = button(content, kLoadAddressNextId, "下一步", wxSize(70, 25), 0);
-    m_back = button(content, kLoadAddressBackId, "上一步", wxSize(70, 26), 0);
-    m_map = button(content, kLoadAddressMapId, "映射", wxSize(70, 25), 0);
-    m_cancel = button(content, wxID_CANCEL, "取消", wxSize(70, 25), 0);
+    m_browse = zemto::mail::lookButton(content, kLoadAddressBrowseId, "浏览", 0, wxSize(70, 26));
+    m_done = zemto::mail::lookButton(content, kLoadAddressDoneId, "完成", 1, wxSize(70, 26));
+    m_next = zemto::mail::lookButton(content, kLoadAddressNextId, "下一步", 0, wxSize(70, 25));
+    m_back = zemto::mail::lookButton(content, kLoadAddressBackId, "上一步", 0, wxSize(70, 26));
+    m_map = zemto::mail::lookButton(content, kLoadAddressMapId, "映射", 0, wxSize(70, 25));
+    m_cancel = zemto::mail::lookButton(content, wxID_CANCEL, "取消", 0, wxSize(70, 25));
     m_list = new LoadAddressMap(content, kLoadAddressListId);
     m_map->Disable();
 

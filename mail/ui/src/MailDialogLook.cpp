@@ -79,6 +79,11 @@ myButton* paintedButton(wxWindow* parent, int id, const char* caption, int look,
     return button;
 }
 
+myButton* lookButton(wxWindow* parent, int id, const char* caption, int look, const wxSize& size)
+{
+    return paintedButton(parent, id, caption, look, look == 1 ? kOrangeCaption : kCancelCaption, size);
+}
+
 wxSizer* titleRow(wxWindow* title, int titleBorder, wxWindow* closeButton, int closeBorder, int align)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
