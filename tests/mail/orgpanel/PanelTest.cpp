@@ -182,7 +182,18 @@ TEST_F(Panel, ActivationOpensTheContactFormOrChangesDepartment)
             << "the name field has the focus at open";
         // The panel resizes the form to 500 x 300 after building it: the
         // frame follows to the new edges, with no grey band on the right.
-        const wxImage shot = saveScreenshot(form, "mail-org-contact-form.png");
+        // Under a window manager on a busy machine the resized form can
+        // reach the screen a moment after it took the focus: the picture is
+        // taken again, for up to 2 s, until its right edge is painted.
+        wxImage shot;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            shot = saveScreenshot(form, "mail-org-contact-form.png");
+            if (shot.GetSize() == wxSize(500, 300) && near(pixel(shot, 490, 150), 250, 251, 252, 2) &&
+                near(pixel(shot, 497, 150), 202, 202, 202, 2))
+                break;
+            pump();
+            wxMilliSleep(200);
+        }
         ASSERT_EQ(shot.GetSize(), wxSize(500, 300));
         for (const int x : {420, 450, 490})
             EXPECT_TRUE(near(pixel(shot, x, 150), 250, 251, 252, 2)) << x;
