@@ -345,8 +345,17 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
         about->GetEventHandler()->ProcessEvent(check);
         settle(about);
         // The About box is still what the user sees, above the main window.
-        const wxImage after = t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about-after-check"));
-        checked = before.IsOk() && t::samePicture(before, after);
+        // Under a window manager the part the message box covered can be
+        // repainted a moment later: the picture is taken again, for up to
+        // 2 s, until it matches.
+        for (int attempt = 0; attempt < 10 && !checked; ++attempt) {
+            if (attempt > 0) {
+                t::pump();
+                wxMilliSleep(200);
+            }
+            const wxImage after = t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about-after-check"));
+            checked = before.IsOk() && t::samePicture(before, after);
+        }
         wxCommandEvent close(wxEVT_BUTTON, kAboutCloseId);
         about->GetEventHandler()->ProcessEvent(close);
     });

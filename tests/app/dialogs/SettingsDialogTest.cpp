@@ -108,7 +108,16 @@ protected:
             // Under a window manager the dialog is mapped a little after its
             // loop starts; the user meets it only then.
             t::pumpUntil([dialog] { return dialog->IsShownOnScreen(); }, std::chrono::seconds(5));
-            t::pump();
+            // Its place on the screen arrives with the window manager's
+            // answer, which can come after the mapping: the dialog is used
+            // once its place has stayed put for a few rounds.
+            wxPoint last = dialog->GetScreenPosition();
+            for (int round = 0, still = 0; round < 40 && still < 3; ++round) {
+                t::pump();
+                const wxPoint now = dialog->GetScreenPosition();
+                still = now == last ? still + 1 : 0;
+                last = now;
+            }
             act(dialog);
             // Whatever `act` did, the loop must end for the test to go on.
             if (dialog->IsModal())
@@ -157,7 +166,9 @@ TEST_F(SettingsDialog, OpensFromItem1021AndStoresEachToggleAtOnce)
     std::string stored;
     withDialog([&](SystemSetDialog* dialog) {
         EXPECT_TRUE(dialog->IsModal());
-        EXPECT_EQ(dialog->GetScreenPosition(), frame_->GetScreenPosition() + wxPoint(270, 230));
+        const wxPoint place = frame_->GetScreenPosition() + wxPoint(270, 230);
+        t::pumpUntil([&] { return dialog->GetScreenPosition() == place; }, std::chrono::seconds(3));
+        EXPECT_EQ(dialog->GetScreenPosition(), place);
         EXPECT_EQ(dialog->GetSize(), wxSize(480, 250));
         EXPECT_EQ(dialog->GetBackgroundColour(), wxColour(225, 225, 225));
         EXPECT_EQ(dialog->m_configPath, utf8(settingsFile()));
