@@ -532,7 +532,8 @@ int SaveMessgeJson(CDataBase& db, const Json::Value& conversation, SaveContext& 
     });
 }
 
-int FetchUnknownGroups(CDataBase& db, const Json::Value& conversations, GroupInformation& groups)
+int FetchUnknownGroups(CDataBase& db, const Json::Value& conversations, GroupInformation& groups,
+                       std::string* failedGroup)
 {
     int result = 0;
     try {
@@ -549,13 +550,14 @@ int FetchUnknownGroups(CDataBase& db, const Json::Value& conversations, GroupInf
             }
             std::string information, message;
             const int16_t code = getConversationInfo_01(id, 0, information, message);
-            if (!takesSuccessPath(code)) {
-                result = code;
-                return;
-            }
             Json::Value parsed;
-            if (!parseReceivedJson(information, parsed) || !parsed.isObject()) {
+            if (!takesSuccessPath(code))
+                result = code;
+            else if (!parseReceivedJson(information, parsed) || !parsed.isObject())
                 result = kUndecodableReply;
+            if (result != 0) {
+                if (failedGroup != nullptr)
+                    *failedGroup = id;
                 return;
             }
             groups.emplace(id, std::move(parsed));

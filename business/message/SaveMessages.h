@@ -53,8 +53,11 @@ int SaveMessge_01(const std::string& json, const std::string& msgHeight, const s
 // Fetches, from the messaging server, the information of every group of
 // `conversations` (one received conversation or an array of them) that the
 // store does not hold, into `groups`. Runs outside any transaction. 0, the
-// call's failure code, or -1004 when the answer is not a JSON object.
-int FetchUnknownGroups(zemto::DB::CDataBase& db, const Json::Value& conversations, GroupInformation& groups);
+// call's failure code, or -1004 when the answer is not a JSON object. On a
+// failed fetch `failedGroup`, when given, receives the id of the group asked
+// for.
+int FetchUnknownGroups(zemto::DB::CDataBase& db, const Json::Value& conversations, GroupInformation& groups,
+                       std::string* failedGroup = nullptr);
 
 // One received conversation on an open transaction (group information
 // fetched beforehand into context.groups). Duplicate messages are skipped

@@ -17,11 +17,14 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zemto::business {
 
@@ -39,6 +42,55 @@ std::mutex& pullLock()
 {
     static std::mutex* const lock = new std::mutex;
     return *lock;
+}
+
+// A group whose information the server refuses is asked for again by the
+// next pulls, since the refusal may heal; once it has refused this many pulls
+// in a row the group's conversations are skipped, so that a dissolved group
+// or one the user left does not hold every other conversation back.
+constexpr int kRefusedPullsBeforeSkip = 3;
+
+// Server refusals of group information, by group id, counted for one session
+// on one private database: another session starts from none.
+struct GroupRefusals {
+    UserState session;
+    std::string privatePath;
+    std::map<std::string, int> pulls;
+};
+
+// Read and written only under pullLock(). Never destroyed, like the lock.
+GroupRefusals& groupRefusals(const PullStart& start)
+{
+    static GroupRefusals* const refusals = new GroupRefusals;
+    if (!detail::sameSession(refusals->session, start.session) || refusals->privatePath != start.privatePath) {
+        refusals->session = start.session;
+        refusals->privatePath = start.privatePath;
+        refusals->pulls.clear();
+    }
+    return *refusals;
+}
+
+// A code the server sent about the group. The client's own codes (a failed
+// connect, send or receive, no server to ask, the local database) say
+// nothing about the group and never count towards skipping it.
+bool refusedByServer(int code)
+{
+    switch (code) {
+    case kLocalError:
+    case kConnectFailed:
+    case kSendFailed:
+    case kReceiveFailed:
+    case kUndecodableReply:
+    case kArgumentRefused:
+    case kInternalError:
+    case kMissingSecret:
+    case kLinkBusy:
+    case kUploadFailed:
+    case kEmptyServerList:
+        return false;
+    default:
+        return !takesSuccessPath(static_cast<int16_t>(code));
+    }
 }
 
 // The newest id as a number: strictly decimal and not negative, else 0.
@@ -78,6 +130,12 @@ void logSkippedMessages(const SaveContext& context)
         std::cout << "\nWARNING unread pull: message " << id << " skipped (" << result << ")" << std::flush;
 }
 
+void logRefusedGroup(const std::string& id, int result)
+{
+    std::cout << "\nWARNING unread pull: group " << id << " refused (" << result << ") on "
+              << kRefusedPullsBeforeSkip << " pulls in a row, its conversation skipped" << std::flush;
+}
+
 void logEnded(const char* what, int result)
 {
     std::cout << "\nWARNING unread pull: " << what << " (" << result << "), nothing stored" << std::flush;
@@ -103,23 +161,56 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
 
     // Groups the store lacks are fetched before the transaction, so no
     // database lock waits on the network.
-    // A group whose information the server refuses or cannot give now ends
-    // the pull: the next one asks from the same id and gets the group's
-    // messages again. Only information that is no JSON object skips its
-    // conversation.
+    // A group the server cannot be asked about now (a broken link, a busy
+    // database) ends the pull at once: the next one asks from the same id and
+    // gets the group's messages again. A group the server refuses ends the
+    // pull too, until it has refused kRefusedPullsBeforeSkip pulls in a row;
+    // the other groups are still asked, so that every refused group of the
+    // pull is counted. Information that is no JSON object skips its
+    // conversation at once.
+    GroupRefusals& refusals = groupRefusals(start);
+    // Groups refused by this pull: each counts once, however many of its
+    // conversations the answer holds.
+    std::set<std::string> refusedNow;
+    std::vector<std::pair<std::string, int>> groupsSkipped;
+    int retryCode = 0;
     GroupInformation groups;
     std::set<Json::ArrayIndex> skipped;
     for (Json::ArrayIndex i = 0; i < conversations.size(); ++i) {
-        const int fetched = FetchUnknownGroups(db, conversations[i], groups);
+        std::string group;
+        const int fetched = FetchUnknownGroups(db, conversations[i], groups, &group);
         if (fetched == 0)
             continue;
-        if (fetched != kUndecodableReply) {
+        if (fetched == kUndecodableReply) {
+            logSkipped(conversations[i], fetched);
+            skipped.insert(i);
+            continue;
+        }
+        if (!refusedByServer(fetched) || group.empty()) {
             logEnded("group fetch failed", fetched);
             return;
         }
-        logSkipped(conversations[i], fetched);
+        const bool firstRefusal = refusedNow.insert(group).second;
+        int& pulls = refusals.pulls[group];
+        if (firstRefusal && pulls < kRefusedPullsBeforeSkip)
+            ++pulls;
+        if (pulls < kRefusedPullsBeforeSkip) {
+            retryCode = fetched;
+            continue;
+        }
+        if (firstRefusal)
+            groupsSkipped.emplace_back(group, fetched);
         skipped.insert(i);
     }
+    // A group the server gave starts its count again.
+    for (const auto& fetchedGroup : groups)
+        refusals.pulls.erase(fetchedGroup.first);
+    if (retryCode != 0) {
+        logEnded("group fetch refused", retryCode);
+        return;
+    }
+    for (const auto& [group, code] : groupsSkipped)
+        logRefusedGroup(group, code);
 
     if (!sessionStillOpen(start.session)) {
         logSessionChanged();

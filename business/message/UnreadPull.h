@@ -48,9 +48,12 @@ struct PullStart {
 // and skipped; the rest of its conversation is stored. A conversation that
 // can never be stored (not an object, an id that makes no conversation,
 // group information that is no JSON object) is skipped whole. Any failure a
-// later pull can heal (busy database, a group fetch the server refuses or
-// fails) ends the pull with nothing stored, so the next pull asks from the
-// same id. Nothing is stored once the session has changed.
+// later pull can heal (busy database, a group fetch that fails on the link)
+// ends the pull with nothing stored, so the next pull asks from the same id.
+// A group the server refuses does the same until it has refused three pulls
+// in a row within the session; then its conversations are skipped and
+// logged, and the rest is stored. Nothing is stored once the session has
+// changed.
 void ThreadFunc(const PullStart& start);
 
 // Stores the messages of conversations a front end already holds (an array

@@ -50,6 +50,26 @@ TEST_F(PullConcurrency, TwoPullsAtOnceBothStore)
     EXPECT_EQ(messageIds(privateDb), "1;2");
 }
 
+TEST_F(PullConcurrency, PullsAtOnceCountAGroupsRefusalsOneAfterAnother)
+{
+    // Each answer holds a group the server does not know and a single chat;
+    // the third refusal in a row skips the group, whichever pull meets it.
+    const std::string single = pulled("100_200", "1");
+    const std::string batch =
+        std::string(R"([{"conversation_id":"g8","chat_type":"1","msg":[]},)") + single.substr(1);
+    for (int i = 0; i < 3; ++i)
+        server().queuePullBatch(batch);
+    server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(20));
+    std::vector<std::thread> pulls;
+    for (int i = 0; i < 3; ++i)
+        pulls.emplace_back([] { b::RequestUnReadMessage(0); });
+    for (std::thread& pull : pulls)
+        pull.join();
+    ASSERT_TRUE(pullsEnded());
+    EXPECT_EQ(server().handled("getConversationInfo_01").size(), 3u);
+    EXPECT_EQ(messageIds(privateDb), "1");
+}
+
 TEST_F(PullConcurrency, APullAcrossASignOutAndAnotherSignInStoresNothing)
 {
     server().queuePullBatch(pulled("100_200", "1"));

@@ -2,13 +2,15 @@
 // server, and the start-up store of conversations a front end holds.
 #include "PullFixture.h"
 
+#include "common/Session.h"
 #include "message/GroupExports.h"
 #include "message/UnreadPull.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
-#include <functional>
+#include <mutex>
+#include <string>
 
 namespace b = zemto::business;
 namespace t = zemto::test;
@@ -28,6 +30,10 @@ std::string pulled(const std::string& conversationId, const std::string& message
     return R"({"conversation_id":")" + conversationId + R"(","chat_type":")" + chatType + R"(","msg":[)" +
            messages + "]}";
 }
+
+// Information of a group the server gives.
+const char* const kTeam = R"({"conversation_name":"team","chat_type":1,"create_user_id":"100",)"
+                          R"("conversation_member":[{"member_user_id":"100","join_time":"1"}]})";
 
 class UnreadPull : public t::PullFixture {
 protected:
@@ -65,6 +71,21 @@ protected:
     {
         t::sql(privateDb, "insert into t_im_message(id, conversation_id, from_user_id, msg_type, send_status)"
                           " values " + values);
+    }
+
+    // Requests a pull whose answer arrives while another connection holds
+    // the private database exclusively, and waits until it has ended.
+    void pullWhileTheStoreIsHeld()
+    {
+        server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(300));
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(privateDb.c_str(), &holder), SQLITE_OK);
+        EXPECT_EQ(b::RequestUnReadMessage(0), 0);
+        EXPECT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(0));
     }
 };
 
@@ -159,46 +180,138 @@ TEST_F(UnreadPull, ARefusalOfOneMessageSkipsOnlyThatMessage)
     EXPECT_EQ(askedAfter(), 22u);
 }
 
-TEST_F(UnreadPull, AGroupThatCannotBeFetchedNowEndsThePullAndARetryStoresIt)
+TEST_F(UnreadPull, ARefusedGroupIsAskedForAgainThenItsConversationsAreSkipped)
 {
-    const char* const info = R"({"conversation_name":"team","chat_type":1,"create_user_id":"100",)"
-                             R"("conversation_member":[{"member_user_id":"100","join_time":"1"}]})";
     insertMessage("(5, '100_200', 100, 0, 0)");
-    const std::string batch =
-        "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "]";
     struct Case {
         const char* what;
-        std::function<void()> arrange;
+        short code;
+        int first; // message ids of this case: first + 0..5
     };
     const Case cases[] = {
-        {"the server knows no such group", [] {}},
-        {"the server refuses", [&] { platform->script("getConversationInfo_01", Script::answer(-5, "busy")); }},
-        {"the link breaks", [&] { platform->script("getConversationInfo_01", Script::with(Script::Action::Close)); }},
+        {"the server knows no such group", -12, 10},
+        {"the server refuses", -5, 20},
     };
+    std::string stored = "5";
+    std::string newest = "5";
     for (const Case& c : cases) {
-        c.arrange();
+        // The double answers -12 for a group it does not hold.
+        if (c.code != -12)
+            platform->script("getConversationInfo_01", Script::answer(c.code, "no"));
+        const auto id = [&](int n) { return std::to_string(c.first + n); };
+        const std::string group = "g" + id(0);
+        const std::string other = "g" + id(1);
+        // Two unknown groups, the first with two conversations: every
+        // refused group reaches the limit in the same pull.
+        const std::string batch = "[" + pulled(group, text(id(0)), "1") + "," + pulled(other, text(id(1)), "1") +
+                                  "," + pulled("100_200", text(id(2))) + "," + pulled(group, text(id(3)), "1") + "]";
+        for (int refused = 1; refused < 3; ++refused) {
+            server().queuePullBatch(batch);
+            ASSERT_EQ(pull(), 0) << c.what;
+            EXPECT_EQ(askedAfter(), std::stoull(newest)) << c.what << ", refusal " << refused;
+            EXPECT_EQ(messageIds(), stored) << c.what << ", refusal " << refused;
+        }
+
         server().queuePullBatch(batch);
-        ASSERT_EQ(_RequestUnReadMessage(0), 0) << c.what;
-        EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
-        EXPECT_EQ(askedAfter(), 5u) << c.what;
-        EXPECT_EQ(messageIds(), "5") << c.what;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(pull(), 0) << c.what;
+        const std::string log = testing::internal::GetCapturedStdout();
+        stored += ";" + id(2);
+        newest = id(2);
+        EXPECT_EQ(messageIds(), stored) << c.what;
+        EXPECT_EQ(t::query(privateDb, "select count(*) from t_im_conversation where chat_type = 1"), "0");
+        const std::string code = "(" + std::to_string(c.code) + ")";
+        EXPECT_NE(log.find("WARNING unread pull: group " + group + " refused " + code), std::string::npos) << log;
+        EXPECT_NE(log.find("WARNING unread pull: group " + other + " refused " + code), std::string::npos) << log;
+
+        // The next pull moves past them; a refused group's later message is
+        // skipped at once.
+        server().queuePullBatch("[" + pulled(group, text(id(4)), "1") + "," + pulled("100_200", text(id(5))) + "]");
+        ASSERT_EQ(pull(), 0);
+        EXPECT_EQ(askedAfter(), std::stoull(newest)) << c.what;
+        stored += ";" + id(5);
+        newest = id(5);
+        EXPECT_EQ(messageIds(), stored) << c.what;
         platform->clearScripts();
     }
 
-    // Once the server gives the group, the same answer is stored whole.
-    server().seedGroup("g8", info);
+    // A group the server gives later in the session is stored as any other.
+    server().seedGroup("g10", kTeam);
+    server().queuePullBatch("[" + pulled("g10", text("30"), "1") + "]");
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), stored + ";30");
+    EXPECT_EQ(t::query(privateDb, "select id, name from t_im_conversation where chat_type = 1"), "g10|team");
+}
+
+TEST_F(UnreadPull, AGroupGivenDuringTheRetriesIsStoredWhole)
+{
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    // The group's two conversations count as one refusal a pull.
+    const std::string batch = "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "," +
+                              pulled("g8", text("32"), "1") + "]";
+    for (int refused = 1; refused < 3; ++refused) {
+        server().queuePullBatch(batch);
+        ASSERT_EQ(pull(), 0);
+        EXPECT_EQ(messageIds(), "5") << refused;
+    }
+    server().seedGroup("g8", kTeam);
     server().queuePullBatch(batch);
     ASSERT_EQ(pull(), 0);
     EXPECT_EQ(askedAfter(), 5u);
-    EXPECT_EQ(messageIds(), "5;30;31");
+    EXPECT_EQ(messageIds(), "5;30;31;32");
     EXPECT_EQ(t::query(privateDb, "select id, name from t_im_conversation where id = 'g8'"), "g8|team");
 
     // Information that is no JSON object can never be stored: its
-    // conversation is skipped, the others go on.
+    // conversation is skipped at once, the others go on.
     server().seedGroup("g9", "[1]");
     server().queuePullBatch("[" + pulled("g9", text("40"), "1") + "," + pulled("100_200", text("41")) + "]");
     ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(messageIds(), "5;30;31;41");
+    EXPECT_EQ(messageIds(), "5;30;31;32;41");
+}
+
+TEST_F(UnreadPull, AGroupFetchLostOnTheLinkNeverCountsAsARefusal)
+{
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    const std::string batch = "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "]";
+    const auto pullOnce = [&](const std::string& what) {
+        server().queuePullBatch(batch);
+        ASSERT_EQ(pull(), 0) << what;
+        EXPECT_EQ(askedAfter(), 5u) << what;
+    };
+    for (const Script::Action broken : {Script::Action::Close, Script::Action::Truncate}) {
+        platform->script("getConversationInfo_01", Script::with(broken));
+        for (int i = 0; i < 4; ++i)
+            pullOnce("link failure");
+        platform->clearScripts();
+    }
+    EXPECT_EQ(messageIds(), "5");
+
+    // Only the server's own answers count.
+    pullOnce("first refusal");
+    pullOnce("second refusal");
+    EXPECT_EQ(messageIds(), "5");
+    pullOnce("third refusal");
+    EXPECT_EQ(messageIds(), "5;31");
+}
+
+TEST_F(UnreadPull, RefusalsCountOnlyWithinOneSession)
+{
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    const std::string batch = "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "]";
+    for (int refused = 1; refused < 3; ++refused) {
+        server().queuePullBatch(batch);
+        ASSERT_EQ(pull(), 0);
+    }
+    // The same user signs out and in again: a new session on the same store.
+    b::g_isLogin = false;
+    {
+        std::lock_guard<std::mutex> lock(b::sessionLock());
+        ++b::g_userState.loginCount;
+    }
+    b::g_isLogin = true;
+    server().queuePullBatch(batch);
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "5");
 }
 
 TEST_F(UnreadPull, ABusyDatabaseStoresNothingAndTheNextPullAsksFromTheSameId)
@@ -206,22 +319,28 @@ TEST_F(UnreadPull, ABusyDatabaseStoresNothingAndTheNextPullAsksFromTheSameId)
     insertMessage("(5, '100_200', 100, 0, 0)");
     const std::string batch = "[" + pulled("100_200", text("6")) + "," + pulled("100_300", text("7")) + "]";
     server().queuePullBatch(batch);
-    server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(300));
-
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(privateDb.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(b::RequestUnReadMessage(0), 0);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_TRUE(t::eventually([] { return b::detail::runningPulls() == 0; }));
-    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    pullWhileTheStoreIsHeld();
     EXPECT_EQ(messageIds(), "5");
 
-    server().delayReplies("pullUnReadMsgs_01", std::chrono::milliseconds(0));
     server().queuePullBatch(batch);
     ASSERT_EQ(pull(), 0);
     EXPECT_EQ(askedAfter(), 5u);
     EXPECT_EQ(messageIds(), "5;6;7");
+
+    // Also when a refused group's conversation would be skipped.
+    const std::string refused = "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "]";
+    for (int i = 0; i < 2; ++i) {
+        server().queuePullBatch(refused);
+        ASSERT_EQ(pull(), 0);
+    }
+    server().queuePullBatch(refused);
+    pullWhileTheStoreIsHeld();
+    EXPECT_EQ(messageIds(), "5;6;7");
+
+    server().queuePullBatch(refused);
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(askedAfter(), 7u);
+    EXPECT_EQ(messageIds(), "5;6;7;31");
 }
 
 TEST_F(UnreadPull, NoServerStoresNothing)
