@@ -17,7 +17,14 @@ namespace zemto::files {
 
 namespace {
 
-ReplaceCalls g_calls{&::mkstemp, &::rename};
+// The temporary file is closed on exec: a process started while it is being
+// written (the web view's, a browser) must not inherit it.
+int makeTempClosedOnExec(char* nameTemplate)
+{
+    return ::mkostemp(nameTemplate, O_CLOEXEC);
+}
+
+ReplaceCalls g_calls{&makeTempClosedOnExec, &::rename};
 
 // As many links as the kernel follows in one path lookup.
 constexpr int kMaxLinks = 40;

@@ -31,8 +31,8 @@ ReplaceResult replaceFile(const std::string& path, const std::string& content);
 bool linkTarget(const std::string& path, std::string& target);
 
 // The two system calls a replacement depends on, so that tests can make them
-// fail; the defaults are mkstemp(3) and rename(2). Returns the calls in use
-// before.
+// fail; the defaults are mkostemp(3) with O_CLOEXEC and rename(2). Returns
+// the calls in use before.
 struct ReplaceCalls {
     int (*makeTemp)(char* nameTemplate);
     int (*rename)(const char* from, const char* to);

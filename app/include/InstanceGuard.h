@@ -11,7 +11,9 @@ namespace zemto::app {
 // its window to the front, and ends without touching the folder.
 //
 // The lock is an flock(2) lock: the kernel drops it when the holder ends, in
-// whatever way, so a crashed client never blocks the next start. Both
+// whatever way, so a crashed client never blocks the next start. The file
+// only carries the lock (the hand-over goes through the socket), so one that
+// can only be opened for reading serves as well. Both
 // descriptors are closed on exec, so that helper processes (the web view's,
 // the browser) do not keep the lock after the client is gone.
 class InstanceGuard {

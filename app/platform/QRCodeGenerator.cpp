@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <fcntl.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -72,7 +74,9 @@ void saveScancodeImage(const std::string& text, const std::string& path)
     image.SetOption(wxIMAGE_OPTION_QUALITY, kJpegQuality);
 
     std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // Closed on exec like every descriptor of the client: the web view may
+    // start a process at any moment.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return;
     ::close(fd);

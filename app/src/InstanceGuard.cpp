@@ -47,7 +47,14 @@ std::string InstanceGuard::socketPath(const std::string& folder)
 InstanceGuard::InstanceGuard(const std::string& folder)
     : m_socketPath(socketPath(folder))
 {
-    m_lockFd = ::open(lockPath(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string lock = lockPath(folder);
+    m_lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // flock(2) needs no write access, and nothing is ever written to the
+    // file: one the user may only read (mode 0400, a read-only file system)
+    // holds the lock just as well. Non-blocking, so that a FIFO in its place
+    // cannot hang the start.
+    if (m_lockFd < 0)
+        m_lockFd = ::open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_lockFd < 0) {
         m_primary = true;
         return;

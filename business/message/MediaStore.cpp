@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,12 +44,13 @@ std::string hexDigest(mivat::hash::MD5::md5_context& context)
 }
 
 // A file being written under a temporary name in the store's folder. It is
-// removed unless it was renamed into place.
+// removed unless it was renamed into place. Closed on exec, so that processes
+// the client starts meanwhile do not inherit it.
 class Incoming {
 public:
     explicit Incoming(const std::string& folder) : path_(folder + "/.incoming-XXXXXX")
     {
-        fd_ = ::mkstemp(path_.data());
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     }
     ~Incoming()
     {

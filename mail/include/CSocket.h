@@ -23,7 +23,8 @@ std::string randTag();
 // ReplyFramer). Bytes that follow a reply stay for the next read. A read
 // that fails part-way (time-out, a reply above kMaxReply, the peer gone)
 // closes the connection: the rest of that reply would be taken for the next
-// one. Only the tag and the command's first word are ever logged, never its
+// one. So does a failed send: the next command would continue the part of
+// the line already sent. Only the tag and the command's first word are ever logged, never its
 // arguments (passwords).
 //
 // One thread at a time uses an object. Failures are reported by the result
@@ -107,6 +108,8 @@ public:
     uint16_t port() const { return m_port; }
 
 private:
+    // Sends every byte; on failure closes the connection and keeps
+    // lastError().
     bool sendAll(const std::string& bytes);
     // Reads into the inbox; false on time-out, close or error.
     bool fill();

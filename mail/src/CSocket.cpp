@@ -187,15 +187,24 @@ bool CSocket::sendAll(const std::string& bytes)
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(m_fd, POLLOUT, m_timeoutMs))
-                return fail(kTimedOut);
+            if (!waitFor(m_fd, POLLOUT, m_timeoutMs)) {
+                fail(kTimedOut);
+                break;
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            return fail(kIoFailed);
+            fail(kIoFailed);
+            break;
         }
     }
-    return true;
+    if (done == bytes.size())
+        return true;
+    // Part of the line may be on the wire: whatever is sent next would
+    // continue it, and the server would read the two as one command (a
+    // LOGIN's password appended to another line). The connection goes.
+    dropConnection();
+    return false;
 }
 
 bool CSocket::fill()
@@ -319,7 +328,6 @@ bool CSocket::requestWithLiterals(const std::string& tag, const std::vector<std:
         out += last ? "\r\n" : "{" + std::to_string(pieces[i + 1].size()) + "}\r\n";
         if (!sendAll(out)) {
             logLine("ERROR ", "send " + tag + " " + commandWord(line) + " error");
-            dropConnection();
             return false;
         }
         if (last)

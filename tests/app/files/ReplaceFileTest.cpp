@@ -1,5 +1,6 @@
-// Whole-file replacement: writing through symbolic links, and the in-place
-// fallback for a folder that takes no new file.
+// Whole-file replacement: writing through symbolic links, the in-place
+// fallback for a folder that takes no new file, and a temporary file that
+// processes started meanwhile do not inherit.
 #include "ReplaceFile.h"
 
 #include "../support/AppTestSupport.h"
@@ -7,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +141,71 @@ TEST(ReplaceFile, AFolderThatRefusesNewNamesGetsTheFileRewrittenInPlace)
         EXPECT_EQ(t::readText(file), "short\n");
     }
     EXPECT_EQ(listing(folder.path()), "set.ini ");
+}
+
+// What a process started now holds open: the targets of its /proc/self/fd.
+std::string descriptorsOfANewProcess()
+{
+    FILE* child = ::popen("ls -l /proc/self/fd/", "r");
+    if (!child)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, child)) > 0)
+        text.append(buffer, got);
+    ::pclose(child);
+    return text;
+}
+
+// Starts a process while the temporary file is open, as the web view may at
+// any moment, and notes whether that process holds the file; then, as a
+// check of the probe itself, once more with the file also opened plainly.
+class ProcessStartedDuringTheWrite {
+public:
+    ProcessStartedDuringTheWrite()
+    {
+        s_started = s_inherited = s_plainInherited = false;
+        s_real = zemto::files::setReplaceCallsForTesting({&makeTempAndStartAProcess, &::rename});
+    }
+    ~ProcessStartedDuringTheWrite() { zemto::files::setReplaceCallsForTesting(s_real); }
+
+    bool started() const { return s_started; }
+    bool inherited() const { return s_inherited; }
+    bool plainInherited() const { return s_plainInherited; }
+
+private:
+    static int makeTempAndStartAProcess(char* nameTemplate)
+    {
+        const int fd = s_real.makeTemp(nameTemplate);
+        if (fd < 0)
+            return fd;
+        const std::string name = fs::path(nameTemplate).filename().string();
+        s_started = true;
+        s_inherited = descriptorsOfANewProcess().find(name) != std::string::npos;
+        const int plain = ::open(nameTemplate, O_RDONLY);
+        s_plainInherited = descriptorsOfANewProcess().find(name) != std::string::npos;
+        ::close(plain);
+        return fd;
+    }
+
+    static inline zemto::files::ReplaceCalls s_real{};
+    static inline bool s_started = false;
+    static inline bool s_inherited = false;
+    static inline bool s_plainInherited = false;
+};
+
+TEST(ReplaceFile, ProcessesStartedDuringTheWriteDoNotInheritTheTemporaryFile)
+{
+    t::TempFolder folder;
+    {
+        ProcessStartedDuringTheWrite probe;
+        EXPECT_EQ(replaceFile(folder / "set.ini", "new\n"), ReplaceResult::Ok);
+        ASSERT_TRUE(probe.started());
+        ASSERT_TRUE(probe.plainInherited()) << "the probe sees a descriptor that is not closed on exec";
+        EXPECT_FALSE(probe.inherited());
+    }
+    EXPECT_EQ(t::readText(folder / "set.ini"), "new\n");
 }
 
 } // namespace

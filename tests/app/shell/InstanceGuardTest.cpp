@@ -1,15 +1,20 @@
 // One client per data folder: the lock, the hand-over to the running client,
-// and what a crashed client or a child process leaves behind.
+// what a crashed client or a child process leaves behind, and a lock file
+// that may only be read.
 #include "InstanceGuard.h"
 
 #include "../support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +146,66 @@ TEST_F(InstanceGuardTest, AFolderTooLongForASocketStillHoldsTheLock)
     const InstanceGuard second(deep);
     EXPECT_FALSE(second.primary());
     EXPECT_FALSE(second.askToShow()) << "no socket: the later start can only say that a client runs";
+}
+
+TEST_F(InstanceGuardTest, ALockFileThatMayOnlyBeReadStillKeepsOneClientPerFolder)
+{
+    // Mode bits do not bind root: as root the starts run as the unprivileged
+    // user nobody, owner of the folder and its lock file.
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    const std::string lock = InstanceGuard::lockPath(folder());
+    t::writeText(lock, "");
+    ASSERT_EQ(::chmod(lock.c_str(), 0400), 0);
+    if (root) {
+        ASSERT_EQ(::chown(folder().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(lock.c_str(), kNobody, kNobody), 0);
+    }
+
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(result[0]);
+        std::string said;
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            said = "skip: cannot become an unprivileged user";
+        } else {
+            const int writable = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+            if (writable >= 0 || errno != EACCES) {
+                said = "skip: the lock file is not refused for writing (" + std::to_string(errno) + ")";
+            } else {
+                auto first = std::make_unique<InstanceGuard>(folder());
+                said += std::string("first:") + (first->primary() ? "primary" : "later");
+                {
+                    const InstanceGuard second(folder());
+                    said += std::string(" second:") + (second.primary() ? "primary" : "later");
+                    said += std::string(" asked:") + (second.askToShow() ? "yes" : "no");
+                }
+                said += std::string(" shown:") + (first->takeShowRequest() ? "yes" : "no");
+                first.reset();
+                said += std::string(" after:") + (InstanceGuard(folder()).primary() ? "primary" : "later");
+            }
+        }
+        (void)!::write(result[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    std::string said;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::read(result[0], buffer, sizeof buffer)) > 0)
+        said.append(buffer, static_cast<size_t>(got));
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+
+    if (said.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << said;
+    EXPECT_EQ(said, "first:primary second:later asked:yes shown:yes after:primary");
+    struct stat info {};
+    ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0400u) << "the lock file is left as it was";
 }
 
 } // namespace

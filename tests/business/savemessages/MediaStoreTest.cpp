@@ -1,13 +1,19 @@
 // Received voice and picture files moved into the content-addressed store,
-// and only files of the data folder's scratch folder.
+// and only files of the data folder's scratch folder; the file being written
+// is not inherited by processes started meanwhile.
 #include "SaveFixture.h"
 
 #include "message/MediaStore.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <filesystem>
+#include <thread>
 
 namespace t = zemto::test;
 namespace b = zemto::business;
@@ -101,6 +107,53 @@ TEST_F(MediaStore, SavedMessagesCarryTheStoredPathForVoiceAndPictureOnly)
     t::writeText(tmp + "/q", "abcd");
     ASSERT_EQ(save(conversation("100_200", "0", message("4", "100", "200", tmp + "/q", 2))), 0);
     EXPECT_TRUE(t::exists(tmp + "/q"));
+}
+
+// The file a descriptor of this process names; "" when it is not open.
+std::string openFile(int fd)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+TEST_F(MediaStore, TheFileBeingWrittenIsClosedOnExec)
+{
+    // Another thread looks at this process's descriptors while large files
+    // are stored, and checks the flag of each one it finds writing the
+    // store's temporary file. Only a descriptor that named that file before
+    // and after the check counts: its number may have been reused meanwhile.
+    std::atomic<bool> storing{true};
+    std::atomic<int> caught{0};
+    std::atomic<int> inheritable{0};
+    std::thread watcher([&] {
+        while (storing) {
+            DIR* fds = ::opendir("/proc/self/fd");
+            if (!fds)
+                return;
+            while (const dirent* entry = ::readdir(fds)) {
+                const int fd = std::atoi(entry->d_name);
+                const std::string file = openFile(fd);
+                if (file.find("/.incoming-") == std::string::npos)
+                    continue;
+                const int flags = ::fcntl(fd, F_GETFD);
+                if (flags < 0 || openFile(fd) != file)
+                    continue;
+                ++caught;
+                if (!(flags & FD_CLOEXEC))
+                    ++inheritable;
+            }
+            ::closedir(fds);
+        }
+    });
+    for (int round = 0; round < 5 && caught == 0; ++round) {
+        t::writeText(tmp + "/big.jpg", std::string(16 * 1024 * 1024, static_cast<char>('a' + round)));
+        EXPECT_NE(store(tmp + "/big.jpg"), "");
+    }
+    storing = false;
+    watcher.join();
+    ASSERT_GT(caught, 0) << "no store was caught writing";
+    EXPECT_EQ(inheritable, 0);
 }
 
 TEST(RemoveLineBreaks, EveryFeedAndReturnGoes)

@@ -93,15 +93,38 @@ TEST_F(SaveGuards, OnlyReceivedFilesOfTheScratchFolderAreTaken)
 }
 
 // A folder of the scratch folder swapped for a link to an outside folder
-// while saves run: no outside file is ever read into the store or removed.
+// while saves run: no outside file is ever read into the store or removed,
+// and the saves that met the real folder stored their file. Which saves did
+// is told by each message's content afterwards: the stored path, or the
+// source path left as received.
 TEST_F(SaveGuards, AFolderSwappedForALinkNeverLeadsOutside)
 {
     const std::string outside = base + "/outside";
     std::filesystem::create_directories(outside);
     constexpr int kFiles = 40;
+    constexpr int kSaves = 200;
     for (int i = 0; i < kFiles; ++i)
         t::writeText(outside + "/f" + std::to_string(i), "outside " + std::to_string(i));
     const std::string dir = tmp + "/d";
+    const auto makeRealFolder = [&] {
+        std::error_code ignored;
+        std::filesystem::create_directories(dir, ignored);
+        for (int i = 0; i < kFiles; ++i)
+            t::writeText(dir + "/f" + std::to_string(i), "inside");
+    };
+    const auto source = [&](int save) { return dir + "/f" + std::to_string(save % kFiles); };
+    const auto saveFrom = [&](int save) {
+        const std::string msgId = std::to_string(save + 1);
+        return saveC(conversation("100_200", "0", message(msgId, "100", "200", source(save), 2)), true);
+    };
+    // A stored file holds bytes of the scratch folder: "inside", or nothing
+    // when the save caught a file between its creation and its write.
+    const auto storedInside = [&](const std::string& content) {
+        if (content.rfind("/storage/msgs/", 0) != 0 || !t::exists(base + content))
+            return false;
+        const std::string bytes = t::readText(base + content);
+        return bytes == "inside" || bytes.empty();
+    };
 
     std::atomic<bool> running{true};
     std::thread swapper([&] {
@@ -109,33 +132,45 @@ TEST_F(SaveGuards, AFolderSwappedForALinkNeverLeadsOutside)
         while (running) {
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);
-            if (n++ % 2 == 0) {
-                std::filesystem::create_directories(dir, ignored);
-                for (int i = 0; i < kFiles; ++i)
-                    t::writeText(dir + "/f" + std::to_string(i), "inside");
-            } else {
+            if (n++ % 2 == 0)
+                makeRealFolder();
+            else
                 std::filesystem::create_directory_symlink(outside, dir, ignored);
-            }
         }
     });
-    for (int round = 0; round < 200; ++round) {
-        const std::string msgId = std::to_string(round + 1);
-        saveC(conversation("100_200", "0", message(msgId, "100", "200", dir + "/f" + std::to_string(round % kFiles), 2)),
-              true);
-    }
+    for (int save = 0; save < kSaves; ++save)
+        EXPECT_EQ(saveFrom(save), 0) << save;
     running = false;
     swapper.join();
 
     for (int i = 0; i < kFiles; ++i)
         EXPECT_EQ(t::readText(outside + "/f" + std::to_string(i)), "outside " + std::to_string(i)) << i;
-    // Every stored file holds bytes of the scratch folder (a file caught
-    // between its creation and its write is empty).
+    int stored = 0;
+    for (int save = 0; save < kSaves; ++save) {
+        const std::string content =
+            t::query(privateDb, "select content from t_im_message where id = " + std::to_string(save + 1));
+        if (content == source(save))
+            continue; // refused, or the file was not there: left as received
+        EXPECT_TRUE(storedInside(content)) << save << ": " << content;
+        ++stored;
+    }
+    EXPECT_GT(stored, 0) << "no save met the real folder";
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(base + "/storage", ignored)) {
         if (entry.is_regular_file()) {
             EXPECT_EQ(t::readText(entry.path().string()).find("outside"), std::string::npos) << entry.path();
         }
     }
+
+    // Once the folder stays real, a save from it stores its file.
+    std::filesystem::remove_all(dir, ignored);
+    makeRealFolder();
+    ASSERT_EQ(saveFrom(kSaves), 0);
+    const std::string content =
+        t::query(privateDb, "select content from t_im_message where id = " + std::to_string(kSaves + 1));
+    EXPECT_TRUE(storedInside(content)) << content;
+    EXPECT_EQ(t::readText(base + content), "inside");
+    EXPECT_FALSE(t::exists(source(kSaves)));
 }
 
 TEST_F(SaveGuards, EveryScalarIsReadAsText)

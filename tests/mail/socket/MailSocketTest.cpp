@@ -159,6 +159,42 @@ TEST_F(MailSocket, SilenceCloseAndOversizeEndTheReadWithACode)
     }
 }
 
+TEST_F(MailSocket, ASendCutShortClosesTheConnectionSoNoCommandContinuesIt)
+{
+    // The server stops reading after its greeting; with a small receive
+    // buffer a command larger than both sides' buffers can only go out in
+    // part before the time-out. Once released it reads again, everything,
+    // until the client closes.
+    const std::string big = "APPEND INBOX " + std::string(16 * 1024 * 1024, 'x');
+    FakeMailServer server;
+    server.receiveBuffer(4096).send(kGreeting).hold();
+    auto socket = connect(server, 500);
+    ASSERT_TRUE(socket->isConnected());
+
+    std::string reply;
+    EXPECT_FALSE(socket->request("h1", big, reply));
+    EXPECT_EQ(socket->lastError(), drel::CSocket::kTimedOut);
+    EXPECT_FALSE(socket->isConnected());
+
+    // Only once the server reads again could a following command get
+    // through; it must not go out on that connection.
+    server.release();
+    const auto start = Clock::now();
+    while (server.chunks().empty() && secondsSince(start) < 5.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(socket->request("h2", "LOGIN me pa55", reply));
+    EXPECT_EQ(socket->lastError(), drel::CSocket::kNotConnected);
+    socket.reset();
+    server.join();
+
+    const std::string line = "h1 " + big + "\r\n";
+    const std::string received = server.received();
+    EXPECT_FALSE(received.empty());
+    EXPECT_LT(received.size(), line.size());
+    EXPECT_TRUE(received == line.substr(0, received.size())) << "the server read more than a part of h1";
+    EXPECT_EQ(received.find("LOGIN"), std::string::npos);
+}
+
 TEST_F(MailSocket, ConnectingEndsAfterBoundedAttempts)
 {
     const auto start = Clock::now();

@@ -2,7 +2,7 @@
 
 // A scripted mail server on a loopback port for the mail socket's tests and
 // benchmarks. It accepts one connection and runs its script in order: send
-// bytes, pause, read one command line, close. After the script it keeps
+// bytes, pause, read one command line, close, hold until released. After the script it keeps
 // reading until the client closes, so a test sees every byte the client
 // sent, and in which pieces (chunks) they arrived.
 
@@ -62,6 +62,21 @@ public:
         steps_.push_back({Kind::Close, {}, 0, {}});
         return *this;
     }
+    // Neither reads nor sends until release() (or kWaitMs).
+    FakeMailServer& hold()
+    {
+        steps_.push_back({Kind::Hold, {}, 0, {}});
+        return *this;
+    }
+    void release() { released_ = true; }
+
+    // Sets the connection's receive buffer (before start()), so that a client
+    // whose bytes the script does not read soon finds its sends blocked.
+    FakeMailServer& receiveBuffer(int bytes)
+    {
+        receiveBuffer_ = bytes;
+        return *this;
+    }
 
     // Listens on 127.0.0.1 and serves one connection in the background.
     bool start()
@@ -71,6 +86,10 @@ public:
             return false;
         const int on = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        // Set on the listener, before listen(), so that the accepted socket
+        // starts with it (the window is agreed during the handshake).
+        if (receiveBuffer_ > 0)
+            ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer_, sizeof receiveBuffer_);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -140,7 +159,7 @@ public:
     }
 
 private:
-    enum class Kind { Send, Pause, ReadLine, Close };
+    enum class Kind { Send, Pause, ReadLine, Close, Hold };
     struct Step {
         Kind kind;
         std::string bytes;
@@ -234,6 +253,13 @@ private:
                     open = writeAll(fd, step.reply(line));
                 break;
             }
+            case Kind::Hold: {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+                while (!released_ && !stopping_ && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                open = !stopping_;
+                break;
+            }
             case Kind::Close:
                 open = false;
                 ::shutdown(fd, SHUT_RDWR);
@@ -256,10 +282,12 @@ private:
     }
 
     std::vector<Step> steps_;
+    int receiveBuffer_ = 0;
     int listener_ = -1;
     uint16_t port_ = 0;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> released_{false};
     std::atomic<bool> accepted_{false};
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
