@@ -7,8 +7,11 @@
 #include <memory>
 
 class myButton;
-class wxSizer;
 class wxStaticText;
+
+namespace zemto::mail {
+class QuestionArea;
+}
 
 enum DeleteContactDialogId : int {
     kConfirmCloseId = kBorderlessCloseId,
@@ -20,7 +23,8 @@ enum DeleteContactDialogId : int {
 // be deleted, with the flag set whether a changed mail is to be saved, or any
 // question its opener puts. Each button ends it with its own id and leaves
 // its answer in m_answer. Enter answers "是", Escape is the close button; a
-// long question wraps inside the dialog.
+// long question is shown whole (the dialog grows, and beyond the screen's
+// height the question scrolls).
 class DeleteContactDialog : public wxDialog {
 public:
     DeleteContactDialog(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -30,7 +34,7 @@ public:
     ~DeleteContactDialog() override;
 
     // Replaces the question, wrapped to the dialog's width; the dialog keeps
-    // its size.
+    // its width, and its height while the question fits.
     void SetContent(const wxString& text);
     wxString GetContent() const;
 
@@ -53,7 +57,7 @@ private:
     wxStaticText* m_question = nullptr;
     myButton* m_yesButton = nullptr;
     myButton* m_noButton = nullptr;
-    wxSizer* m_column = nullptr;
+    std::unique_ptr<zemto::mail::QuestionArea> m_questionArea;
 
     wxDECLARE_EVENT_TABLE();
 };

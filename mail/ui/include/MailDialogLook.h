@@ -11,7 +11,6 @@
 
 class myButton;
 class wxSizer;
-class wxStaticText;
 class wxWindow;
 
 // The look shared by the mail client's borderless dialogs, and where they
@@ -60,22 +59,17 @@ wxSizer* titleRow(wxWindow* title, int titleBorder, wxWindow* closeButton, int c
 // and 5 pixels short of the row's right end; `flags` are added to each.
 wxSizer* confirmRow(wxWindow* confirm, wxWindow* cancel, int flags = 0);
 
-// `text` broken into lines no wider than `width`, as `measure` gives widths,
-// and cut to `maxLines` lines with "…" ending the last one. Lines break after
-// blanks where there are any and between any two characters elsewhere (so
-// that Chinese text breaks too); existing line breaks stay. A character wider
-// than the width gets a line of its own. At least one line is kept.
-wxString fitLines(const wxString& text, int width, int maxLines, const std::function<int(const wxString&)>& measure);
+// `text` broken into lines no wider than `width`, as `measure` gives widths;
+// nothing is left out. Lines break after blanks where there are any and
+// between any two characters elsewhere (so that Chinese text, and a word or
+// an address wider than the line, break too); existing line breaks stay. A
+// character wider than the width gets a line of its own.
+wxString wrapLines(const wxString& text, int width, const std::function<int(const wxString&)>& measure);
 
 // Where a window at `window` goes so that it lies inside `area` as far as it
 // fits: moved left or up to the area's right or bottom edge, then right or
 // down to its left or top edge.
 wxPoint keepInside(const wxRect& window, const wxRect& area);
-
-// Shows `text` in `label`, wrapped to the width of `area` (less a margin)
-// and cut to the lines that fit its height beside the other rows of
-// `column`, the sizer of `area` that holds the label; then lays `area` out.
-void setWrappedLabel(wxStaticText* label, const wxString& text, wxSizer* column, wxWindow* area);
 
 // A UTF-8 text as a toolkit string.
 inline wxString utf8(const char* text)

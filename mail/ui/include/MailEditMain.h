@@ -10,6 +10,10 @@ class myButton;
 class wxSizerItem;
 class wxStaticText;
 
+namespace zemto::mail {
+class QuestionArea;
+}
+
 // Control ids of the hint dialog.
 enum HintDialogId : int {
     kHintSureId = 1800,
@@ -21,8 +25,9 @@ enum HintDialogId : int {
 // borderless, with a confirm, a cancel and a close button. The owner may
 // change the question and the button captions, or hide either button, before
 // showing it. Each button ends the dialog with its own id (1800 confirms).
-// Enter confirms, Escape is the close button; a long question wraps inside
-// the dialog.
+// Enter confirms, Escape is the close button; a long question is shown whole
+// (the dialog grows and stays centred, and beyond the screen's height the
+// question scrolls).
 class HintDialog : public wxDialog {
 public:
     HintDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
@@ -54,5 +59,5 @@ private:
     myButton* m_sureButton = nullptr;
     myButton* m_cancelButton = nullptr;
     wxSizerItem* m_buttonGap = nullptr;
-    wxSizer* m_column = nullptr;
+    std::unique_ptr<zemto::mail::QuestionArea> m_questionArea;
 };

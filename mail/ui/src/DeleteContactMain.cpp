@@ -1,6 +1,7 @@
 #include "DeleteContactMain.h"
 
 #include "MailDialogLook.h"
+#include "QuestionArea.h"
 #include "myButton.h"
 
 #include <wx/button.h>
@@ -53,22 +54,23 @@ DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const 
 
     wxSizer* buttonRow = zemto::mail::confirmRow(m_yesButton, m_noButton, wxEXPAND);
 
-    m_column = new wxBoxSizer(wxVERTICAL);
-    m_column->Add(titleRow, 0, wxEXPAND | wxALL, 5);
-    m_column->AddSpacer(30);
-    m_column->Add(m_question, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    m_column->AddStretchSpacer(1);
-    m_column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
-    m_column->AddSpacer(5);
-    m_frame->nest(m_column);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(titleRow, 0, wxEXPAND | wxALL, 5);
+    column->AddSpacer(30);
+    column->Add(m_question, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    column->AddStretchSpacer(1);
+    column->Add(buttonRow, 0, wxALIGN_RIGHT | wxALL, 5);
+    column->AddSpacer(5);
+    m_frame->nest(column);
     m_frame->setDefaultButton(m_yesButton);
+    m_questionArea = std::make_unique<zemto::mail::QuestionArea>(this, *m_frame, m_question, column);
 }
 
 DeleteContactDialog::~DeleteContactDialog() = default;
 
 void DeleteContactDialog::SetContent(const wxString& text)
 {
-    zemto::mail::setWrappedLabel(m_question, text, m_column, m_frame->content());
+    m_questionArea->show(text);
 }
 
 wxString DeleteContactDialog::GetContent() const

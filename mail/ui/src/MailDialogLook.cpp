@@ -4,7 +4,6 @@
 
 #include <wx/arrstr.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -24,6 +23,11 @@ namespace {
 void wrapLine(const wxString& line, int width, const std::function<int(const wxString&)>& measure,
               wxArrayString& out)
 {
+    if (line.empty()) {
+        // An empty line between two others stays.
+        out.Add(line);
+        return;
+    }
     wxString rest = line;
     while (!rest.empty()) {
         if (measure(rest) <= width) {
@@ -50,22 +54,11 @@ void wrapLine(const wxString& line, int width, const std::function<int(const wxS
 
 } // namespace
 
-wxString fitLines(const wxString& text, int width, int maxLines, const std::function<int(const wxString&)>& measure)
+wxString wrapLines(const wxString& text, int width, const std::function<int(const wxString&)>& measure)
 {
     wxArrayString lines;
     for (const wxString& line : wxSplit(text, '\n', '\0'))
         wrapLine(line, width, measure, lines);
-    if (lines.empty())
-        lines.Add(wxEmptyString);
-    const size_t keep = static_cast<size_t>(std::max(maxLines, 1));
-    if (lines.size() > keep) {
-        lines.resize(keep);
-        wxString& last = lines.back();
-        const wxString ellipsis = wxString::FromUTF8("…");
-        while (!last.empty() && measure(last + ellipsis) > width)
-            last.RemoveLast();
-        last += ellipsis;
-    }
     return wxJoin(lines, '\n', '\0');
 }
 
@@ -101,21 +94,6 @@ wxSizer* confirmRow(wxWindow* confirm, wxWindow* cancel, int flags)
     row->Add(cancel, 0, flags | wxALL, 5);
     row->AddSpacer(5);
     return row;
-}
-
-void setWrappedLabel(wxStaticText* label, const wxString& text, wxSizer* column, wxWindow* area)
-{
-    // Twenty pixels clear of each side of the area: the column's and the
-    // row's borders and some air.
-    const int width = area->GetClientSize().x - 40;
-    label->SetLabel("X");
-    const int lineHeight = label->GetBestSize().y;
-    const int others = column->CalcMin().y - lineHeight;
-    const int lines = lineHeight > 0 ? (area->GetClientSize().y - others) / lineHeight : 1;
-    label->SetLabel(fitLines(text, width, lines, [label](const wxString& piece) {
-        return label->GetTextExtent(piece).x;
-    }));
-    area->Layout();
 }
 
 wxPoint keepInside(const wxRect& window, const wxRect& area)

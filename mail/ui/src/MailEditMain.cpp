@@ -1,6 +1,7 @@
 #include "MailEditMain.h"
 
 #include "MailDialogLook.h"
+#include "QuestionArea.h"
 #include "myButton.h"
 
 #include <wx/button.h>
@@ -68,14 +69,15 @@ void HintDialog::initLayout()
     m_buttonGap = buttonRow->AddSpacer(8);
     buttonRow->Add(m_cancelButton, 0, wxALL, 5);
 
-    m_column = new wxBoxSizer(wxVERTICAL);
-    m_column->Add(topRow, 0, wxEXPAND | wxALL, 5);
-    m_column->AddStretchSpacer(1);
-    m_column->Add(questionRow, 0, wxEXPAND | wxALL, 5);
-    m_column->AddStretchSpacer(1);
-    m_column->Add(buttonRow, 0, wxEXPAND | wxALL, 5);
-    m_frame->nest(m_column);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(topRow, 0, wxEXPAND | wxALL, 5);
+    column->AddStretchSpacer(1);
+    column->Add(questionRow, 0, wxEXPAND | wxALL, 5);
+    column->AddStretchSpacer(1);
+    column->Add(buttonRow, 0, wxEXPAND | wxALL, 5);
+    m_frame->nest(column);
     m_frame->setDefaultButton(m_sureButton);
+    m_questionArea = std::make_unique<zemto::mail::QuestionArea>(this, *m_frame, m_notice, column);
 }
 
 void HintDialog::bindMoveEvent()
@@ -91,7 +93,9 @@ void HintDialog::bindMoveEvent()
 
 void HintDialog::setNoticeContent(const wxString& text)
 {
-    zemto::mail::setWrappedLabel(m_notice, text, m_column, m_frame->content());
+    // Grown, the dialog is centred again, as it was built.
+    if (m_questionArea->show(text))
+        Centre(wxBOTH);
 }
 
 wxString HintDialog::noticeContent() const

@@ -1,15 +1,16 @@
 // The text and placement rules the mail dialogs share, without a display:
-// questions broken into lines that fit (Latin words whole, Chinese anywhere)
-// and cut with "…" when too many, and windows kept inside the screen.
+// questions broken into lines that fit (Latin words whole, Chinese and words
+// wider than the line anywhere) with nothing left out, and windows kept
+// inside the screen.
 #include "MailDialogLook.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using zemto::mail::fitLines;
 using zemto::mail::keepInside;
 using zemto::mail::utf8;
+using zemto::mail::wrapLines;
 
 // Ten pixels a character.
 int tenEach(const wxString& text)
@@ -22,22 +23,23 @@ TEST(DialogLook, LinesFitTheWidth)
     const struct {
         const char* text;
         int width;
-        int maxLines;
         const char* lines;
     } cases[] = {
-        {"short", 100, 3, "short"},
-        {"abc def ghi", 70, 3, "abc def\nghi"},
-        {"abcdefghij", 40, 5, "abcd\nefgh\nij"},
-        {"一二三四五六七八九十", 40, 5, "一二三四\n五六七八\n九十"},
-        {"一二三四五六七八九十", 40, 2, "一二三四\n五六七…"},
-        {"ab\ncd", 100, 3, "ab\ncd"},
-        {"abc", 5, 5, "a\nb\nc"},
-        {"", 40, 2, ""},
-        {"abc", 40, 0, "abc"},
+        {"short", 100, "short"},
+        {"abc def ghi", 70, "abc def\nghi"},
+        {"abcdefghij", 40, "abcd\nefgh\nij"},
+        {"一二三四五六七八九十", 40, "一二三四\n五六七八\n九十"},
+        // An address wider than the line breaks anywhere, after the blank
+        // that lets it start a line of its own.
+        {"删除 li.wei@example.com 吗？", 60, "删除\nli.wei\n@examp\nle.com\n吗？"},
+        {"ab\ncd", 100, "ab\ncd"},
+        {"ab\n\ncd", 100, "ab\n\ncd"},
+        {"abc", 5, "a\nb\nc"},
+        {"", 40, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(fitLines(utf8(c.text), c.width, c.maxLines, tenEach).utf8_string(), c.lines);
+        EXPECT_EQ(wrapLines(utf8(c.text), c.width, tenEach).utf8_string(), c.lines);
     }
 }
 
