@@ -16,6 +16,9 @@ inline constexpr const char* kHotlineKey = "about.service.hotline";
 // message boxes its dialogs show.
 inline constexpr const char* kClientCaption = "Zemto云";
 
+// The label of the one button of the client's message boxes.
+inline constexpr const char* kOkLabel = "确定";
+
 // "Zemto云 " followed by the installed version.
 std::string aboutVersionText(const std::string& version);
 

@@ -12,6 +12,7 @@
 
 #include "../support/AppTestSupport.h"
 #include "../support/ClientStart.h"
+#include "../support/ExpectNotice.h"
 #include "../support/GuiSupport.h"
 
 #include "UserGlobals.h"
@@ -23,7 +24,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
@@ -41,24 +41,6 @@ wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
-
-// Answers one message box with OK and keeps what it said.
-class ExpectNotice : public wxExpectModalBase<wxMessageDialog, ExpectNotice> {
-public:
-    ExpectNotice(wxString* caption, wxString* message) : m_caption(caption), m_message(message) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        *m_caption = dialog->GetCaption();
-        *m_message = dialog->GetMessage();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_caption;
-    wxString* m_message;
-};
 
 class SettingsDialog : public ::testing::Test {
 protected:
@@ -276,12 +258,12 @@ TEST_F(SettingsDialog, AToggleThatCannotBeStoredIsUndoneAndTheUserTold)
     // A plain file where the settings folder should be: nothing can be made.
     t::writeText(configFolder(), "not a folder");
     withDialog([&](SystemSetDialog* dialog) {
-        wxString caption;
-        wxString message;
-        wxTEST_DIALOG(toggle(box(dialog, 1)), ExpectNotice(&caption, &message));
+        t::Notice notice;
+        wxTEST_DIALOG(toggle(box(dialog, 1)), t::ExpectNotice(&notice));
         EXPECT_FALSE(box(dialog, 1)->GetValue());
-        EXPECT_EQ(caption, utf8("Zemto云"));
-        EXPECT_EQ(message, utf8("设置无法保存，请稍后再试!"));
+        EXPECT_EQ(notice.caption, utf8("Zemto云"));
+        EXPECT_EQ(notice.message, utf8("设置无法保存，请稍后再试!"));
+        EXPECT_EQ(notice.button, utf8("确定")) << "the interface is Chinese throughout";
         // A settings file elsewhere, as a test or another caller may choose:
         // stored, and no message.
         dialog->m_configPath = utf8(home_->path() + "/elsewhere.ini");
