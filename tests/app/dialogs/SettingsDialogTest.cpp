@@ -321,6 +321,24 @@ TEST_F(SettingsDialog, DragsWithinTheSameBoundsAsTheAboutBox)
         EXPECT_EQ(dialog->GetPosition(), start + wxPoint(-72, 411));
         t::sendMouse(content, wxEVT_LEFT_UP, at(grip));
         EXPECT_FALSE(content->HasCapture());
+
+        // A drag started on the title text follows the pointer from where
+        // that press caught the dialog, not from the grip of the drag before.
+        auto* title = t::byId<wxStaticText>(dialog, kSystemSetTitleId);
+        ASSERT_TRUE(title);
+        const wxPoint before = dialog->GetPosition();
+        const wxPoint press = title->GetScreenPosition() + wxPoint(5, 5);
+        t::sendMouse(title, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
+        EXPECT_TRUE(content->HasCapture());
+        // The motion comes to the content, which holds the capture.
+        t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(press + wxPoint(30, -20)), true);
+        EXPECT_EQ(dialog->GetPosition(), before + wxPoint(30, -20));
+        t::sendMouse(content, wxEVT_LEFT_UP, content->ScreenToClient(press + wxPoint(30, -20)));
+        EXPECT_FALSE(content->HasCapture());
+        // Motion with the button held that no press on the dialog started
+        // (a press on a button) moves nothing.
+        t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(press), true);
+        EXPECT_EQ(dialog->GetPosition(), before + wxPoint(30, -20));
         click(dialog, kSystemSetOkId);
     });
 }
