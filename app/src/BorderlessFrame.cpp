@@ -89,7 +89,6 @@ BorderlessFrame::Options legacyOptions(const wxSize& windowSize, const zemto::ap
     options.limits = &limits;
     options.firstMove = wxPoint(210, 200);
     options.forceBorderNone = true;
-    options.keyboard = false;
     return options;
 }
 

@@ -2,7 +2,9 @@
 // item 1021 as the client opens it: its frame and controls, each toggle
 // stored at once in the settings file (compared byte for byte), the states
 // shown again on reopening, a toggle that cannot be stored, keys on the
-// first box, and the ways it closes. Screenshot: settings-dialog.png.
+// first box, the keyboard (Tab round the controls, Enter, Escape), a drag
+// started on the title, and the ways it closes. Screenshot:
+// settings-dialog.png.
 #include "Login.h"
 #include "MainWindowApp.h"
 #include "MainWindowFrame.h"
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -280,7 +283,8 @@ TEST_F(SettingsDialog, KeysOnTheFirstBoxDoNothingButFocusKeysPass)
 {
     withDialog([&](SystemSetDialog* dialog) {
         wxCheckBox* first = box(dialog, 0);
-        // Each key as the toolkit first offers it: swallowed or passed on.
+        // Each key as the toolkit first offers it to the box: swallowed, or
+        // passed on to the dialog.
         struct Key {
             int code;
             bool passes;
@@ -290,7 +294,7 @@ TEST_F(SettingsDialog, KeysOnTheFirstBoxDoNothingButFocusKeysPass)
             wxKeyEvent event(wxEVT_CHAR_HOOK);
             event.m_keyCode = key.code;
             event.SetEventObject(first);
-            first->GetEventHandler()->ProcessEvent(event);
+            first->GetEventHandler()->ProcessEventLocally(event);
             EXPECT_EQ(event.GetSkipped(), key.passes) << key.code;
         }
         // A real space bar on the focused box: no toggle, nothing stored.
@@ -303,6 +307,53 @@ TEST_F(SettingsDialog, KeysOnTheFirstBoxDoNothingButFocusKeysPass)
         EXPECT_FALSE(fs::exists(settingsFile()));
         click(dialog, kSystemSetCloseId);
     });
+}
+
+TEST_F(SettingsDialog, FromTheKeyboardTabGoesRoundEnterConfirmsEscapeCancels)
+{
+    const std::string stored = "[secondLine]\nbox2=true\n[End_secondLine]\n";
+    struct Case {
+        const char* name;
+        std::vector<int> tabs; // the ids the focus visits, Tab by Tab
+        int last;              // the key that ends the dialog
+        int result;
+    } const cases[] = {
+        // Round every control and on to the first box, whose own key filter
+        // lets Escape through.
+        {"Escape", {wxID_CANCEL, 1005, 1006, 1007, kSystemSetCloseId, kSystemSetOkId, wxID_CANCEL, 1005},
+         WXK_ESCAPE, wxID_CANCEL},
+        {"Enter", {}, WXK_RETURN, kSystemSetOkId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::writeText(settingsFile(), stored);
+        withDialog([&](SystemSetDialog* dialog) {
+            wxUIActionSimulator user;
+            // Without a window manager the keyboard follows the pointer.
+            user.MouseMove(dialog->GetScreenPosition() + wxPoint(40, 200));
+            auto focusIs = [](int id) {
+                return t::pumpUntil(
+                    [id] { return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == id; },
+                    std::chrono::seconds(3));
+            };
+            // The keyboard is in the dialog, on its default button.
+            EXPECT_TRUE(focusIs(kSystemSetOkId));
+            for (int id : c.tabs) {
+                user.Char(WXK_TAB);
+                EXPECT_TRUE(focusIs(id)) << "after Tab: " << id;
+            }
+            if (c.tabs.empty()) {
+                user.Char(WXK_TAB, wxMOD_SHIFT);
+                EXPECT_TRUE(focusIs(kSystemSetCloseId)) << "Shift+Tab goes round backwards";
+                user.Char(WXK_TAB);
+                EXPECT_TRUE(focusIs(kSystemSetOkId));
+            }
+            user.Char(c.last);
+            ASSERT_TRUE(t::pumpUntil([dialog] { return !dialog->IsModal(); }, std::chrono::seconds(3)));
+            EXPECT_EQ(dialog->GetReturnCode(), c.result);
+        });
+        EXPECT_EQ(t::readText(settingsFile()), stored) << "nothing is written";
+    }
 }
 
 TEST_F(SettingsDialog, DragsWithinTheSameBoundsAsTheAboutBox)
