@@ -23,7 +23,8 @@ enum AboutControlId : int {
 // changes under the pointer, the product name and version, the maker's rights
 // and hotline lines, and a button that checks for a newer version. The user
 // drags it by its content area, within bounds around the place where it was
-// shown.
+// shown. It opens with the keyboard on the version check; Escape is the close
+// button.
 class AboutDialog : public wxDialog {
 public:
     AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,

@@ -26,7 +26,8 @@ inline constexpr int kBorderlessCloseId = 1002;
 // (225,225,225), 480 x 250), three nested plain windows whose one-pixel insets
 // draw a two-tone border, a 20 x 20 close button (id 1002) in the content
 // window whose image lights up under the pointer, and dragging by the content
-// area within bounds around the place where the dialog was shown.
+// area (its labels included) within bounds around the place where the dialog
+// was shown.
 //
 // The close button only sends its button event; the dialog decides what
 // closing means (endDialog below).
@@ -136,6 +137,8 @@ private:
     void focusFirstControl();
     // Watches the content's controls for the keyboard (after nest()).
     void watchKeys();
+    // Lets a press on the content's labels start a drag (after nest()).
+    void watchGrips();
     void setCloseImage(const char* file);
     // The pointer position of a mouse event on the screen.
     wxPoint pointerOnScreen(const wxMouseEvent& event) const;
@@ -150,7 +153,7 @@ private:
     bool m_dragByOuterLine = false;
     const bool& m_wideBounds;
     wxPoint m_anchor;
-    wxPoint m_dragOffset;
+    zemto::app::DialogDrag m_drag;
     wxPanel* m_outer = nullptr;
     wxPanel* m_middle = nullptr;
     wxPanel* m_content = nullptr;
@@ -158,4 +161,5 @@ private:
     wxWindow* m_defaultButton = nullptr;
     std::vector<wxWindow*> m_hovered;
     std::vector<wxWindow*> m_keyed;
+    std::vector<wxWindow*> m_grips;
 };

@@ -2,6 +2,7 @@
 
 #include <wx/gdicmn.h>
 
+#include <optional>
 #include <string>
 
 // Texts and bounds of the client's borderless dialogs (About, settings), as
@@ -15,6 +16,9 @@ inline constexpr const char* kHotlineKey = "about.service.hotline";
 // The client's caption: the main window's title, also the title of the
 // message boxes its dialogs show.
 inline constexpr const char* kClientCaption = "Zemto云";
+
+// The label of the one button of the client's message boxes.
+inline constexpr const char* kOkLabel = "确定";
 
 // "Zemto云 " followed by the installed version.
 std::string aboutVersionText(const std::string& version);
@@ -54,5 +58,34 @@ bool dragAllowed(const wxPoint& base, const wxPoint& candidate, const DragBounds
 // Whether a dialog whose drag bounds are anchored at `base` may move to
 // `candidate` within kDialogDragLimits; `wideBounds` selects the larger bounds.
 bool dragAllowed(const wxPoint& base, const wxPoint& candidate, bool wideBounds);
+
+// A drag of a borderless dialog by the pointer (screen coordinates). The
+// press takes the pointer's offset from the dialog's corner; until the
+// release the dialog keeps the pointer at that offset, so it moves exactly as
+// far as the pointer does. Motion that no press of this drag started moves
+// nothing: an offset left from an earlier drag would make the dialog jump.
+class DialogDrag {
+public:
+    void press(const wxPoint& pointer, const wxPoint& dialogCorner)
+    {
+        m_offset = pointer - dialogCorner;
+        m_active = true;
+    }
+    void release() { m_active = false; }
+    bool active() const { return m_active; }
+
+    // Where the dialog's corner goes with the pointer at `pointer`; nothing
+    // outside a drag.
+    std::optional<wxPoint> follow(const wxPoint& pointer) const
+    {
+        if (!m_active)
+            return std::nullopt;
+        return pointer - m_offset;
+    }
+
+private:
+    wxPoint m_offset;
+    bool m_active = false;
+};
 
 } // namespace zemto::app

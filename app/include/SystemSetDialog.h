@@ -24,7 +24,8 @@ enum SystemSetControlId : int {
 // The settings dialog: a borderless 480 x 250 dialog titled "设置" with
 // three check boxes, each saved to the settings file the moment it is
 // toggled; OK, Cancel and the close button only close the dialog. It shares
-// the About box's frame (nested windows, close button, dragging).
+// the About box's frame (nested windows, close button, dragging). It opens
+// with the keyboard on OK; Escape is Cancel.
 class SystemSetDialog : public wxDialog {
 public:
     SystemSetDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,

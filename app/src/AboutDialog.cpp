@@ -128,6 +128,8 @@ void AboutDialog::CheckUpdate(wxCommandEvent&)
     const std::string notice = zemto::app::updateNotice(GetAppVersion(), GetAppOnStoreVersion());
     // The box belongs to this dialog: without one, the main window would be
     // its parent and come up over this modal dialog when the box closes.
-    wxMessageBox(utf8(notice), utf8(zemto::app::kClientCaption), wxOK | wxCENTRE, this);
+    wxMessageDialog box(this, utf8(notice), utf8(zemto::app::kClientCaption), wxOK | wxCENTRE);
+    box.SetOKLabel(utf8(zemto::app::kOkLabel));
+    box.ShowModal();
     Raise();
 }

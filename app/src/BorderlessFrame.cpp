@@ -12,6 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -88,7 +89,6 @@ BorderlessFrame::Options legacyOptions(const wxSize& windowSize, const zemto::ap
     options.limits = &limits;
     options.firstMove = wxPoint(210, 200);
     options.forceBorderNone = true;
-    options.keyboard = false;
     return options;
 }
 
@@ -178,6 +178,11 @@ BorderlessFrame::~BorderlessFrame()
         control->Unbind(wxEVT_SET_FOCUS, &BorderlessFrame::OnControlFocus, this);
         control->Unbind(wxEVT_KILL_FOCUS, &BorderlessFrame::OnControlFocus, this);
     }
+    for (wxWindow* label : m_grips) {
+        label->Unbind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
+        label->Unbind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
+        label->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
+    }
     if (m_keyboard)
         m_content->Unbind(wxEVT_PAINT, &BorderlessFrame::OnContentPaint, this);
 }
@@ -194,8 +199,25 @@ void BorderlessFrame::nest(wxSizer* contentSizer)
     const wxWindowList& controls = m_content->GetChildren();
     if (!controls.empty() && controls.GetLast()->GetData() != m_closeButton)
         m_closeButton->MoveAfterInTabOrder(controls.GetLast()->GetData());
+    watchGrips();
     if (m_keyboard)
         watchKeys();
+}
+
+void BorderlessFrame::watchGrips()
+{
+    // A label has no window of its own on GTK: a press on it reaches the
+    // label, but the motion after it goes to the content once the pointer
+    // leaves the label. The press starts the drag here, so that the motion
+    // continues it.
+    for (wxWindow* child : m_content->GetChildren()) {
+        if (!wxDynamicCast(child, wxStaticText))
+            continue;
+        child->Bind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
+        child->Bind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
+        child->Bind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
+        m_grips.push_back(child);
+    }
 }
 
 void BorderlessFrame::watchKeys()
@@ -339,29 +361,34 @@ void BorderlessFrame::OnCharHook(wxKeyEvent& event)
 wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const
 {
     // Positions are relative to the window that reports them: the content
-    // window (which holds the capture during a drag) or the dialog itself.
+    // window (which holds the capture during a drag), a label of it, or the
+    // dialog itself.
     auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
-    return (source == m_dialog ? static_cast<wxWindow*>(m_dialog) : m_content)->ClientToScreen(event.GetPosition());
+    return (source ? source : m_content)->ClientToScreen(event.GetPosition());
 }
 
 void BorderlessFrame::OnMouseLeftDown(wxMouseEvent& event)
 {
     if (!m_content->HasCapture())
         m_content->CaptureMouse();
-    m_dragOffset = pointerOnScreen(event) - m_dialog->GetPosition();
+    m_drag.press(pointerOnScreen(event), m_dialog->GetPosition());
 }
 
 void BorderlessFrame::OnMouseMove(wxMouseEvent& event)
 {
     if (!event.Dragging() || !event.LeftIsDown())
         return;
-    const wxPoint candidate = pointerOnScreen(event) - m_dragOffset;
-    if (!m_bounded || zemto::app::dragAllowed(m_anchor, candidate, m_wideBounds ? m_limits.wide : m_limits.normal))
-        m_dialog->Move(candidate);
+    // Motion with the button held after a press on a control starts no drag.
+    const std::optional<wxPoint> candidate = m_drag.follow(pointerOnScreen(event));
+    if (!candidate)
+        return;
+    if (!m_bounded || zemto::app::dragAllowed(m_anchor, *candidate, m_wideBounds ? m_limits.wide : m_limits.normal))
+        m_dialog->Move(*candidate);
 }
 
 void BorderlessFrame::OnMouseLeftUp(wxMouseEvent&)
 {
+    m_drag.release();
     if (m_content->HasCapture())
         m_content->ReleaseMouse();
 }
@@ -370,6 +397,7 @@ void BorderlessFrame::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     // Another window took the pointer: the drag simply ends. Handling the
     // event keeps the toolkit from reporting a lost capture as an error.
+    m_drag.release();
 }
 
 void BorderlessFrame::setCloseImage(const char* file)

@@ -140,8 +140,10 @@ void SystemSetDialog::storeBox(int index, const char* handler)
                                std::to_string(code));
         m_boxes[index]->SetValue(!on);
         // The box going back alone is easy to miss: say why it did.
-        wxMessageBox(utf8(zemto::app::kSettingNotSavedNotice), utf8(zemto::app::kClientCaption),
-                     wxOK | wxICON_WARNING | wxCENTRE, this);
+        wxMessageDialog box(this, utf8(zemto::app::kSettingNotSavedNotice), utf8(zemto::app::kClientCaption),
+                            wxOK | wxICON_WARNING | wxCENTRE);
+        box.SetOKLabel(utf8(zemto::app::kOkLabel));
+        box.ShowModal();
     }
 }
 

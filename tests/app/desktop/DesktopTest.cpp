@@ -1,10 +1,12 @@
 // The client as a user meets it, on a virtual display with a window manager
 // (openbox) and without one (ZEMTO_TEST_WM says which): the login window of
 // the start-up, centred with a fixed client area; a password login by the
-// Enter key against the platform double; and the application page, which
-// must come back clean wherever a menu, a dialog or a message box closed
-// over it. Everything is read back from the X server: geometry through the
-// toolkit's window positions, pictures through screenshots saved under
+// Enter key against the platform double; the About box, its message box and
+// the personal popup closed by Escape, and the About box dragged by its
+// content and by its title; and the application page, which must come back
+// clean wherever a menu, a dialog or a message box closed over it.
+// Everything is read back from the X server: geometry through the toolkit's
+// window positions, pictures through screenshots saved under
 // <build>/screenshots.
 #include "AboutDialog.h"
 #include "Login.h"
@@ -29,6 +31,7 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -53,6 +56,8 @@ int g_type_check_instance_is_a(void* instance, unsigned long type);
 int gtk_widget_get_visible(void* widget);
 const char* gtk_window_get_title(void* window);
 void gtk_dialog_response(void* dialog, int response);
+void* gtk_dialog_get_widget_for_response(void* dialog, int response);
+const char* gtk_button_get_label(void* button);
 void gtk_menu_popdown(void* menu);
 }
 
@@ -327,22 +332,49 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
 
     // The About box, its version check's message box, and back.
     bool checked = false;
+    bool boxSeen = false;
+    bool boxOutlivedEscape = false;
+    bool aboutOutlivedBox = false;
     std::string caption;
+    std::string button;
+    wxPoint dragged[2];
+    bool framedWhereItSays = false;
+    bool escapeClosedAbout = false;
     frame->CallAfter([&] {
         AboutDialog* about = t::topLevel<AboutDialog>();
         if (!about)
             return;
         settle(about);
+        wxUIActionSimulator user;
+        // Without a window manager the keyboard follows the pointer; the
+        // message box opens centred over the About box.
+        const wxPoint middle = about->GetScreenRect().GetPosition() + about->GetSize() / 2;
         const wxImage before = t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about"));
+        // Should Escape not close the box, this does, so that the check's
+        // modal call returns.
+        wxTimer rescue;
+        rescue.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (void* box = messageBox()) {
+                boxOutlivedEscape = true;
+                gtk_dialog_response(box, kGtkResponseOk);
+            }
+        });
         about->CallAfter([&] {
             if (void* box = messageBox()) {
+                boxSeen = true;
                 caption = gtk_window_get_title(box) ? gtk_window_get_title(box) : "";
-                t::pump();
-                gtk_dialog_response(box, kGtkResponseOk);
+                void* ok = gtk_dialog_get_widget_for_response(box, kGtkResponseOk);
+                button = ok && gtk_button_get_label(ok) ? gtk_button_get_label(ok) : "";
+                t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about-version-box"));
+                user.MouseMove(middle);
+                user.Char(WXK_ESCAPE);
+                rescue.StartOnce(5000);
             }
         });
         wxCommandEvent check(wxEVT_BUTTON, kAboutCheckUpdateId);
         about->GetEventHandler()->ProcessEvent(check);
+        rescue.Stop();
+        aboutOutlivedBox = about->IsModal();
         settle(about);
         // The About box is still what the user sees, above the main window.
         // Under a window manager the part the message box covered can be
@@ -356,13 +388,62 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
             const wxImage after = t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about-after-check"));
             checked = before.IsOk() && t::samePicture(before, after);
         }
-        wxCommandEvent close(wxEVT_BUTTON, kAboutCloseId);
-        about->GetEventHandler()->ProcessEvent(close);
+
+        // Dragged by its content area, then by its title text: each time
+        // the box moves exactly as far as the pointer does.
+        wxWindow* content = about->contentWindow();
+        wxWindow* title = nullptr;
+        for (wxWindow* child : content->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel() == utf8("关于"))
+                title = label;
+        const wxPoint area(15, 150); // left of the middle panel, on no control
+        for (wxWindow* child : content->GetChildren())
+            EXPECT_FALSE(child->GetRect().Contains(area));
+        auto dragBy = [&](const wxPoint& from, const wxPoint& by) {
+            const wxPoint start = about->GetPosition();
+            user.MouseMove(from);
+            t::pump();
+            user.MouseDown();
+            t::pump();
+            for (int step = 1; step <= 4; ++step) {
+                user.MouseMove(from + wxPoint(by.x * step / 4, by.y * step / 4));
+                t::pump();
+            }
+            user.MouseUp();
+            t::pumpUntil([&] { return about->GetPosition() == start + by; }, std::chrono::seconds(3));
+            settle(about);
+            return about->GetPosition() - start;
+        };
+        dragged[0] = dragBy(content->ClientToScreen(area), wxPoint(-20, -10));
+        if (title)
+            dragged[1] = dragBy(title->GetScreenRect().GetPosition() + title->GetSize() / 2, wxPoint(60, 30));
+        // The frame's lines are on the screen where the box says it is.
+        const wxImage moved = t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about-dragged"));
+        framedWhereItSays = moved.IsOk() && t::near(t::pixel(moved, 0, 0), 225, 225, 225) &&
+                            t::near(t::pixel(moved, 2, 2), 202, 202, 202) &&
+                            t::near(t::pixel(moved, 4, 40), 250, 251, 252);
+
+        // Escape is the close button.
+        user.MouseMove(about->GetScreenRect().GetPosition() + about->GetSize() / 2);
+        user.Char(WXK_ESCAPE);
+        escapeClosedAbout = t::pumpUntil([about] { return !about->IsModal(); }, std::chrono::seconds(5));
+        if (!escapeClosedAbout) {
+            wxCommandEvent close(wxEVT_BUTTON, kAboutCloseId);
+            about->GetEventHandler()->ProcessEvent(close);
+        }
     });
     wxCommandEvent about(wxEVT_MENU, kMenuAboutId);
     frame->GetEventHandler()->ProcessEvent(about);
+    EXPECT_TRUE(boxSeen);
     EXPECT_EQ(caption, "Zemto云");
+    EXPECT_EQ(button, "确定") << "the interface is Chinese throughout";
+    EXPECT_FALSE(boxOutlivedEscape) << "Escape closes the message box";
+    EXPECT_TRUE(aboutOutlivedBox) << "and only the message box";
     EXPECT_TRUE(checked) << "the About box stays above the main window after its message box closed";
+    EXPECT_EQ(dragged[0], wxPoint(-20, -10)) << "dragged by its content area";
+    EXPECT_EQ(dragged[1], wxPoint(60, 30)) << "dragged by its title, after the drag before";
+    EXPECT_TRUE(framedWhereItSays);
+    EXPECT_TRUE(escapeClosedAbout) << "Escape closes the About box";
     EXPECT_EQ(changedPixels(frame, page, "desktop-page-after-about"), 0) << "the page is whole again";
 
     // The settings menu pops up over the page and closes again.
@@ -382,8 +463,15 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
     wxWindow* head = wxWindow::FindWindowById(kHeadImageId, frame);
     ASSERT_TRUE(head);
     t::sendMouse(head, wxEVT_LEFT_DOWN);
-    t::pumpUntil([frame] { return frame->personalInfo()->IsShownOnScreen(); }, std::chrono::seconds(5));
-    frame->personalInfo()->Dismiss();
+    PersonalInfoDialog* popup = frame->personalInfo();
+    t::pumpUntil([popup] { return popup->IsShownOnScreen(); }, std::chrono::seconds(5));
+    // Escape, typed as a user does, puts it away.
+    wxUIActionSimulator user;
+    user.MouseMove(popup->GetScreenRect().GetPosition() + popup->GetSize() / 2);
+    user.Char(WXK_ESCAPE);
+    EXPECT_TRUE(t::pumpUntil([popup] { return !popup->IsShown(); }, std::chrono::seconds(5)));
+    if (popup->IsShown())
+        popup->Dismiss();
     EXPECT_EQ(changedPixels(frame, page, "desktop-page-after-popup"), 0);
 }
 

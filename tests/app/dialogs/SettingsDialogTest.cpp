@@ -2,7 +2,9 @@
 // item 1021 as the client opens it: its frame and controls, each toggle
 // stored at once in the settings file (compared byte for byte), the states
 // shown again on reopening, a toggle that cannot be stored, keys on the
-// first box, and the ways it closes. Screenshot: settings-dialog.png.
+// first box, the keyboard (Tab round the controls, Enter, Escape), a drag
+// started on the title, and the ways it closes. Screenshot:
+// settings-dialog.png.
 #include "Login.h"
 #include "MainWindowApp.h"
 #include "MainWindowFrame.h"
@@ -12,6 +14,7 @@
 
 #include "../support/AppTestSupport.h"
 #include "../support/ClientStart.h"
+#include "../support/ExpectNotice.h"
 #include "../support/GuiSupport.h"
 
 #include "UserGlobals.h"
@@ -23,7 +26,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,24 +44,6 @@ wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
-
-// Answers one message box with OK and keeps what it said.
-class ExpectNotice : public wxExpectModalBase<wxMessageDialog, ExpectNotice> {
-public:
-    ExpectNotice(wxString* caption, wxString* message) : m_caption(caption), m_message(message) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        *m_caption = dialog->GetCaption();
-        *m_message = dialog->GetMessage();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_caption;
-    wxString* m_message;
-};
 
 class SettingsDialog : public ::testing::Test {
 protected:
@@ -276,12 +261,12 @@ TEST_F(SettingsDialog, AToggleThatCannotBeStoredIsUndoneAndTheUserTold)
     // A plain file where the settings folder should be: nothing can be made.
     t::writeText(configFolder(), "not a folder");
     withDialog([&](SystemSetDialog* dialog) {
-        wxString caption;
-        wxString message;
-        wxTEST_DIALOG(toggle(box(dialog, 1)), ExpectNotice(&caption, &message));
+        t::Notice notice;
+        wxTEST_DIALOG(toggle(box(dialog, 1)), t::ExpectNotice(&notice));
         EXPECT_FALSE(box(dialog, 1)->GetValue());
-        EXPECT_EQ(caption, utf8("Zemto云"));
-        EXPECT_EQ(message, utf8("设置无法保存，请稍后再试!"));
+        EXPECT_EQ(notice.caption, utf8("Zemto云"));
+        EXPECT_EQ(notice.message, utf8("设置无法保存，请稍后再试!"));
+        EXPECT_EQ(notice.button, utf8("确定")) << "the interface is Chinese throughout";
         // A settings file elsewhere, as a test or another caller may choose:
         // stored, and no message.
         dialog->m_configPath = utf8(home_->path() + "/elsewhere.ini");
@@ -298,7 +283,8 @@ TEST_F(SettingsDialog, KeysOnTheFirstBoxDoNothingButFocusKeysPass)
 {
     withDialog([&](SystemSetDialog* dialog) {
         wxCheckBox* first = box(dialog, 0);
-        // Each key as the toolkit first offers it: swallowed or passed on.
+        // Each key as the toolkit first offers it to the box: swallowed, or
+        // passed on to the dialog.
         struct Key {
             int code;
             bool passes;
@@ -308,7 +294,7 @@ TEST_F(SettingsDialog, KeysOnTheFirstBoxDoNothingButFocusKeysPass)
             wxKeyEvent event(wxEVT_CHAR_HOOK);
             event.m_keyCode = key.code;
             event.SetEventObject(first);
-            first->GetEventHandler()->ProcessEvent(event);
+            first->GetEventHandler()->ProcessEventLocally(event);
             EXPECT_EQ(event.GetSkipped(), key.passes) << key.code;
         }
         // A real space bar on the focused box: no toggle, nothing stored.
@@ -321,6 +307,53 @@ TEST_F(SettingsDialog, KeysOnTheFirstBoxDoNothingButFocusKeysPass)
         EXPECT_FALSE(fs::exists(settingsFile()));
         click(dialog, kSystemSetCloseId);
     });
+}
+
+TEST_F(SettingsDialog, FromTheKeyboardTabGoesRoundEnterConfirmsEscapeCancels)
+{
+    const std::string stored = "[secondLine]\nbox2=true\n[End_secondLine]\n";
+    struct Case {
+        const char* name;
+        std::vector<int> tabs; // the ids the focus visits, Tab by Tab
+        int last;              // the key that ends the dialog
+        int result;
+    } const cases[] = {
+        // Round every control and on to the first box, whose own key filter
+        // lets Escape through.
+        {"Escape", {wxID_CANCEL, 1005, 1006, 1007, kSystemSetCloseId, kSystemSetOkId, wxID_CANCEL, 1005},
+         WXK_ESCAPE, wxID_CANCEL},
+        {"Enter", {}, WXK_RETURN, kSystemSetOkId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::writeText(settingsFile(), stored);
+        withDialog([&](SystemSetDialog* dialog) {
+            wxUIActionSimulator user;
+            // Without a window manager the keyboard follows the pointer.
+            user.MouseMove(dialog->GetScreenPosition() + wxPoint(40, 200));
+            auto focusIs = [](int id) {
+                return t::pumpUntil(
+                    [id] { return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == id; },
+                    std::chrono::seconds(3));
+            };
+            // The keyboard is in the dialog, on its default button.
+            EXPECT_TRUE(focusIs(kSystemSetOkId));
+            for (int id : c.tabs) {
+                user.Char(WXK_TAB);
+                EXPECT_TRUE(focusIs(id)) << "after Tab: " << id;
+            }
+            if (c.tabs.empty()) {
+                user.Char(WXK_TAB, wxMOD_SHIFT);
+                EXPECT_TRUE(focusIs(kSystemSetCloseId)) << "Shift+Tab goes round backwards";
+                user.Char(WXK_TAB);
+                EXPECT_TRUE(focusIs(kSystemSetOkId));
+            }
+            user.Char(c.last);
+            ASSERT_TRUE(t::pumpUntil([dialog] { return !dialog->IsModal(); }, std::chrono::seconds(3)));
+            EXPECT_EQ(dialog->GetReturnCode(), c.result);
+        });
+        EXPECT_EQ(t::readText(settingsFile()), stored) << "nothing is written";
+    }
 }
 
 TEST_F(SettingsDialog, DragsWithinTheSameBoundsAsTheAboutBox)
@@ -339,6 +372,24 @@ TEST_F(SettingsDialog, DragsWithinTheSameBoundsAsTheAboutBox)
         EXPECT_EQ(dialog->GetPosition(), start + wxPoint(-72, 411));
         t::sendMouse(content, wxEVT_LEFT_UP, at(grip));
         EXPECT_FALSE(content->HasCapture());
+
+        // A drag started on the title text follows the pointer from where
+        // that press caught the dialog, not from the grip of the drag before.
+        auto* title = t::byId<wxStaticText>(dialog, kSystemSetTitleId);
+        ASSERT_TRUE(title);
+        const wxPoint before = dialog->GetPosition();
+        const wxPoint press = title->GetScreenPosition() + wxPoint(5, 5);
+        t::sendMouse(title, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
+        EXPECT_TRUE(content->HasCapture());
+        // The motion comes to the content, which holds the capture.
+        t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(press + wxPoint(30, -20)), true);
+        EXPECT_EQ(dialog->GetPosition(), before + wxPoint(30, -20));
+        t::sendMouse(content, wxEVT_LEFT_UP, content->ScreenToClient(press + wxPoint(30, -20)));
+        EXPECT_FALSE(content->HasCapture());
+        // Motion with the button held that no press on the dialog started
+        // (a press on a button) moves nothing.
+        t::sendMouse(content, wxEVT_MOTION, content->ScreenToClient(press), true);
+        EXPECT_EQ(dialog->GetPosition(), before + wxPoint(30, -20));
         click(dialog, kSystemSetOkId);
     });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(AppDialogRules, AboutTexts)
@@ -66,6 +68,43 @@ TEST(AppDialogRules, DragBoundsAreStrict)
         EXPECT_EQ(zemto::app::dragAllowed(base, c.candidate, false), c.narrow)
             << c.candidate.x << "," << c.candidate.y;
         EXPECT_EQ(zemto::app::dragAllowed(base, c.candidate, true), c.wide) << c.candidate.x << "," << c.candidate.y;
+    }
+}
+
+TEST(AppDialogRules, DragFollowsThePointerFromItsOwnPress)
+{
+    // Steps of one drag after another; `to` is where the dialog goes for
+    // the step's pointer, or none.
+    enum Act { Press, Move, Release };
+    struct Step {
+        Act act;
+        wxPoint pointer;
+        wxPoint dialog; // the dialog's corner at a press
+        std::optional<wxPoint> to;
+    };
+    const Step steps[] = {
+        {Move, {150, 150}, {}, std::nullopt}, // no press yet: nothing moves
+        {Press, {110, 120}, {100, 100}, std::nullopt},
+        {Move, {160, 150}, {}, wxPoint(150, 130)},
+        {Move, {100, 100}, {}, wxPoint(90, 80)},
+        {Release, {100, 100}, {}, std::nullopt},
+        {Move, {300, 300}, {}, std::nullopt}, // after the release: nothing
+        // A second drag grips the dialog elsewhere: it keeps that grip, not
+        // the first one's, and moves exactly as far as the pointer.
+        {Press, {130, 90}, {90, 80}, std::nullopt},
+        {Move, {190, 120}, {}, wxPoint(150, 110)},
+        {Release, {190, 120}, {}, std::nullopt},
+    };
+    zemto::app::DialogDrag drag;
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(index++);
+        if (step.act == Press)
+            drag.press(step.pointer, step.dialog);
+        else if (step.act == Release)
+            drag.release();
+        EXPECT_EQ(drag.active(), step.act == Press || (step.act == Move && step.to));
+        EXPECT_EQ(drag.follow(step.pointer), step.act == Press ? std::optional<wxPoint>(step.dialog) : step.to);
     }
 }
 

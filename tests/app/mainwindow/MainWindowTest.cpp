@@ -14,6 +14,7 @@
 
 #include "../support/AppTestSupport.h"
 #include "../support/ClientStart.h"
+#include "../support/ExpectNotice.h"
 #include "../support/GuiSupport.h"
 
 #include "CloudServer.h"
@@ -35,6 +36,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/taskbar.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <sqlite3.h>
@@ -505,7 +507,18 @@ TEST_F(MainWindow, HeadImageOpensThePersonalPopup)
     // New texts do not resize the popup.
     popup->SetName(utf8("一个非常非常非常非常长的名字"));
     EXPECT_EQ(popup->GetSize(), wxSize(160, 50));
-    popup->Dismiss();
+
+    // The keyboard is in the popup, and Escape puts it away as a click
+    // elsewhere does. Without a window manager the keyboard follows the
+    // pointer.
+    EXPECT_TRUE(popup->IsDescendant(wxWindow::FindFocus()));
+    wxUIActionSimulator user;
+    user.MouseMove(popup->GetScreenPosition() + wxPoint(80, 25));
+    user.Char(WXK_ESCAPE);
+    EXPECT_TRUE(t::pumpUntil([popup] { return !popup->IsShown(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(frame->IsShown());
+    if (popup->IsShown())
+        popup->Dismiss();
 }
 
 TEST_F(MainWindow, AboutBoxOpensBesideTheMainWindowAndClosesOnItsButton)
@@ -600,6 +613,63 @@ TEST_F(MainWindow, AboutBoxOpensBesideTheMainWindowAndClosesOnItsButton)
     frame->GetEventHandler()->ProcessEvent(open);
     EXPECT_TRUE(inspected);
     // The modal loop has returned and the dialog is gone.
+    t::pump();
+    EXPECT_FALSE(t::topLevel<AboutDialog>());
+}
+
+TEST_F(MainWindow, AboutBoxFromTheKeyboard)
+{
+    MainWindowFrame* frame = openMainWindow();
+    bool reached = false;
+    frame->CallAfter([&] {
+        AboutDialog* about = t::topLevel<AboutDialog>();
+        if (!about) {
+            ADD_FAILURE() << "no About box";
+            return;
+        }
+        reached = true;
+        t::pumpUntil([about] { return about->IsShownOnScreen(); }, std::chrono::seconds(5));
+        wxUIActionSimulator user;
+        // Without a window manager the keyboard follows the pointer.
+        user.MouseMove(about->GetScreenPosition() + wxPoint(20, 200));
+        auto focusIs = [](int id) {
+            return t::pumpUntil([id] { return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == id; },
+                                std::chrono::seconds(3));
+        };
+        // The keyboard is in the box, on the version check; Tab goes round
+        // its two buttons both ways.
+        EXPECT_TRUE(focusIs(kAboutCheckUpdateId));
+        const std::pair<int, int> tabs[] = {{wxMOD_NONE, kAboutCloseId},
+                                            {wxMOD_NONE, kAboutCheckUpdateId},
+                                            {wxMOD_SHIFT, kAboutCloseId},
+                                            {wxMOD_SHIFT, kAboutCheckUpdateId}};
+        for (const auto& [modifiers, id] : tabs) {
+            user.Char(WXK_TAB, modifiers);
+            EXPECT_TRUE(focusIs(id)) << "Tab to " << id;
+        }
+
+        // Enter presses the focused check; its answer is Chinese to the button.
+        t::Notice notice;
+        wxTEST_DIALOG(
+            {
+                user.Char(WXK_RETURN);
+                t::pumpUntil([&notice] { return !notice.message.empty(); }, std::chrono::seconds(3));
+            },
+            t::ExpectNotice(&notice));
+        EXPECT_EQ(notice.message, utf8("当前版本已经是最新!"));
+        EXPECT_EQ(notice.caption, utf8("Zemto云"));
+        EXPECT_EQ(notice.button, utf8("确定"));
+        EXPECT_TRUE(about->IsModal());
+
+        // Escape is the close button.
+        user.Char(WXK_ESCAPE);
+        EXPECT_TRUE(t::pumpUntil([about] { return !about->IsModal(); }, std::chrono::seconds(3)));
+        if (about->IsModal())
+            about->EndModal(0);
+    });
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(reached);
     t::pump();
     EXPECT_FALSE(t::topLevel<AboutDialog>());
 }
