@@ -10,8 +10,11 @@ namespace mivat::net {
 namespace {
 
 constexpr int64_t kHeaderSize = 6;
-// The body's first read; each later one asks for as much as arrived so far.
-constexpr size_t kFirstBodyStep = 64 * 1024;
+// The body is read in steps of this size into room reserved at once for the
+// whole packet. Reserving writes nothing, so the system commits a page only
+// when a step reaches it: memory follows what arrived, within one step, and
+// the buffer is never reallocated or copied.
+constexpr size_t kBodyStep = 64 * 1024;
 
 constexpr int64_t kNotConnected = -1;
 constexpr int64_t kEmptyPacket = -2;
@@ -109,22 +112,24 @@ int64_t Client::receive(std::vector<uint8_t>& packet, int timeout)
         return kBadLength;
     }
 
-    // The buffer grows with what arrived, doubling from a small first step,
-    // so an announced length costs memory only once the peer sends it.
-    std::vector<uint8_t> frame(header, header + kHeaderSize);
-    size_t have = 0;
-    while (have < length) {
-        const size_t step = std::min<size_t>(length - have, std::max(kFirstBodyStep, have));
-        try {
-            frame.resize(kHeaderSize + have + step);
-        } catch (...) {
-            return kBadLength;
-        }
-        count = read(frame.data() + kHeaderSize + have, static_cast<int64_t>(step));
-        if (count < static_cast<int64_t>(step)) {
+    const size_t size = kHeaderSize + size_t(length);
+    std::vector<uint8_t> frame;
+    try {
+        frame.reserve(size);
+    } catch (const std::bad_alloc&) {
+        return kBadLength;
+    }
+    frame.assign(header, header + kHeaderSize);
+    while (frame.size() < size) {
+        const size_t have = frame.size();
+        const size_t step = std::min(size - have, kBodyStep);
+        // Within the reserved capacity: no reallocation, and only this step
+        // is zero-filled before the read overwrites it.
+        frame.resize(have + step);
+        count = read(frame.data() + have, int64_t(step));
+        if (count < int64_t(step)) {
             return kIncomplete;
         }
-        have += step;
     }
     packet.swap(frame);
     return kHeaderSize + length;

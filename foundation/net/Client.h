@@ -61,12 +61,13 @@ public:
     // waits without limit. Every wait gets the whole time-out anew, so a body
     // that trickles in slowly is read; but a limited wait also bounds the
     // whole read, to the reply limit (by default kWholeReadFactor times the
-    // wait), so a peer that dribbles cannot hold the caller for ever. The
-    // buffer grows as the body arrives, never ahead of it to the announced
-    // length. On failure `packet` is left untouched and the result is 0 (nothing of the magic or length arrived in time, or the
-    // peer closed), -1 (not connected), -2 (wrong magic; nothing further is
-    // read), -3 (length 0, negative as a signed 32-bit value, or above
-    // kMaxBodyLength) or -4 (header or body arrived only in part).
+    // wait), so a peer that dribbles cannot hold the caller for ever. An
+    // announced length costs memory only as the body arrives. On failure
+    // `packet` is left untouched and the result is 0 (nothing of the magic or
+    // length arrived in time, or the peer closed), -1 (not connected), -2
+    // (wrong magic; nothing further is read), -3 (length 0, negative as a
+    // signed 32-bit value, or above kMaxBodyLength) or -4 (header or body
+    // arrived only in part).
     int64_t receive(std::vector<uint8_t>& packet, int timeout);
 
     // Shuts the connection down when it is up, then closes and frees the

@@ -485,7 +485,10 @@ TEST(NetClient, AnAnnouncedLengthCostsMemoryOnlyAsTheBodyArrives)
 {
     // The largest length the client accepts, and then a few bytes only:
     // while the receive waits for the rest, the process holds about what
-    // arrived, not the announced 256 MiB.
+    // arrived, not the announced 256 MiB. The length lies far above the
+    // largest mapping threshold glibc allows (32 MiB), so whatever the heap
+    // settings the room for it is a fresh mapping: no freed heap memory that
+    // is still resident can hide an eager buffer, every page written counts.
     std::atomic<bool> done{false};
     LoopbackServer server({[&](int fd) {
         writeAll(fd, header(kMagic, Client::kMaxBodyLength));
