@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -9,9 +10,15 @@ namespace mivat::net {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int64_t kHeaderSize = 6;
-// The body's first read; each later one asks for as much as arrived so far.
-constexpr size_t kFirstBodyStep = 64 * 1024;
+// The body is read in steps of this size into room reserved at once for the
+// whole packet. Reserving writes nothing, so the system commits a page only
+// when a step reaches it: memory follows what arrived, within one step, and
+// the buffer is never reallocated or copied. A step is also the unit in which
+// progress is judged: 64 KiB is two seconds at the floor rate.
+constexpr size_t kBodyStep = 64 * 1024;
 
 constexpr int64_t kNotConnected = -1;
 constexpr int64_t kEmptyPacket = -2;
@@ -28,6 +35,21 @@ uint16_t loadBE16(const uint8_t* p)
 uint32_t loadBE32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// How long after its start a receive with a limited `wait` (seconds, 0 or
+// more) may take to bring the first `bytes` of a packet: a fixed
+// `replyLimit` when the caller set one, otherwise kWholeReadFactor waits
+// plus the bytes at the floor rate. The waits are capped at INT_MAX seconds,
+// which keeps the deadline within the clock's range; with bytes up to the
+// largest packet the sum cannot overflow.
+Clock::duration allowance(int wait, int64_t bytes, int replyLimit)
+{
+    if (replyLimit > 0) {
+        return std::chrono::seconds(replyLimit);
+    }
+    const int64_t waits = std::min<int64_t>(int64_t(Client::kWholeReadFactor) * wait, INT_MAX);
+    return std::chrono::seconds(waits) + std::chrono::milliseconds(bytes * 1000 / Client::kFloorBytesPerSecond);
 }
 
 } // namespace
@@ -80,25 +102,32 @@ int64_t Client::receive(std::vector<uint8_t>& packet, int timeout)
     if (!socket_ || !socket_->IsConnected()) {
         return kNotConnected;
     }
-    // A limited wait also bounds the whole packet: a peer that sends a byte
-    // now and then, each within the wait, cannot hold the caller for ever.
+    // A limited wait also bounds the whole read, by progress rather than by
+    // total time: each part of the packet must have arrived by its own
+    // deadline, so a reply of any accepted length that keeps up the floor
+    // rate is read, while a peer that sends a byte now and then, each within
+    // the wait, is cut off soon after the waits' allowance.
     const int seconds = timeout == 0 ? socket_->GetTimeout() : timeout;
-    const int whole = replyLimit_ > 0 ? replyLimit_ : kWholeReadFactor * std::max(seconds, 0);
     const bool bounded = seconds != Socket::kNoTimeLimit;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(whole);
-    const auto read = [&](uint8_t* into, int64_t length) {
-        return bounded ? socket_->RecvBefore(into, length, timeout, deadline) : socket_->Recv(into, length, timeout);
+    const Clock::time_point start = Clock::now();
+    // Reads `length` bytes into `into`, the part of the packet that ends at
+    // byte `end`, by that part's deadline.
+    const auto read = [&](uint8_t* into, int64_t length, int64_t end) {
+        if (!bounded) {
+            return socket_->Recv(into, length, timeout);
+        }
+        return socket_->RecvBefore(into, length, timeout, start + allowance(std::max(seconds, 0), end, replyLimit_));
     };
 
     uint8_t header[kHeaderSize];
-    int64_t count = read(header, 2);
+    int64_t count = read(header, 2, 2);
     if (count < 2) {
         return count <= 0 ? count : kIncomplete;
     }
     if (loadBE16(header) != magic_) {
         return kWrongMagic;
     }
-    count = read(header + 2, 4);
+    count = read(header + 2, 4, kHeaderSize);
     if (count < 4) {
         return count <= 0 ? count : kIncomplete;
     }
@@ -109,22 +138,24 @@ int64_t Client::receive(std::vector<uint8_t>& packet, int timeout)
         return kBadLength;
     }
 
-    // The buffer grows with what arrived, doubling from a small first step,
-    // so an announced length costs memory only once the peer sends it.
-    std::vector<uint8_t> frame(header, header + kHeaderSize);
-    size_t have = 0;
-    while (have < length) {
-        const size_t step = std::min<size_t>(length - have, std::max(kFirstBodyStep, have));
-        try {
-            frame.resize(kHeaderSize + have + step);
-        } catch (...) {
-            return kBadLength;
-        }
-        count = read(frame.data() + kHeaderSize + have, static_cast<int64_t>(step));
-        if (count < static_cast<int64_t>(step)) {
+    const size_t size = kHeaderSize + size_t(length);
+    std::vector<uint8_t> frame;
+    try {
+        frame.reserve(size);
+    } catch (const std::bad_alloc&) {
+        return kBadLength;
+    }
+    frame.assign(header, header + kHeaderSize);
+    while (frame.size() < size) {
+        const size_t have = frame.size();
+        const size_t step = std::min(size - have, kBodyStep);
+        // Within the reserved capacity: no reallocation, and only this step
+        // is zero-filled before the read overwrites it.
+        frame.resize(have + step);
+        count = read(frame.data() + have, int64_t(step), int64_t(have + step));
+        if (count < int64_t(step)) {
             return kIncomplete;
         }
-        have += step;
     }
     packet.swap(frame);
     return kHeaderSize + length;

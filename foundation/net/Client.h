@@ -21,9 +21,14 @@ public:
     // Largest body length `receive` accepts; a longer announced length is
     // refused before anything is allocated for it.
     static constexpr uint32_t kMaxBodyLength = 256u * 1024u * 1024u;
-    // A receive with a limited wait ends after this many waits' time in all,
-    // unless setReplyLimit says otherwise. No real reply comes near it.
+    // A receive with a limited wait must bring the header within this many
+    // waits' time, and every later byte within that plus its share at
+    // kFloorBytesPerSecond, unless setReplyLimit says otherwise.
     static constexpr int kWholeReadFactor = 10;
+    // The slowest average rate a reply may keep past the waits' allowance.
+    // Far below any real link (1 Mbit/s is about four times it): it only
+    // cuts off a peer that sends a byte now and then.
+    static constexpr int64_t kFloorBytesPerSecond = 32 * 1024;
 
     Client(uint16_t magic, bool keepAlive);
     Client(const std::string& host, uint16_t port, uint16_t magic, bool keepAlive);
@@ -60,13 +65,15 @@ public:
     // seconds: 0 means the socket's own time-out (30 s unless changed), -1
     // waits without limit. Every wait gets the whole time-out anew, so a body
     // that trickles in slowly is read; but a limited wait also bounds the
-    // whole read, to the reply limit (by default kWholeReadFactor times the
-    // wait), so a peer that dribbles cannot hold the caller for ever. The
-    // buffer grows as the body arrives, never ahead of it to the announced
-    // length. On failure `packet` is left untouched and the result is 0 (nothing of the magic or length arrived in time, or the
-    // peer closed), -1 (not connected), -2 (wrong magic; nothing further is
-    // read), -3 (length 0, negative as a signed 32-bit value, or above
-    // kMaxBodyLength) or -4 (header or body arrived only in part).
+    // whole read by its progress (see kWholeReadFactor and
+    // kFloorBytesPerSecond), or to the reply limit when one is set, so a peer
+    // that dribbles cannot hold the caller for ever. An announced length
+    // costs memory only as the body arrives. On failure `packet` is left
+    // untouched and the result is 0 (nothing of the magic or length arrived
+    // in time, or the peer closed), -1 (not connected), -2 (wrong magic;
+    // nothing further is read), -3 (length 0, negative as a signed 32-bit
+    // value, or above kMaxBodyLength) or -4 (header or body arrived only in
+    // part, or not within the bound of the whole read).
     int64_t receive(std::vector<uint8_t>& packet, int timeout);
 
     // Shuts the connection down when it is up, then closes and frees the
@@ -83,9 +90,10 @@ public:
     // again. For the owning thread.
     void clearInterrupt();
 
-    // The bound, in seconds, of a whole receive with a limited wait; 0 (the
-    // default) means kWholeReadFactor times the wait. For a caller that must
-    // return within a given time whatever the peer does.
+    // A fixed bound, in seconds, of a whole receive with a limited wait,
+    // whatever the length; 0 (the default) bounds the read by its progress
+    // instead. For a caller that must return within a given time whatever the
+    // peer does, and whose replies are small.
     void setReplyLimit(int seconds) { replyLimit_ = seconds; }
 
     // Creates the stream socket object if the client has none yet.

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "LoopbackServer.h"
 
@@ -485,7 +487,10 @@ TEST(NetClient, AnAnnouncedLengthCostsMemoryOnlyAsTheBodyArrives)
 {
     // The largest length the client accepts, and then a few bytes only:
     // while the receive waits for the rest, the process holds about what
-    // arrived, not the announced 256 MiB.
+    // arrived, not the announced 256 MiB. The length lies far above the
+    // largest mapping threshold glibc allows (32 MiB), so whatever the heap
+    // settings the room for it is a fresh mapping: no freed heap memory that
+    // is still resident can hide an eager buffer, every page written counts.
     std::atomic<bool> done{false};
     LoopbackServer server({[&](int fd) {
         writeAll(fd, header(kMagic, Client::kMaxBodyLength));
@@ -513,39 +518,89 @@ TEST(NetClient, AnAnnouncedLengthCostsMemoryOnlyAsTheBodyArrives)
     EXPECT_LT(peak - before, 32L * 1024) << "KiB held while the body was awaited";
 }
 
-TEST(NetClient, ADribblingPeerIsCutOffByTheWholeReadBound)
+TEST(NetClient, TheWholeReadIsBoundedByProgressNotByTotalTime)
 {
-    // A byte every 300 ms, each well within the 1 s wait, of a body that
-    // would take a minute: the reply limit, or ten waits by default, ends it.
-    std::atomic<bool> done{false};
-    const auto dribble = [&](int fd) {
-        writeAll(fd, header(kMagic, 200));
-        for (int i = 0; i < 200 && !done; ++i) {
-            sleepMs(300);
-            if (!writeAll(fd, {uint8_t(i)})) {
-                return;
-            }
-        }
-    };
+    // With a 1 s wait the header must come within ten seconds and every later
+    // byte within that plus its share at the floor rate: a steady reply goes
+    // on past ten waits, while a peer that sends a byte every 300 ms (each
+    // within the wait, far below the floor) is cut off, however long the
+    // body it announced. A reply limit bounds the whole read whatever the
+    // length. The cases run side by side, so the test takes about as long as
+    // its longest case.
+    constexpr size_t kPiece = 32 * 1024;
     struct Case {
-        int limit;
+        const char* name;
+        uint32_t announced;
+        size_t piece; // bytes sent at a time, each after the pause
+        int pauseMs;
+        int replyLimit;
+        int64_t result;
         double atLeast;
         double below;
     };
-    for (const Case c : {Case{2, 1.8, 4.0}, Case{0, 9.8, 13.0}}) {
-        done = false;
-        LoopbackServer server({dribble});
-        Client client("127.0.0.1", server.port(), kMagic, false);
-        client.setReplyLimit(c.limit);
-        ASSERT_EQ(client.connect(), 0);
+    const Case cases[] = {
+        // Ten times the floor rate for eleven seconds.
+        {"steady reply longer than ten waits", 110 * kPiece, kPiece, 100, 0, 110 * kPiece + 6, 10.5, 30.0},
+        {"dribbler of a short body", 200, 1, 300, 0, -4, 9.8, 13.0},
+        {"dribbler of the largest body", Client::kMaxBodyLength, 1, 300, 0, -4, 9.8, 15.0},
+        {"dribbler under a reply limit", Client::kMaxBodyLength, 1, 300, 2, -4, 1.8, 4.0},
+    };
+    struct Outcome {
+        std::atomic<bool> ended{false};
+        int64_t result = 0;
+        double seconds = 0;
         Bytes packet;
-        const auto start = Clock::now();
-        EXPECT_EQ(client.receive(packet, 1), -4) << c.limit;
-        const double seconds = secondsSince(start);
-        EXPECT_GE(seconds, c.atLeast) << c.limit;
-        EXPECT_LT(seconds, c.below) << c.limit;
-        done = true;
-        client.close();
+    };
+    std::vector<Outcome> outcomes(std::size(cases));
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        runs.emplace_back([&c = cases[i], &out = outcomes[i]] {
+            // Sends until the body is out or the receive ended; stops after
+            // twenty seconds in any case, so a receive that is not cut off
+            // fails its time check instead of holding the suite.
+            LoopbackServer server({[&](int fd) {
+                const auto start = Clock::now();
+                writeAll(fd, header(kMagic, c.announced));
+                for (size_t sent = 0; sent < c.announced && !out.ended && secondsSince(start) < 20.0;
+                     sent += c.piece) {
+                    sleepMs(c.pauseMs);
+                    if (!writeAll(fd, pattern(c.piece, uint8_t(sent / c.piece)))) {
+                        return;
+                    }
+                }
+                waitForFlag(out.ended);
+            }});
+            Client client("127.0.0.1", server.port(), kMagic, false);
+            client.setReplyLimit(c.replyLimit);
+            if (client.connect() != 0) {
+                out.ended = true;
+                return;
+            }
+            const auto start = Clock::now();
+            out.result = client.receive(out.packet, 1);
+            out.seconds = secondsSince(start);
+            out.ended = true;
+            client.close();
+        });
+    }
+    for (std::thread& run : runs) {
+        run.join();
+    }
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Outcome& out = outcomes[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(out.result, c.result);
+        EXPECT_GE(out.seconds, c.atLeast);
+        EXPECT_LT(out.seconds, c.below);
+        if (c.result > 0) {
+            Bytes body;
+            for (size_t sent = 0; sent < c.announced; sent += c.piece) {
+                body = concat(body, pattern(c.piece, uint8_t(sent / c.piece)));
+            }
+            EXPECT_EQ(out.packet, frame(kMagic, body));
+        }
     }
 }
 
