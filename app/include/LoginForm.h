@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,35 @@ std::string scanCodeAddress(const std::string& loginUrl, const std::string& code
 // Stops at 1 point when even that does not fit.
 int fittingPointSize(int startSize, int boxWidth, int boxHeight,
                      const std::function<std::pair<int, int>(int pointSize)>& extentAt);
+
+// The two pages of the login window.
+enum class LoginPage { Password, ScanCode };
+
+// The places of the login window that the keyboard can reach: every control
+// a user can act on.
+enum class KeyStop {
+    ScanCodeTab,
+    PasswordTab,
+    AccountBox,
+    PasswordBox,
+    LoginButton,
+    ScanCodeImage,
+    RegisterLink,
+    ResetLink,
+    RememberBox,
+};
+
+// The stops of a page in the order Tab visits them, which is reading order:
+// the two tabs, the page's own controls, then the bottom row.
+std::vector<KeyStop> tabOrder(LoginPage page);
+
+// Where Tab (`forward`) or Shift+Tab moves the keyboard from `current`: the
+// next stop of `order` in that direction that `reachable` accepts (a hidden
+// or disabled control is passed over), going round at either end. From a
+// place outside the order (or none), Tab goes to the first reachable stop and
+// Shift+Tab to the last. Empty when no stop is reachable.
+std::optional<KeyStop> nextTabStop(const std::vector<KeyStop>& order, const std::function<bool(KeyStop)>& reachable,
+                                   std::optional<KeyStop> current, bool forward);
 
 } // namespace zemto::app
 

@@ -418,7 +418,7 @@ TEST_F(LoginFlow, TheRememberedAccountSignsInAtTheNextStart)
 TEST_F(LoginFlow, ScanCodeConfirmedByThePhoneOpensTheMainWindow)
 {
     const size_t before = requestsOf("scanCodeLogin_01");
-    click(byId<wxStaticText>(kScanCodeTabId));
+    click(byId<wxWindow>(kScanCodeTabId));
     // The poll asks the server about the code that the page shows.
     ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
     const std::string code = lastScanCode();
@@ -442,7 +442,7 @@ TEST_F(LoginFlow, ScanCodeConfirmedByThePhoneOpensTheMainWindow)
 TEST_F(LoginFlow, AfterALoginElsewhereTheScanCodePageShowsAFreshCode)
 {
     const size_t before = requestsOf("scanCodeLogin_01");
-    click(byId<wxStaticText>(kScanCodeTabId));
+    click(byId<wxWindow>(kScanCodeTabId));
     ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
     const std::string first = lastScanCode();
     confirm(first);
