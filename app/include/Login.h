@@ -67,6 +67,11 @@ public:
     // user goes on: the account box, or with a remembered account the
     // password box, where Enter signs in.
     void showAtStart();
+    // Puts the keyboard where the user types next after a login attempt that
+    // did not sign in: on the password page the box to retype, its text
+    // selected; on the scan-code page the scan-code tab, unless a control of
+    // that page holds the keyboard already.
+    void giveKeyboardBack();
 
     void SeterrorLabel(const wxString& text);
     // White background on the tabs, boxes, links, check box, form and frame.

@@ -14,6 +14,9 @@ namespace zemto::app {
 // or more ASCII digits and nothing else); "" when both are acceptable.
 std::string loginInputError(const std::string& account, const std::string& password);
 
+// True for an account the login sends: one or more ASCII digits and nothing else.
+bool isAccountNumber(const std::string& account);
+
 // The account box's hint for a platform id: the brand's account name.
 std::string accountHint(unsigned long long platform);
 

@@ -180,10 +180,7 @@ void Login::showAtStart()
     // position asked before mapping only as a hint; once mapped, a move
     // request is carried out.
     SetPositon(this);
-    if (m_accountBox->GetValue().empty())
-        m_accountBox->SetFocus();
-    else
-        m_passwordBox->SetFocus();
+    giveKeyboardBack();
     // Raising presents the window: a window manager then activates it, and
     // without one the toolkit gives it the input focus itself, so typing
     // reaches the box without a click first.
@@ -487,6 +484,21 @@ wxWindow* Login::windowOf(zemto::app::KeyStop stop) const
     return nullptr;
 }
 
+void Login::giveKeyboardBack()
+{
+    if (shownPage() == zemto::app::LoginPage::ScanCode) {
+        wxWindow* const focus = FindFocus();
+        if (!focus || focus->GetParent() != m_formPanel || !focus->IsShown())
+            m_scanCodeTab->SetFocus();
+        return;
+    }
+    const std::string account = m_accountBox->GetValue().utf8_string();
+    wxTextCtrl* const box =
+        zemto::app::boxToRetype(account) == zemto::app::RetypeBox::Account ? m_accountBox : m_passwordBox;
+    box->SetFocus();
+    box->SelectAll();
+}
+
 wxRect Login::keyboardMarkRect() const
 {
     wxWindow* const focus = FindFocus();
@@ -690,6 +702,7 @@ short Login::userLogin()
         m_spinner->Hide();
         m_loginButton->SetLabel(utf8("登  录"));
         SetControlsColour();
+        giveKeyboardBack();
         return -10001;
     }
 
@@ -702,6 +715,7 @@ short Login::userLogin()
     if (!LoginWorker::start(this, m_dataFolder, account, std::move(password), m_pendingLogin)) {
         m_pendingLogin.reset();
         StarupControls();
+        giveKeyboardBack();
     }
     return before;
 }
@@ -729,6 +743,7 @@ void Login::showSessionTakenOver()
     logWarning("the session ended before its main window was shown");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::otherTerminalNotice()));
+    giveKeyboardBack();
 }
 
 void Login::SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText)
@@ -906,10 +921,13 @@ void Login::OnLoginOver(wxThreadEvent& event)
         runAfterSuccess(true);
         return;
     }
+    // The window was disabled while the login ran, which took the keyboard
+    // away from it; enabling it again does not give it back.
     if (m_loginResult == 0) {
         logInfo("heart_08 fail");
         StarupControls();
         SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+        giveKeyboardBack();
         return;
     }
     logWarning("OnLoginOver login fail!");
@@ -918,6 +936,7 @@ void Login::OnLoginOver(wxThreadEvent& event)
     handleLoginFailure(m_loginResult);
     StarupControls();
     SetControlsColour();
+    giveKeyboardBack();
 }
 
 void Login::OnSanCodeLoginOver(wxThreadEvent&)
@@ -945,6 +964,7 @@ void Login::OnSanCodeLoginOver(wxThreadEvent&)
     logInfo("heart_08 fail");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+    giveKeyboardBack();
 }
 
 void Login::OnMyClose(wxCloseEvent&)

@@ -12,11 +12,15 @@ std::string loginInputError(const std::string& account, const std::string& passw
         return "账号为空!";
     if (password.empty())
         return "密码为空!";
-    const bool digitsOnly =
-        std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digitsOnly)
+    if (!isAccountNumber(account))
         return "账号格式错误!";
     return "";
+}
+
+bool isAccountNumber(const std::string& account)
+{
+    return !account.empty()
+           && std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string accountHint(unsigned long long platform)

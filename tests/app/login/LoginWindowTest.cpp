@@ -584,6 +584,47 @@ TEST_F(LoginWindow, TheMouseLeavesTheKeyboardUsableAndUnmarked)
     EXPECT_EQ(focus(), account());
 }
 
+// After a refused input the keyboard is where the user types again, the text
+// there selected so that typing replaces it.
+TEST_F(LoginWindow, AnInputErrorGivesTheKeyboardToTheBoxToRetype)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    struct Case {
+        const char* account;
+        const char* password;
+        int enterIn; // the box where Enter is pressed
+        const char* error;
+        int retypeIn;
+    };
+    const Case cases[] = {
+        {"", "secret", kPasswordBoxId, "账号为空!", kAccountBoxId},
+        {"1.5", "secret", kPasswordBoxId, "账号格式错误!", kAccountBoxId},
+        {"10001", "", kAccountBoxId, "密码为空!", kPasswordBoxId},
+    };
+    for (const Case& c : cases) {
+        account()->SetValue("");
+        password()->SetValue("");
+        account()->SetFocus();
+        pump();
+        type(c.account);
+        press(WXK_TAB);
+        type(c.password);
+        if (c.enterIn == kAccountBoxId)
+            press(WXK_TAB, wxMOD_SHIFT);
+        press(WXK_RETURN);
+        EXPECT_EQ(errorText(), wxString::FromUTF8(c.error)) << c.error;
+        auto* const box = byId<wxTextCtrl>(c.retypeIn);
+        ASSERT_EQ(focus(), box) << c.error;
+        long from = -1;
+        long to = -1;
+        box->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0) << c.error;
+        EXPECT_EQ(to, box->GetLastPosition()) << c.error;
+        type("7");
+        EXPECT_EQ(box->GetValue(), "7") << c.error;
+    }
+}
+
 TEST_F(LoginWindow, ResizingSnapsBackToTheFixedSize)
 {
     login_->SetSize(wxSize(500, 520));

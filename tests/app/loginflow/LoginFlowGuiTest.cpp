@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -146,9 +147,9 @@ protected:
         pump();
     }
 
-    void press(int key)
+    void press(int key, int modifiers = wxMOD_NONE)
     {
-        user_.Char(key);
+        user_.Char(key, modifiers);
         pump();
     }
 
@@ -237,6 +238,31 @@ protected:
     static void waitForSavedLogin()
     {
         EXPECT_TRUE(pumpUntil([] { return !savedLogins().empty(); }));
+    }
+
+    // The servers go down and come back up on the same ports, as a platform
+    // that restarts; its state starts anew.
+    static void restartPlatform()
+    {
+        platform_double::PlatformDouble::Options options;
+        options.user.password = kPassword;
+        options.authPort = platform_->authPort();
+        options.cloudPort = platform_->cloudPort();
+        options.imPort = platform_->imPort();
+        platform_->stop();
+        delete platform_;
+        platform_ = new platform_double::PlatformDouble(options);
+        ASSERT_TRUE(platform_->start());
+    }
+
+    // The password box holds the keyboard with all its text selected, so that
+    // typing replaces it.
+    bool passwordBoxReadyToRetype() const
+    {
+        long from = -1;
+        long to = -1;
+        password()->GetSelection(&from, &to);
+        return focused(password()) && from == 0 && to == password()->GetLastPosition();
     }
 
     // A successful password login, up to the main window.
@@ -373,6 +399,58 @@ TEST_F(LoginFlow, BusyStateThenFailureTexts)
     EXPECT_FALSE(zb::g_heartbeatRunning);
 }
 
+// After every kind of failed login the keyboard is back in the password box
+// with its text selected: the user types the password again and presses
+// Enter, which tries again.
+TEST_F(LoginFlow, AfterEveryFailedLoginTheKeyboardIsBackInThePasswordBox)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focused(account()); }));
+    type(kAccount);
+    press(WXK_TAB);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* password;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"wrong password", [] {}, "wrong-password", "账号或密码错误，请重试！"},
+        {"server text", [] { platform_->script("login_01", Script::answer(-2, "账号已冻结")); }, kPassword,
+         "账号已冻结"},
+        {"no such user", [] { platform_->script("login_01", Script::answer(-4, "x")); }, kPassword,
+         "没有找到用户，请重试！"},
+        {"no reply", [] { platform_->script("login_01", Script::with(Script::Action::Close)); }, kPassword,
+         "登录失败,请稍后重试!(-1003)"},
+        {"a code not counted as success", [] { platform_->script("login_01", Script::answer(-9, "请稍后")); },
+         kPassword, ""},
+        {"first synchronisation", [] { platform_->script("heart_08", Script::answer(-5, "登录已失效")); },
+         kPassword, "登录失败,请稍后重试!(-1099)"},
+        {"server down", [] { platform_->stop(); }, kPassword, "登录失败,请稍后重试!(-1001)"},
+    };
+    for (const Case& c : cases) {
+        platform_->clearScripts();
+        c.arrange();
+        login_->SeterrorLabel("previous");
+        type(c.password);
+        ASSERT_EQ(password()->GetValue(), utf8(c.password)) << c.name << ": the box's text was not replaced";
+        press(WXK_RETURN);
+        ASSERT_TRUE(pumpUntil([&] { return idle() && errorText() != utf8("previous"); })) << c.name;
+        EXPECT_EQ(errorText(), utf8(c.text)) << c.name;
+        EXPECT_EQ(mainFrame.load(), nullptr) << c.name;
+        EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); })) << c.name;
+        EXPECT_TRUE(login_->IsActive()) << c.name;
+        saveScreenshot(login_, std::string("loginflow-retype-") + std::to_string(&c - cases) + ".png");
+    }
+
+    // The platform is back: the password typed over the selection signs in.
+    restartPlatform();
+    type(kPassword);
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    waitForSavedLogin();
+}
+
 TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
 {
     platform_->script("heart_08", Script::answer(-5, "登录已失效"));
@@ -500,6 +578,7 @@ TEST_F(LoginFlow, ALoginElsewhereDuringTheFirstSynchronisationIsNotLost)
     EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
     EXPECT_EQ(mainFrame.load(), nullptr);
     EXPECT_FALSE(zb::g_heartbeatRunning);
+    EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); }));
 }
 
 } // namespace
