@@ -660,10 +660,16 @@ void Login::ShowMainWindow()
 {
     if (!Hide())
         return;
+    // Showing alone does not give the main window the keyboard: without a
+    // window manager nothing does, and a window manager may keep the hidden
+    // login window active (openbox does when a tray runs). Raising presents
+    // the window: a window manager activates it, and without one the toolkit
+    // gives it the input focus itself.
     if (MainWindowFrame* frame = mainFrame.load()) {
         wxCommandEvent none;
         frame->OnCloudServer(none);
         frame->Show();
+        frame->Raise();
         logInfo("mainFrame not NULL after show!");
         return;
     }
@@ -678,6 +684,7 @@ void Login::ShowMainWindow()
     }
     frame->setApplication(m_app);
     frame->Show();
+    frame->Raise();
     logInfo("mainFrame is NULL after show! mainFrame:" +
             wxString::Format("%p", static_cast<void*>(frame)).utf8_string());
 }

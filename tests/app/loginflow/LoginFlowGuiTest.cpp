@@ -255,6 +255,14 @@ protected:
         ASSERT_TRUE(platform_->start());
     }
 
+    // Whether `window` is the active window and a control of it holds the
+    // keyboard, so that what the user types reaches it.
+    static bool activeWithKeyboard(wxTopLevelWindow* window)
+    {
+        wxWindow* const focus = wxWindow::FindFocus();
+        return window->IsShown() && window->IsActive() && focus && wxGetTopLevelParent(focus) == window;
+    }
+
     // The password box holds the keyboard with all its text selected, so that
     // typing replaces it.
     bool passwordBoxReadyToRetype() const
@@ -449,6 +457,50 @@ TEST_F(LoginFlow, AfterEveryFailedLoginTheKeyboardIsBackInThePasswordBox)
     press(WXK_RETURN);
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     waitForSavedLogin();
+}
+
+// The main window comes up active, with the keyboard, after each sign-in: by
+// password, again after a login on another terminal brought the login window
+// back (which is active itself, with the keyboard where the password is), and
+// by scan code. Run again with a tray host, whose icon a window manager may
+// let keep it from activating the main window.
+TEST_F(LoginFlow, TheMainWindowIsActiveAfterEverySignIn)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focused(account()); }));
+    type(kAccount);
+    press(WXK_TAB);
+    type(kPassword);
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(pumpUntil([] { return activeWithKeyboard(mainFrame.load()); })) << "after the password login";
+    saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "loginflow-active-password.png");
+    waitForSavedLogin();
+
+    const auto loginElsewhere = [&] {
+        platform_->withState([](platform_double::PlatformState& s) { return ++s.user.loginCount; });
+        return pumpUntil([&] { return login_->IsShown() && idle(); });
+    };
+    ASSERT_TRUE(loginElsewhere());
+    EXPECT_TRUE(pumpUntil([&] { return activeWithKeyboard(login_) && passwordBoxReadyToRetype(); }))
+        << "the login window that came back";
+    saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "loginflow-active-back.png");
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(pumpUntil([] { return activeWithKeyboard(mainFrame.load()); })) << "after the next login";
+
+    ASSERT_TRUE(loginElsewhere());
+    ASSERT_TRUE(pumpUntil([&] { return focused(password()); }));
+    const size_t before = requestsOf("scanCodeLogin_01");
+    press(WXK_TAB, wxMOD_SHIFT);
+    press(WXK_TAB, wxMOD_SHIFT);
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(focused(byId<wxWindow>(kScanCodeTabId)));
+    press(WXK_SPACE);
+    ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
+    confirm(lastScanCode());
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(pumpUntil([] { return activeWithKeyboard(mainFrame.load()); })) << "after the scan-code login";
+    saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "loginflow-active-scancode.png");
 }
 
 TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
