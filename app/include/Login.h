@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoginForm.h"
+
 #include <json/value.h>
 #include <wx/arrstr.h>
 #include <wx/frame.h>
@@ -20,6 +22,7 @@ class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
 class wxThreadEvent;
+class myClickLabel;
 
 // Control ids of the login window.
 enum LoginControlId : int {
@@ -44,6 +47,13 @@ enum LoginControlId : int {
 //
 // Controls without an id carry a window name so that they can be found:
 // "banner", "scanCodeImage", "busySpinner", "errorLine", "rememberLabel".
+//
+// The keyboard reaches every control a user can act on: Tab and Shift+Tab go
+// round the controls of the page that shows, in reading order; the tabs, the
+// links and the scan-code picture act on Enter or Space as on a click. The
+// control that Tab brought the keyboard to is outlined (the text boxes show
+// their own focus), so a keyboard user sees where the keyboard is while a
+// mouse user sees the window as before.
 class Login : public wxFrame {
 public:
     Login(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
@@ -57,6 +67,11 @@ public:
     // user goes on: the account box, or with a remembered account the
     // password box, where Enter signs in.
     void showAtStart();
+    // Puts the keyboard where the user types next after a login attempt that
+    // did not sign in: on the password page the box to retype, its text
+    // selected; on the scan-code page the scan-code tab, unless a control of
+    // that page holds the keyboard already.
+    void giveKeyboardBack();
 
     void SeterrorLabel(const wxString& text);
     // White background on the tabs, boxes, links, check box, form and frame.
@@ -119,6 +134,16 @@ private:
     void fixSize();
     void updateLoginButton();
     void showSpinner();
+    zemto::app::LoginPage shownPage() const;
+    wxWindow* windowOf(zemto::app::KeyStop stop) const;
+    // A page switch that hid the control holding the keyboard leaves the
+    // keyboard on the tab of the page now shown.
+    void keepKeyboardOnPage(wxWindow* hadKeyboard, wxWindow* pageTab);
+    // What the keyboard mark goes around, in the form panel's coordinates:
+    // the control that holds the keyboard (its text or picture for a
+    // myClickLabel); empty when no mark is shown.
+    wxRect keyboardMarkRect() const;
+    void refreshKeyboardMark();
     void buildScanCode();
     // The end of a successful login: the heartbeat, for a password login the
     // user's name and the remembered account, then the main window.
@@ -145,11 +170,14 @@ private:
     void OnForgetPwd(wxMouseEvent& event);
     void onPasswordLogin(wxMouseEvent& event);
     void onScanCodeLogin(wxMouseEvent& event);
-    void OnChar(wxKeyEvent& event);
-    // Tab in the password box goes on to the login button (back to the
-    // account box while the button is disabled); the form's windows are
-    // plain windows, which have no tab order of their own.
-    void onPasswordChar(wxKeyEvent& event);
+    // Tab and Shift+Tab anywhere in the window: the form's windows are plain
+    // windows, which have no tab order of their own.
+    void OnCharHook(wxKeyEvent& event);
+    // The keyboard came to or left a control: the mark follows.
+    void onKeyStopFocus(wxFocusEvent& event);
+    // Draws the keyboard mark; the frame and the form panel each draw the
+    // part of it that falls on them.
+    void onPaintKeyboardMark(wxPaintEvent& event);
     void onMouseEnter(wxMouseEvent& event);
     void onMouseLeave(wxMouseEvent& event);
     void onScanCodedInvalidt(wxMouseEvent& event);
@@ -161,17 +189,17 @@ private:
     wxBoxSizer* m_formSizer = nullptr;
     wxBoxSizer* m_column = nullptr;
     wxStaticBitmap* m_banner = nullptr;
-    wxStaticBitmap* m_scanCodeImage = nullptr;
+    myClickLabel* m_scanCodeImage = nullptr;
     wxStaticLine* m_verticalRule = nullptr;
     wxStaticLine* m_horizontalRule = nullptr;
     wxTextCtrl* m_accountBox = nullptr;
     wxTextCtrl* m_passwordBox = nullptr;
     wxButton* m_loginButton = nullptr;
     wxAnimationCtrl* m_spinner = nullptr;
-    wxStaticText* m_scanCodeTab = nullptr;
-    wxStaticText* m_passwordTab = nullptr;
-    wxStaticText* m_registerLink = nullptr;
-    wxStaticText* m_resetLink = nullptr;
+    myClickLabel* m_scanCodeTab = nullptr;
+    myClickLabel* m_passwordTab = nullptr;
+    myClickLabel* m_registerLink = nullptr;
+    myClickLabel* m_resetLink = nullptr;
     wxCheckBox* m_rememberBox = nullptr;
     wxStaticText* m_rememberLabel = nullptr;
     wxStaticText* m_errorLine = nullptr;
@@ -193,6 +221,9 @@ private:
     Json::Value m_loginReply;
     // Filled by the running login worker, read when its event 0 arrives.
     std::shared_ptr<LoginOutcome> m_pendingLogin;
+    // The control that Tab brought the keyboard to last: outlined while it
+    // holds the keyboard.
+    wxWindow* m_tabbedTo = nullptr;
     wxSize m_windowSize{364, 395};
     wxSize m_bannerSize{364, 140};
 

@@ -15,6 +15,13 @@ namespace zemto::app {
 // "" (the line is emptied) for every other code.
 std::string loginFailureText(short code, const std::string& serverMessage);
 
+// The box that gets the keyboard back when a login attempt ends without
+// signing in, whatever the failure: the account box while the account is
+// empty or not an account number (the local check refused it), otherwise the
+// password box. The window selects the box's text, so typing replaces it.
+enum class RetypeBox { Account, Password };
+RetypeBox boxToRetype(const std::string& account);
+
 // The text shown after a login whose first synchronisation failed.
 std::string firstSyncFailureText();
 

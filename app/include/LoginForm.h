@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace zemto::app {
 // order: "账号为空!", "密码为空!", "账号格式错误!" (the account must be one
 // or more ASCII digits and nothing else); "" when both are acceptable.
 std::string loginInputError(const std::string& account, const std::string& password);
+
+// True for an account the login sends: one or more ASCII digits and nothing else.
+bool isAccountNumber(const std::string& account);
 
 // The account box's hint for a platform id: the brand's account name.
 std::string accountHint(unsigned long long platform);
@@ -49,6 +53,35 @@ std::string scanCodeAddress(const std::string& loginUrl, const std::string& code
 // Stops at 1 point when even that does not fit.
 int fittingPointSize(int startSize, int boxWidth, int boxHeight,
                      const std::function<std::pair<int, int>(int pointSize)>& extentAt);
+
+// The two pages of the login window.
+enum class LoginPage { Password, ScanCode };
+
+// The places of the login window that the keyboard can reach: every control
+// a user can act on.
+enum class KeyStop {
+    ScanCodeTab,
+    PasswordTab,
+    AccountBox,
+    PasswordBox,
+    LoginButton,
+    ScanCodeImage,
+    RegisterLink,
+    ResetLink,
+    RememberBox,
+};
+
+// The stops of a page in the order Tab visits them, which is reading order:
+// the two tabs, the page's own controls, then the bottom row.
+std::vector<KeyStop> tabOrder(LoginPage page);
+
+// Where Tab (`forward`) or Shift+Tab moves the keyboard from `current`: the
+// next stop of `order` in that direction that `reachable` accepts (a hidden
+// or disabled control is passed over), going round at either end. From a
+// place outside the order (or none), Tab goes to the first reachable stop and
+// Shift+Tab to the last. Empty when no stop is reachable.
+std::optional<KeyStop> nextTabStop(const std::vector<KeyStop>& order, const std::function<bool(KeyStop)>& reachable,
+                                   std::optional<KeyStop> current, bool forward);
 
 } // namespace zemto::app
 

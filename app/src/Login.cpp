@@ -14,6 +14,7 @@
 #include "UserGlobals.h"
 #include "WindowPlacement.h"
 #include "WxThreadEventSink.h"
+#include "myClickLabel.h"
 #include "myTaskBarIcon.h"
 
 #include "account/PasswordKeys.h"
@@ -31,6 +32,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/cursor.h>
+#include <wx/dcclient.h>
 #include <wx/dir.h>
 #include <wx/icon.h>
 #include <wx/image.h>
@@ -178,10 +180,7 @@ void Login::showAtStart()
     // position asked before mapping only as a hint; once mapped, a move
     // request is carried out.
     SetPositon(this);
-    if (m_accountBox->GetValue().empty())
-        m_accountBox->SetFocus();
-    else
-        m_passwordBox->SetFocus();
+    giveKeyboardBack();
     // Raising presents the window: a window manager then activates it, and
     // without one the toolkit gives it the input focus itself, so typing
     // reaches the box without a click first.
@@ -202,14 +201,16 @@ void Login::createControls()
     m_banner = new wxStaticBitmap(m_topPanel, wxID_ANY, scaledBitmap(bannerSource, m_bannerSize), wxDefaultPosition,
                                   m_bannerSize, 0, "banner");
 
+    // The picture, the tabs and the links look like static controls but can
+    // hold the keyboard.
     const wxSize scanCodeSize(m_scanCodeImageSize, m_scanCodeImageSize);
-    m_scanCodeImage = new wxStaticBitmap(m_formPanel, wxID_ANY, scaledBitmap(bannerSource, scanCodeSize),
-                                         kScanCodeImagePosition, scanCodeSize, 0, "scanCodeImage");
+    m_scanCodeImage = new myClickLabel(m_formPanel, wxID_ANY, scaledBitmap(bannerSource, scanCodeSize),
+                                       kScanCodeImagePosition, scanCodeSize, "scanCodeImage");
     m_scanCodeImage->Hide();
 
-    m_scanCodeTab = new wxStaticText(m_formPanel, kScanCodeTabId, utf8("扫码登录"), wxDefaultPosition, kTabSize);
+    m_scanCodeTab = new myClickLabel(m_formPanel, kScanCodeTabId, utf8("扫码登录"), wxDefaultPosition, kTabSize);
     m_scanCodeTab->SetForegroundColour(kTabDark);
-    m_passwordTab = new wxStaticText(m_formPanel, kPasswordTabId, utf8("密码登录"), wxDefaultPosition, kTabSize);
+    m_passwordTab = new myClickLabel(m_formPanel, kPasswordTabId, utf8("密码登录"), wxDefaultPosition, kTabSize);
     m_passwordTab->SetForegroundColour(kTabRed);
 
     std::string account;
@@ -243,10 +244,10 @@ void Login::createControls()
     m_spinner->Hide();
 
     const wxFont smallFont = elevenPointFont();
-    m_registerLink = new wxStaticText(m_formPanel, kRegisterLinkId, utf8("用户注册"));
+    m_registerLink = new myClickLabel(m_formPanel, kRegisterLinkId, utf8("用户注册"));
     m_registerLink->SetForegroundColour(kLinkBlue);
     m_registerLink->SetFont(smallFont);
-    m_resetLink = new wxStaticText(m_formPanel, kResetLinkId, utf8("忘记密码"));
+    m_resetLink = new myClickLabel(m_formPanel, kResetLinkId, utf8("忘记密码"));
     m_resetLink->SetForegroundColour(kLinkBlue);
     m_resetLink->SetFont(smallFont);
 
@@ -350,12 +351,22 @@ void Login::bindControls()
     m_resetLink->Bind(wxEVT_LEFT_DOWN, &Login::OnForgetPwd, this);
     m_passwordTab->Bind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
     m_scanCodeTab->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
-    m_accountBox->Bind(wxEVT_CHAR, &Login::OnChar, this);
-    m_passwordBox->Bind(wxEVT_CHAR, &Login::onPasswordChar, this);
     for (wxWindow* link : {static_cast<wxWindow*>(m_registerLink), static_cast<wxWindow*>(m_resetLink),
                            static_cast<wxWindow*>(m_passwordTab), static_cast<wxWindow*>(m_scanCodeTab)})
         link->Bind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
     m_scanCodeImage->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodedInvalidt, this);
+
+    Bind(wxEVT_CHAR_HOOK, &Login::OnCharHook, this);
+    // Every control that can hold the keyboard, so that the mark follows it
+    // wherever it goes, the text boxes included.
+    for (wxWindow* stop : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox,
+                                                 m_loginButton, m_scanCodeImage, m_registerLink, m_resetLink,
+                                                 m_rememberBox}) {
+        stop->Bind(wxEVT_SET_FOCUS, &Login::onKeyStopFocus, this);
+        stop->Bind(wxEVT_KILL_FOCUS, &Login::onKeyStopFocus, this);
+    }
+    Bind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
+    m_formPanel->Bind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
 }
 
 void Login::RememberAccountAndPassword(std::string& account, std::string& passwordText)
@@ -402,6 +413,7 @@ void Login::showSpinner()
 
 void Login::showPassword()
 {
+    wxWindow* const hadKeyboard = FindFocus();
     SeterrorLabel("");
     m_scanCodeTab->SetForegroundColour(kTabDark);
     m_passwordTab->SetForegroundColour(kTabRed);
@@ -411,10 +423,12 @@ void Login::showPassword()
     m_scanCodeImage->Hide();
     m_scanCodeTab->Refresh();
     m_passwordTab->Refresh();
+    keepKeyboardOnPage(hadKeyboard, m_passwordTab);
 }
 
 void Login::showScanCode()
 {
+    wxWindow* const hadKeyboard = FindFocus();
     m_passSizeEvents = false;
     SeterrorLabel("");
     m_scanCodeTab->SetForegroundColour(kTabRed);
@@ -426,7 +440,91 @@ void Login::showScanCode()
     m_scanCodeImage->Show();
     m_scanCodeTab->Refresh();
     m_passwordTab->Refresh();
+    keepKeyboardOnPage(hadKeyboard, m_scanCodeTab);
     buildScanCode();
+}
+
+void Login::keepKeyboardOnPage(wxWindow* hadKeyboard, wxWindow* pageTab)
+{
+    // A hidden control cannot hold the keyboard: without this the keys of a
+    // user who switched pages with the mouse would go nowhere.
+    if (hadKeyboard && hadKeyboard->GetParent() == m_formPanel && !hadKeyboard->IsShown())
+        pageTab->SetFocus();
+    refreshKeyboardMark();
+}
+
+zemto::app::LoginPage Login::shownPage() const
+{
+    return m_accountBox->IsShown() ? zemto::app::LoginPage::Password : zemto::app::LoginPage::ScanCode;
+}
+
+wxWindow* Login::windowOf(zemto::app::KeyStop stop) const
+{
+    using zemto::app::KeyStop;
+    switch (stop) {
+    case KeyStop::ScanCodeTab:
+        return m_scanCodeTab;
+    case KeyStop::PasswordTab:
+        return m_passwordTab;
+    case KeyStop::AccountBox:
+        return m_accountBox;
+    case KeyStop::PasswordBox:
+        return m_passwordBox;
+    case KeyStop::LoginButton:
+        return m_loginButton;
+    case KeyStop::ScanCodeImage:
+        return m_scanCodeImage;
+    case KeyStop::RegisterLink:
+        return m_registerLink;
+    case KeyStop::ResetLink:
+        return m_resetLink;
+    case KeyStop::RememberBox:
+        return m_rememberBox;
+    }
+    return nullptr;
+}
+
+void Login::giveKeyboardBack()
+{
+    if (shownPage() == zemto::app::LoginPage::ScanCode) {
+        wxWindow* const focus = FindFocus();
+        if (!focus || focus->GetParent() != m_formPanel || !focus->IsShown())
+            m_scanCodeTab->SetFocus();
+        return;
+    }
+    const std::string account = m_accountBox->GetValue().utf8_string();
+    wxTextCtrl* const box =
+        zemto::app::boxToRetype(account) == zemto::app::RetypeBox::Account ? m_accountBox : m_passwordBox;
+    box->SetFocus();
+    box->SelectAll();
+}
+
+wxRect Login::keyboardMarkRect() const
+{
+    wxWindow* const focus = FindFocus();
+    if (!focus || focus != m_tabbedTo || !focus->IsShownOnScreen() || focus == m_accountBox
+        || focus == m_passwordBox)
+        return wxRect();
+    wxRect around = focus->GetRect();
+    // A tab's text sits in the top-left corner of its box: the mark goes
+    // around the text.
+    if (const auto* label = dynamic_cast<const myClickLabel*>(focus))
+        around = wxRect(label->GetPosition() + label->contentRect().GetPosition(), label->contentRect().GetSize());
+    // The check box and its label are one control to the eye.
+    if (focus == m_rememberBox)
+        around.Union(m_rememberLabel->GetRect());
+    return around;
+}
+
+void Login::refreshKeyboardMark()
+{
+    // Each label draws the part of the mark that falls on itself, such as
+    // the top of the scan-code picture's mark, which lies under the tabs.
+    const wxRect around = keyboardMarkRect();
+    for (myClickLabel* label : {m_scanCodeTab, m_passwordTab, m_registerLink, m_resetLink, m_scanCodeImage})
+        label->showKeyboardMark(around);
+    Refresh();
+    m_formPanel->Refresh();
 }
 
 void Login::buildScanCode()
@@ -562,10 +660,16 @@ void Login::ShowMainWindow()
 {
     if (!Hide())
         return;
+    // Showing alone does not give the main window the keyboard: without a
+    // window manager nothing does, and a window manager may keep the hidden
+    // login window active (openbox does when a tray runs). Raising presents
+    // the window: a window manager activates it, and without one the toolkit
+    // gives it the input focus itself.
     if (MainWindowFrame* frame = mainFrame.load()) {
         wxCommandEvent none;
         frame->OnCloudServer(none);
         frame->Show();
+        frame->Raise();
         logInfo("mainFrame not NULL after show!");
         return;
     }
@@ -580,6 +684,7 @@ void Login::ShowMainWindow()
     }
     frame->setApplication(m_app);
     frame->Show();
+    frame->Raise();
     logInfo("mainFrame is NULL after show! mainFrame:" +
             wxString::Format("%p", static_cast<void*>(frame)).utf8_string());
 }
@@ -604,6 +709,7 @@ short Login::userLogin()
         m_spinner->Hide();
         m_loginButton->SetLabel(utf8("登  录"));
         SetControlsColour();
+        giveKeyboardBack();
         return -10001;
     }
 
@@ -616,6 +722,7 @@ short Login::userLogin()
     if (!LoginWorker::start(this, m_dataFolder, account, std::move(password), m_pendingLogin)) {
         m_pendingLogin.reset();
         StarupControls();
+        giveKeyboardBack();
     }
     return before;
 }
@@ -643,6 +750,7 @@ void Login::showSessionTakenOver()
     logWarning("the session ended before its main window was shown");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::otherTerminalNotice()));
+    giveKeyboardBack();
 }
 
 void Login::SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText)
@@ -820,10 +928,13 @@ void Login::OnLoginOver(wxThreadEvent& event)
         runAfterSuccess(true);
         return;
     }
+    // The window was disabled while the login ran, which took the keyboard
+    // away from it; enabling it again does not give it back.
     if (m_loginResult == 0) {
         logInfo("heart_08 fail");
         StarupControls();
         SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+        giveKeyboardBack();
         return;
     }
     logWarning("OnLoginOver login fail!");
@@ -832,6 +943,7 @@ void Login::OnLoginOver(wxThreadEvent& event)
     handleLoginFailure(m_loginResult);
     StarupControls();
     SetControlsColour();
+    giveKeyboardBack();
 }
 
 void Login::OnSanCodeLoginOver(wxThreadEvent&)
@@ -859,6 +971,7 @@ void Login::OnSanCodeLoginOver(wxThreadEvent&)
     logInfo("heart_08 fail");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+    giveKeyboardBack();
 }
 
 void Login::OnMyClose(wxCloseEvent&)
@@ -910,25 +1023,51 @@ void Login::onScanCodeLogin(wxMouseEvent&)
     showScanCode();
 }
 
-void Login::OnChar(wxKeyEvent& event)
+void Login::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_TAB) {
-        m_passwordBox->SetFocus();
-        return;
-    }
-    event.Skip();
-}
-
-void Login::onPasswordChar(wxKeyEvent& event)
-{
-    if (event.GetKeyCode() != WXK_TAB) {
+    if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
         event.Skip();
         return;
     }
-    if (m_loginButton->IsEnabled())
-        m_loginButton->SetFocus();
-    else
-        m_accountBox->SetFocus();
+    using zemto::app::KeyStop;
+    const std::vector<KeyStop> order = zemto::app::tabOrder(shownPage());
+    std::optional<KeyStop> current;
+    wxWindow* const focus = FindFocus();
+    for (KeyStop stop : order)
+        if (windowOf(stop) == focus)
+            current = stop;
+    const auto reachable = [this](KeyStop stop) {
+        wxWindow* const window = windowOf(stop);
+        return window->IsShownOnScreen() && window->IsEnabled();
+    };
+    // While a login runs the window is disabled and no stop is reachable:
+    // the key is used up all the same, so the toolkit does not move the
+    // keyboard to a window outside the order.
+    if (const std::optional<KeyStop> next = zemto::app::nextTabStop(order, reachable, current, !event.ShiftDown())) {
+        m_tabbedTo = windowOf(*next);
+        m_tabbedTo->SetFocus();
+        refreshKeyboardMark();
+    }
+}
+
+void Login::onKeyStopFocus(wxFocusEvent& event)
+{
+    refreshKeyboardMark();
+    event.Skip();
+}
+
+void Login::onPaintKeyboardMark(wxPaintEvent& event)
+{
+    auto* const canvas = static_cast<wxWindow*>(event.GetEventObject());
+    wxPaintDC dc(canvas);
+    wxRect around = keyboardMarkRect();
+    if (around.IsEmpty())
+        return;
+    // Every control that is marked lies on the form panel, which lies on the
+    // frame.
+    if (canvas == this)
+        around.Offset(m_formPanel->GetPosition());
+    drawKeyboardMark(dc, around);
 }
 
 void Login::onMouseEnter(wxMouseEvent& event)

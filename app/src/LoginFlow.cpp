@@ -1,5 +1,7 @@
 #include "LoginFlow.h"
 
+#include "LoginForm.h"
+
 #include "common/Globals.h"
 #include "common/JsonRead.h"
 #include "common/Session.h"
@@ -27,6 +29,11 @@ std::string loginFailureText(short code, const std::string& serverMessage)
     default:
         return "";
     }
+}
+
+RetypeBox boxToRetype(const std::string& account)
+{
+    return isAccountNumber(account) ? RetypeBox::Password : RetypeBox::Account;
 }
 
 std::string firstSyncFailureText()

@@ -12,11 +12,15 @@ std::string loginInputError(const std::string& account, const std::string& passw
         return "账号为空!";
     if (password.empty())
         return "密码为空!";
-    const bool digitsOnly =
-        std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digitsOnly)
+    if (!isAccountNumber(account))
         return "账号格式错误!";
     return "";
+}
+
+bool isAccountNumber(const std::string& account)
+{
+    return !account.empty()
+           && std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string accountHint(unsigned long long platform)
@@ -87,6 +91,37 @@ int fittingPointSize(int startSize, int boxWidth, int boxHeight,
         --size;
     }
     return size;
+}
+
+std::vector<KeyStop> tabOrder(LoginPage page)
+{
+    if (page == LoginPage::ScanCode)
+        return {KeyStop::ScanCodeTab, KeyStop::PasswordTab, KeyStop::ScanCodeImage, KeyStop::RegisterLink};
+    return {KeyStop::ScanCodeTab, KeyStop::PasswordTab,  KeyStop::AccountBox, KeyStop::PasswordBox,
+            KeyStop::LoginButton, KeyStop::RegisterLink, KeyStop::ResetLink,  KeyStop::RememberBox};
+}
+
+std::optional<KeyStop> nextTabStop(const std::vector<KeyStop>& order, const std::function<bool(KeyStop)>& reachable,
+                                   std::optional<KeyStop> current, bool forward)
+{
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    if (count == 0)
+        return std::nullopt;
+    const std::ptrdiff_t step = forward ? 1 : -1;
+    // From outside the order the walk starts just before the first stop
+    // (or just after the last one, going back).
+    std::ptrdiff_t at = forward ? -1 : count;
+    if (current) {
+        const auto found = std::find(order.begin(), order.end(), *current);
+        if (found != order.end())
+            at = found - order.begin();
+    }
+    for (std::ptrdiff_t walked = 0; walked < count; ++walked) {
+        at = ((at + step) % count + count) % count;
+        if (reachable(order[static_cast<size_t>(at)]))
+            return order[static_cast<size_t>(at)];
+    }
+    return std::nullopt;
 }
 
 } // namespace zemto::app

@@ -112,6 +112,11 @@ void MainWindowApp::MultipleLogin(wxThreadEvent&)
     login->SeterrorLabel(wxString::FromUTF8("检测到该账号在另一终端登录！"));
     login->StarupControls();
     login->expireScanCode();
+    // The main window had the keyboard: the login window takes it, and the
+    // window manager is asked to activate it rather than leave no window
+    // active.
+    login->giveKeyboardBack();
+    login->Raise();
 }
 
 void MainWindowApp::presentCurrentWindow()

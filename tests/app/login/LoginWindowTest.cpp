@@ -1,11 +1,13 @@
 // The login window on a virtual display: its frame, texts, colours and page
-// switch, the login button's rule, the data start-up it performs, and the
-// thread events that workers send to windows. Screenshots of both pages are
+// switch, the login button's rule, the keyboard's way round the controls and
+// its mark, the data start-up it performs, and the thread events that workers
+// send to windows. Screenshots of both pages and of the keyboard marks are
 // saved under <build>/screenshots for review.
 #include "Login.h"
 #include "MainWindowApp.h"
 #include "ThreadEvents.h"
 #include "WindowPlacement.h"
+#include "myClickLabel.h"
 #include "myThread.h"
 
 #include "../support/AppTestSupport.h"
@@ -25,8 +27,11 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -78,6 +83,22 @@ bool allDigits(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The contrast ratio of two colours as the accessibility guidelines count it:
+// (L1 + 0.05) / (L2 + 0.05) of their relative luminances, the lighter first.
+double contrast(const wxColour& a, const wxColour& b)
+{
+    const auto luminance = [](const wxColour& c) {
+        const auto linear = [](unsigned char v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.Red()) + 0.7152 * linear(c.Green()) + 0.0722 * linear(c.Blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 std::string zbarText(const std::string& path)
 {
     int status = 0;
@@ -111,13 +132,15 @@ protected:
     void SetUp() override { open(demoConfig()); }
     void TearDown() override { close(); }
 
+    // The window as the application shows it at start-up. The pointer is
+    // moved off it first: the keyboard comes only from the window's own doing.
     void open(const std::string& config)
     {
         useConfig(config);
+        user_.MouseMove(5, 5);
         login_ = new Login(nullptr, wxID_ANY, wxString::FromUTF8("用户登录"), wxDefaultPosition, wxSize(364, 400),
                            loginFrameStyle());
-        SetPositon(login_);
-        login_->Show();
+        login_->showAtStart();
         pump();
     }
 
@@ -145,6 +168,102 @@ protected:
     wxTextCtrl* account() const { return byId<wxTextCtrl>(kAccountBoxId); }
     wxTextCtrl* password() const { return byId<wxTextCtrl>(kPasswordBoxId); }
     wxButton* button() const { return byId<wxButton>(kLoginButtonId); }
+    myClickLabel* label(int id) const { return byId<myClickLabel>(id); }
+    myClickLabel* scanCodeImage() const { return byName<myClickLabel>("scanCodeImage"); }
+    wxCheckBox* rememberBox() const { return byId<wxCheckBox>(kRememberBoxId); }
+    static wxWindow* focus() { return wxWindow::FindFocus(); }
+
+    // The real keyboard (X test events), into whatever holds the keyboard.
+    void press(int key, int modifiers = wxMOD_NONE)
+    {
+        user_.Char(key, modifiers);
+        pump();
+    }
+
+    void type(const char* text)
+    {
+        user_.Text(text);
+        pump();
+    }
+
+    // A click of the real mouse in the middle of `window`.
+    void mouseClick(wxWindow* window)
+    {
+        user_.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+        pump();
+        user_.MouseClick();
+        pump();
+    }
+
+    // What the keyboard mark goes around when `window` holds the keyboard,
+    // on the screen: the text or picture of a label, the check box with its
+    // label, any other control itself.
+    wxRect markedArea(wxWindow* window) const
+    {
+        if (auto* clickLabel = dynamic_cast<myClickLabel*>(window))
+            return wxRect(clickLabel->ClientToScreen(clickLabel->contentRect().GetPosition()),
+                          clickLabel->contentRect().GetSize());
+        wxRect area = window->GetScreenRect();
+        if (window == rememberBox())
+            area.Union(byName<wxWindow>("rememberLabel")->GetScreenRect());
+        return area;
+    }
+
+    // The colours two and three pixels out from the middle of each side of
+    // `area` (screen coordinates), as the screen shows them.
+    std::vector<wxColour> markPixels(const wxRect& area, const std::string& shotName) const
+    {
+        const int margin = 6;
+        const wxImage shot = saveScreenshot(wxRect(area).Inflate(margin), shotName);
+        std::vector<wxColour> pixels;
+        if (!shot.IsOk())
+            return pixels;
+        const wxRect in(wxPoint(margin, margin), area.GetSize());
+        const int midX = in.x + in.width / 2;
+        const int midY = in.y + in.height / 2;
+        for (int out : {2, 3}) {
+            pixels.push_back(t::pixel(shot, midX, in.y - out));
+            pixels.push_back(t::pixel(shot, midX, in.GetBottom() + out));
+            pixels.push_back(t::pixel(shot, in.x - out, midY));
+            pixels.push_back(t::pixel(shot, in.GetRight() + out, midY));
+        }
+        return pixels;
+    }
+
+    void expectMarked(wxWindow* window, const std::string& shotName) const
+    {
+        const std::vector<wxColour> pixels = markPixels(markedArea(window), shotName);
+        ASSERT_EQ(pixels.size(), 8u) << shotName;
+        for (const wxColour& pixel : pixels)
+            EXPECT_TRUE(t::near(pixel, 0, 0, 0, 40)) << shotName << ": " << pixel.GetAsString().utf8_string();
+    }
+
+    void expectUnmarked(wxWindow* window, const std::string& shotName) const
+    {
+        for (const wxColour& pixel : markPixels(markedArea(window), shotName))
+            EXPECT_TRUE(t::near(pixel, 255, 255, 255, 8)) << shotName << ": " << pixel.GetAsString().utf8_string();
+    }
+
+    // Presses Tab (or Shift+Tab) once for each window of `round` and expects
+    // the keyboard on each in turn; `shots` also checks the mark around each
+    // control that is not a text box, from the screen.
+    void expectRound(const std::vector<wxWindow*>& round, bool forward, const std::string& shots = "")
+    {
+        for (size_t i = 0; i < round.size(); ++i) {
+            press(WXK_TAB, forward ? wxMOD_NONE : wxMOD_SHIFT);
+            ASSERT_EQ(focus(), round[i]) << (forward ? "Tab " : "Shift+Tab ") << i + 1 << ": "
+                                         << (focus() ? focus()->GetName().utf8_string() : "nothing");
+            if (shots.empty())
+                continue;
+            const std::string shot = shots + "-" + std::to_string(i + 1) + ".png";
+            if (round[i] != account() && round[i] != password())
+                expectMarked(round[i], shot);
+            // The control the keyboard left keeps no mark, also when the
+            // keyboard went on to a text box, which shows its own focus.
+            if (i > 0 && round[i - 1] != account() && round[i - 1] != password())
+                expectUnmarked(round[i - 1], "left-" + shot);
+        }
+    }
     wxString errorText() const { return byName<wxStaticText>("errorLine")->GetLabel(); }
     // The top-left corner of the client area on the screen.
     wxPoint clientOrigin() const { return login_->ClientToScreen(wxPoint(0, 0)); }
@@ -174,6 +293,7 @@ protected:
     static std::string dataFolder() { return home_->path() + "/zemto/database"; }
 
     Login* login_ = nullptr;
+    wxUIActionSimulator user_;
     static t::TempFolder* home_;
 };
 
@@ -205,14 +325,14 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
         {kResetLinkId, "忘记密码", wxColour(0, 0, 255)},
     };
     for (const Text& text : texts) {
-        auto* label = byId<wxStaticText>(text.id);
-        ASSERT_TRUE(label) << text.id;
-        EXPECT_EQ(label->GetLabel(), wxString::FromUTF8(text.label)) << text.id;
-        EXPECT_EQ(label->GetForegroundColour(), text.colour) << text.id;
-        EXPECT_TRUE(label->IsShown()) << text.id;
+        auto* control = label(text.id);
+        ASSERT_TRUE(control) << text.id;
+        EXPECT_EQ(control->GetLabel(), wxString::FromUTF8(text.label)) << text.id;
+        EXPECT_EQ(control->GetForegroundColour(), text.colour) << text.id;
+        EXPECT_TRUE(control->IsShown()) << text.id;
     }
-    EXPECT_EQ(byId<wxStaticText>(kScanCodeTabId)->GetSize(), wxSize(70, 30));
-    EXPECT_EQ(byId<wxStaticText>(kRegisterLinkId)->GetFont().GetPointSize(), 11);
+    EXPECT_EQ(label(kScanCodeTabId)->GetSize(), wxSize(70, 30));
+    EXPECT_EQ(label(kRegisterLinkId)->GetFont().GetPointSize(), 11);
     EXPECT_EQ(byName<wxStaticText>("rememberLabel")->GetLabel(), wxString::FromUTF8("记住账号"));
     EXPECT_EQ(byName<wxStaticText>("rememberLabel")->GetFont().GetPointSize(), 11);
 
@@ -232,7 +352,7 @@ TEST_F(LoginWindow, FixedFrameWithThePasswordPageShown)
     EXPECT_TRUE(errorText().empty());
     EXPECT_EQ(byName<wxStaticText>("errorLine")->GetForegroundColour(), wxColour(255, 0, 0));
 
-    auto* scanCode = byName<wxStaticBitmap>("scanCodeImage");
+    auto* scanCode = scanCodeImage();
     ASSERT_TRUE(scanCode);
     EXPECT_FALSE(scanCode->IsShown());
     EXPECT_EQ(scanCode->GetPosition(), wxPoint(50, 25));
@@ -315,6 +435,196 @@ TEST_F(LoginWindow, EnterRunsTheLoginOnlyFromABoxWithText)
     EXPECT_EQ(errorText(), wxString::FromUTF8("账号为空!"));
 }
 
+// Tab and Shift+Tab go round every control a user can act on, on either
+// page, and the keyboard never lands where it cannot be seen or used.
+TEST_F(LoginWindow, TabGoesRoundEveryControlOfThePage)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); })) << "the account box has the keyboard at start";
+    myClickLabel* const scanCodeTab = label(kScanCodeTabId);
+    myClickLabel* const passwordTab = label(kPasswordTabId);
+    myClickLabel* const registerLink = label(kRegisterLinkId);
+    myClickLabel* const resetLink = label(kResetLinkId);
+
+    // Empty boxes: the disabled login button is passed over.
+    expectRound({password(), registerLink, resetLink, rememberBox(), scanCodeTab, passwordTab, account()}, true);
+
+    type("10001");
+    press(WXK_TAB);
+    type("secret");
+    ASSERT_TRUE(button()->IsEnabled());
+    expectRound({button(), registerLink, resetLink, rememberBox(), scanCodeTab, passwordTab, account(), password()},
+                true, "login-key-password");
+    expectRound({account(), passwordTab, scanCodeTab, rememberBox(), resetLink, registerLink, button(), password()},
+                false);
+
+    // The scan-code page, opened from the keyboard: the keyboard stays on its
+    // tab, and goes round the tabs, the picture and the register link.
+    expectRound({account(), passwordTab, scanCodeTab}, false);
+    press(WXK_SPACE);
+    ASSERT_FALSE(account()->IsShown());
+    ASSERT_TRUE(scanCodeImage()->IsShown());
+    EXPECT_EQ(focus(), scanCodeTab);
+    expectRound({passwordTab, scanCodeImage(), registerLink, scanCodeTab}, true, "login-key-scancode");
+    expectRound({registerLink, scanCodeImage(), passwordTab, scanCodeTab}, false);
+}
+
+// A keyboard user acts on the tabs, the picture and the links with Enter or
+// Space as a mouse user does with a click.
+TEST_F(LoginWindow, EnterOrSpaceDoesWhatAClickDoes)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(focus(), label(kPasswordTabId));
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(focus(), label(kScanCodeTabId));
+    press(WXK_RETURN);
+    EXPECT_FALSE(account()->IsShown());
+    EXPECT_TRUE(scanCodeImage()->IsShown());
+
+    // Space on the picture makes a new code, as a click on it does.
+    const std::string file = dataFolder() + "/tmp/scancode.jpg";
+    const std::string first = zbarText(file);
+    ASSERT_FALSE(first.empty());
+    press(WXK_TAB);
+    press(WXK_TAB);
+    ASSERT_EQ(focus(), scanCodeImage());
+    const uint64_t shown = GetTimeTickFrom1970();
+    while (GetTimeTickFrom1970() == shown)
+        wxMilliSleep(1);
+    press(WXK_SPACE);
+    const std::string second = zbarText(file);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.substr(0, second.rfind('-')), first.substr(0, first.rfind('-')));
+
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(focus(), label(kPasswordTabId));
+    press(WXK_SPACE);
+    EXPECT_TRUE(account()->IsShown());
+    EXPECT_FALSE(scanCodeImage()->IsShown());
+    EXPECT_EQ(focus(), label(kPasswordTabId));
+
+    // Space on the check box ticks and unticks it.
+    press(WXK_TAB, wxMOD_SHIFT);
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(focus(), rememberBox());
+    press(WXK_SPACE);
+    EXPECT_FALSE(rememberBox()->IsChecked());
+    press(WXK_SPACE);
+    EXPECT_TRUE(rememberBox()->IsChecked());
+
+    // The links of an unknown platform open nothing: the error line says so,
+    // whether the link was clicked or reached from the keyboard.
+    close();
+    open(withPlatform("0"));
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    press(WXK_TAB);
+    press(WXK_TAB);
+    ASSERT_EQ(focus(), label(kRegisterLinkId));
+    press(WXK_RETURN);
+    EXPECT_EQ(errorText(), wxString::FromUTF8("启动默认浏览器失败"));
+    login_->SeterrorLabel("");
+    press(WXK_TAB);
+    ASSERT_EQ(focus(), label(kResetLinkId));
+    press(WXK_SPACE);
+    EXPECT_EQ(errorText(), wxString::FromUTF8("启动默认浏览器失败"));
+}
+
+// The mark of the red login button: black, two pixels wide and one pixel off
+// the button, with a contrast of at least 3:1 with the button and with the
+// white form around it; without the keyboard on the button there is none.
+TEST_F(LoginWindow, TheLoginButtonsMarkStandsOutFromButtonAndForm)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    type("10001");
+    press(WXK_TAB);
+    type("secret");
+    expectUnmarked(button(), "login-button-unmarked.png");
+
+    press(WXK_TAB);
+    ASSERT_EQ(focus(), button());
+    const wxRect area = button()->GetScreenRect();
+    const int margin = 8;
+    const wxImage shot = saveScreenshot(wxRect(area).Inflate(margin), "login-button-marked.png");
+    ASSERT_TRUE(shot.IsOk());
+    const wxRect in(wxPoint(margin, margin), area.GetSize());
+    // Inside the button, clear of the label in its middle; outside the mark.
+    const wxColour buttonRed = t::pixel(shot, in.x + in.width / 5, in.y + in.height / 2);
+    EXPECT_TRUE(t::near(buttonRed, 218, 36, 48, 12)) << buttonRed.GetAsString().utf8_string();
+    const wxColour form = t::pixel(shot, in.x - 6, in.y + in.height / 2);
+    EXPECT_TRUE(t::near(form, 255, 255, 255, 4)) << form.GetAsString().utf8_string();
+    for (const wxColour& mark : markPixels(area, "login-button-mark.png")) {
+        EXPECT_GE(contrast(mark, buttonRed), 3.0) << mark.GetAsString().utf8_string();
+        EXPECT_GE(contrast(mark, form), 3.0) << mark.GetAsString().utf8_string();
+    }
+    // One pixel of the form lies between the button and its mark.
+    EXPECT_TRUE(t::near(t::pixel(shot, in.x - 1, in.y + in.height / 2), 255, 255, 255, 8));
+}
+
+// A mouse user sees no mark, and a click on a tab or link leaves the keyboard
+// where it was; when the page switch hides the box that held the keyboard,
+// the keyboard stays in the window, on the tab of the page shown.
+TEST_F(LoginWindow, TheMouseLeavesTheKeyboardUsableAndUnmarked)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    mouseClick(label(kPasswordTabId));
+    EXPECT_EQ(focus(), account());
+    expectUnmarked(label(kPasswordTabId), "login-mouse-tab.png");
+
+    mouseClick(label(kScanCodeTabId));
+    ASSERT_FALSE(account()->IsShown());
+    EXPECT_EQ(focus(), label(kScanCodeTabId));
+    expectUnmarked(label(kScanCodeTabId), "login-mouse-scancode.png");
+    press(WXK_TAB);
+    EXPECT_EQ(focus(), label(kPasswordTabId));
+
+    // Back on the password page the keyboard goes round from where it is.
+    mouseClick(label(kPasswordTabId));
+    ASSERT_TRUE(account()->IsShown());
+    press(WXK_TAB);
+    EXPECT_EQ(focus(), account());
+}
+
+// After a refused input the keyboard is where the user types again, the text
+// there selected so that typing replaces it.
+TEST_F(LoginWindow, AnInputErrorGivesTheKeyboardToTheBoxToRetype)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    struct Case {
+        const char* account;
+        const char* password;
+        int enterIn; // the box where Enter is pressed
+        const char* error;
+        int retypeIn;
+    };
+    const Case cases[] = {
+        {"", "secret", kPasswordBoxId, "账号为空!", kAccountBoxId},
+        {"1.5", "secret", kPasswordBoxId, "账号格式错误!", kAccountBoxId},
+        {"10001", "", kAccountBoxId, "密码为空!", kPasswordBoxId},
+    };
+    for (const Case& c : cases) {
+        account()->SetValue("");
+        password()->SetValue("");
+        account()->SetFocus();
+        pump();
+        type(c.account);
+        press(WXK_TAB);
+        type(c.password);
+        if (c.enterIn == kAccountBoxId)
+            press(WXK_TAB, wxMOD_SHIFT);
+        press(WXK_RETURN);
+        EXPECT_EQ(errorText(), wxString::FromUTF8(c.error)) << c.error;
+        auto* const box = byId<wxTextCtrl>(c.retypeIn);
+        ASSERT_EQ(focus(), box) << c.error;
+        long from = -1;
+        long to = -1;
+        box->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0) << c.error;
+        EXPECT_EQ(to, box->GetLastPosition()) << c.error;
+        type("7");
+        EXPECT_EQ(box->GetValue(), "7") << c.error;
+    }
+}
+
 TEST_F(LoginWindow, ResizingSnapsBackToTheFixedSize)
 {
     login_->SetSize(wxSize(500, 520));
@@ -324,18 +634,18 @@ TEST_F(LoginWindow, ResizingSnapsBackToTheFixedSize)
 
 TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
 {
-    click(byId<wxStaticText>(kScanCodeTabId));
+    click(label(kScanCodeTabId));
 
     EXPECT_FALSE(account()->IsShown());
     EXPECT_FALSE(password()->IsShown());
     EXPECT_FALSE(button()->IsShown());
-    EXPECT_FALSE(byId<wxStaticText>(kResetLinkId)->IsShown());
+    EXPECT_FALSE(label(kResetLinkId)->IsShown());
     EXPECT_FALSE(byId<wxCheckBox>(kRememberBoxId)->IsShown());
-    EXPECT_TRUE(byId<wxStaticText>(kRegisterLinkId)->IsShown());
-    EXPECT_EQ(byId<wxStaticText>(kScanCodeTabId)->GetForegroundColour(), wxColour(222, 36, 49));
-    EXPECT_EQ(byId<wxStaticText>(kPasswordTabId)->GetForegroundColour(), wxColour(51, 51, 51));
+    EXPECT_TRUE(label(kRegisterLinkId)->IsShown());
+    EXPECT_EQ(label(kScanCodeTabId)->GetForegroundColour(), wxColour(222, 36, 49));
+    EXPECT_EQ(label(kPasswordTabId)->GetForegroundColour(), wxColour(51, 51, 51));
 
-    auto* image = byName<wxStaticBitmap>("scanCodeImage");
+    auto* image = scanCodeImage();
     EXPECT_TRUE(image->IsShown());
     EXPECT_EQ(image->GetSize(), wxSize(150, 150));
     EXPECT_TRUE(image->GetBitmap().IsOk());
@@ -357,10 +667,10 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     EXPECT_EQ(zbarText(shots / "page.png"), first);
 
     // Opening the page again within five minutes keeps the code.
-    click(byId<wxStaticText>(kPasswordTabId));
+    click(label(kPasswordTabId));
     EXPECT_TRUE(account()->IsShown());
     EXPECT_FALSE(image->IsShown());
-    click(byId<wxStaticText>(kScanCodeTabId));
+    click(label(kScanCodeTabId));
     EXPECT_EQ(zbarText(file), first);
 
     // A click on the picture always makes a new code.
@@ -406,10 +716,10 @@ TEST_F(LoginWindow, PlatformDecidesBannerHintAndLinks)
     EXPECT_TRUE(account()->GetHint().empty());
     EXPECT_FALSE(byName<wxStaticBitmap>("banner")->GetBitmap().IsOk());
     // An unknown platform has no account pages: the links open nothing.
-    click(byId<wxStaticText>(kRegisterLinkId));
+    click(label(kRegisterLinkId));
     EXPECT_EQ(errorText(), wxString::FromUTF8("启动默认浏览器失败"));
     login_->SeterrorLabel("");
-    click(byId<wxStaticText>(kResetLinkId));
+    click(label(kResetLinkId));
     EXPECT_EQ(errorText(), wxString::FromUTF8("启动默认浏览器失败"));
 }
 

@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -146,9 +147,9 @@ protected:
         pump();
     }
 
-    void press(int key)
+    void press(int key, int modifiers = wxMOD_NONE)
     {
-        user_.Char(key);
+        user_.Char(key, modifiers);
         pump();
     }
 
@@ -237,6 +238,39 @@ protected:
     static void waitForSavedLogin()
     {
         EXPECT_TRUE(pumpUntil([] { return !savedLogins().empty(); }));
+    }
+
+    // The servers go down and come back up on the same ports, as a platform
+    // that restarts; its state starts anew.
+    static void restartPlatform()
+    {
+        platform_double::PlatformDouble::Options options;
+        options.user.password = kPassword;
+        options.authPort = platform_->authPort();
+        options.cloudPort = platform_->cloudPort();
+        options.imPort = platform_->imPort();
+        platform_->stop();
+        delete platform_;
+        platform_ = new platform_double::PlatformDouble(options);
+        ASSERT_TRUE(platform_->start());
+    }
+
+    // Whether `window` is the active window and a control of it holds the
+    // keyboard, so that what the user types reaches it.
+    static bool activeWithKeyboard(wxTopLevelWindow* window)
+    {
+        wxWindow* const focus = wxWindow::FindFocus();
+        return window->IsShown() && window->IsActive() && focus && wxGetTopLevelParent(focus) == window;
+    }
+
+    // The password box holds the keyboard with all its text selected, so that
+    // typing replaces it.
+    bool passwordBoxReadyToRetype() const
+    {
+        long from = -1;
+        long to = -1;
+        password()->GetSelection(&from, &to);
+        return focused(password()) && from == 0 && to == password()->GetLastPosition();
     }
 
     // A successful password login, up to the main window.
@@ -373,6 +407,102 @@ TEST_F(LoginFlow, BusyStateThenFailureTexts)
     EXPECT_FALSE(zb::g_heartbeatRunning);
 }
 
+// After every kind of failed login the keyboard is back in the password box
+// with its text selected: the user types the password again and presses
+// Enter, which tries again.
+TEST_F(LoginFlow, AfterEveryFailedLoginTheKeyboardIsBackInThePasswordBox)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focused(account()); }));
+    type(kAccount);
+    press(WXK_TAB);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* password;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"wrong password", [] {}, "wrong-password", "账号或密码错误，请重试！"},
+        {"server text", [] { platform_->script("login_01", Script::answer(-2, "账号已冻结")); }, kPassword,
+         "账号已冻结"},
+        {"no such user", [] { platform_->script("login_01", Script::answer(-4, "x")); }, kPassword,
+         "没有找到用户，请重试！"},
+        {"no reply", [] { platform_->script("login_01", Script::with(Script::Action::Close)); }, kPassword,
+         "登录失败,请稍后重试!(-1003)"},
+        {"a code not counted as success", [] { platform_->script("login_01", Script::answer(-9, "请稍后")); },
+         kPassword, ""},
+        {"first synchronisation", [] { platform_->script("heart_08", Script::answer(-5, "登录已失效")); },
+         kPassword, "登录失败,请稍后重试!(-1099)"},
+        {"server down", [] { platform_->stop(); }, kPassword, "登录失败,请稍后重试!(-1001)"},
+    };
+    for (const Case& c : cases) {
+        platform_->clearScripts();
+        c.arrange();
+        login_->SeterrorLabel("previous");
+        type(c.password);
+        ASSERT_EQ(password()->GetValue(), utf8(c.password)) << c.name << ": the box's text was not replaced";
+        press(WXK_RETURN);
+        ASSERT_TRUE(pumpUntil([&] { return idle() && errorText() != utf8("previous"); })) << c.name;
+        EXPECT_EQ(errorText(), utf8(c.text)) << c.name;
+        EXPECT_EQ(mainFrame.load(), nullptr) << c.name;
+        EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); })) << c.name;
+        EXPECT_TRUE(login_->IsActive()) << c.name;
+        saveScreenshot(login_, std::string("loginflow-retype-") + std::to_string(&c - cases) + ".png");
+    }
+
+    // The platform is back: the password typed over the selection signs in.
+    restartPlatform();
+    type(kPassword);
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    waitForSavedLogin();
+}
+
+// The main window comes up active, with the keyboard, after each sign-in: by
+// password, again after a login on another terminal brought the login window
+// back (which is active itself, with the keyboard where the password is), and
+// by scan code. Run again with a tray host, whose icon a window manager may
+// let keep it from activating the main window.
+TEST_F(LoginFlow, TheMainWindowIsActiveAfterEverySignIn)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focused(account()); }));
+    type(kAccount);
+    press(WXK_TAB);
+    type(kPassword);
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(pumpUntil([] { return activeWithKeyboard(mainFrame.load()); })) << "after the password login";
+    saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "loginflow-active-password.png");
+    waitForSavedLogin();
+
+    const auto loginElsewhere = [&] {
+        platform_->withState([](platform_double::PlatformState& s) { return ++s.user.loginCount; });
+        return pumpUntil([&] { return login_->IsShown() && idle(); });
+    };
+    ASSERT_TRUE(loginElsewhere());
+    EXPECT_TRUE(pumpUntil([&] { return activeWithKeyboard(login_) && passwordBoxReadyToRetype(); }))
+        << "the login window that came back";
+    saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "loginflow-active-back.png");
+    press(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(pumpUntil([] { return activeWithKeyboard(mainFrame.load()); })) << "after the next login";
+
+    ASSERT_TRUE(loginElsewhere());
+    ASSERT_TRUE(pumpUntil([&] { return focused(password()); }));
+    const size_t before = requestsOf("scanCodeLogin_01");
+    press(WXK_TAB, wxMOD_SHIFT);
+    press(WXK_TAB, wxMOD_SHIFT);
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(focused(byId<wxWindow>(kScanCodeTabId)));
+    press(WXK_SPACE);
+    ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
+    confirm(lastScanCode());
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(pumpUntil([] { return activeWithKeyboard(mainFrame.load()); })) << "after the scan-code login";
+    saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "loginflow-active-scancode.png");
+}
+
 TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
 {
     platform_->script("heart_08", Script::answer(-5, "登录已失效"));
@@ -418,7 +548,7 @@ TEST_F(LoginFlow, TheRememberedAccountSignsInAtTheNextStart)
 TEST_F(LoginFlow, ScanCodeConfirmedByThePhoneOpensTheMainWindow)
 {
     const size_t before = requestsOf("scanCodeLogin_01");
-    click(byId<wxStaticText>(kScanCodeTabId));
+    click(byId<wxWindow>(kScanCodeTabId));
     // The poll asks the server about the code that the page shows.
     ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
     const std::string code = lastScanCode();
@@ -442,7 +572,7 @@ TEST_F(LoginFlow, ScanCodeConfirmedByThePhoneOpensTheMainWindow)
 TEST_F(LoginFlow, AfterALoginElsewhereTheScanCodePageShowsAFreshCode)
 {
     const size_t before = requestsOf("scanCodeLogin_01");
-    click(byId<wxStaticText>(kScanCodeTabId));
+    click(byId<wxWindow>(kScanCodeTabId));
     ASSERT_TRUE(platform_->waitForRequests("scanCodeLogin_01", before + 1));
     const std::string first = lastScanCode();
     confirm(first);
@@ -500,6 +630,7 @@ TEST_F(LoginFlow, ALoginElsewhereDuringTheFirstSynchronisationIsNotLost)
     EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
     EXPECT_EQ(mainFrame.load(), nullptr);
     EXPECT_FALSE(zb::g_heartbeatRunning);
+    EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); }));
 }
 
 } // namespace

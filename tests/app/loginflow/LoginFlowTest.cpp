@@ -36,6 +36,26 @@ TEST(LoginFailureText, EachResultHasItsText)
     EXPECT_EQ(za::otherTerminalNotice(), "检测到该账号在另一终端登录！");
 }
 
+TEST(LoginFailureKeyboard, TheBoxToRetype)
+{
+    struct Case {
+        const char* account;
+        za::RetypeBox box;
+    };
+    const Case cases[] = {
+        {"18800000001", za::RetypeBox::Password},
+        {"0", za::RetypeBox::Password},
+        // Nothing to sign in with, or what the local check refuses: the
+        // account is what the user types again.
+        {"", za::RetypeBox::Account},
+        {"1.5e3", za::RetypeBox::Account},
+        {"12 3", za::RetypeBox::Account},
+        {"１２３", za::RetypeBox::Account},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(za::boxToRetype(c.account), c.box) << c.account;
+}
+
 TEST(LoginPassword, ThePlaceholderStandsForTheRememberedPassword)
 {
     const std::string placeholder = za::PasswordPlaceholder;

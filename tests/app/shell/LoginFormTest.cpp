@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -112,6 +116,69 @@ TEST(AppLoginForm, CopyGoesOnPastAMissingFileAndStopsAtAnUnmakeableFolder)
     zemto::app::copyFilesFlat({}, folder / "empty/dst");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "empty/dst"));
     EXPECT_TRUE(std::filesystem::is_empty(folder / "empty/dst"));
+}
+
+TEST(AppLoginForm, TabGoesRoundTheReachableStopsOfAPage)
+{
+    using zemto::app::KeyStop;
+    using zemto::app::LoginPage;
+    const std::vector<KeyStop> passwordPage = zemto::app::tabOrder(LoginPage::Password);
+    const std::vector<KeyStop> scanCodePage = zemto::app::tabOrder(LoginPage::ScanCode);
+    // Reading order: the tabs, the page's own controls, the bottom row.
+    EXPECT_EQ(passwordPage, (std::vector<KeyStop>{KeyStop::ScanCodeTab, KeyStop::PasswordTab, KeyStop::AccountBox,
+                                                  KeyStop::PasswordBox, KeyStop::LoginButton, KeyStop::RegisterLink,
+                                                  KeyStop::ResetLink, KeyStop::RememberBox}));
+    EXPECT_EQ(scanCodePage, (std::vector<KeyStop>{KeyStop::ScanCodeTab, KeyStop::PasswordTab, KeyStop::ScanCodeImage,
+                                                  KeyStop::RegisterLink}));
+
+    const auto all = [](KeyStop) { return true; };
+    // The login button is disabled while a box is empty.
+    const auto noButton = [](KeyStop stop) { return stop != KeyStop::LoginButton; };
+    const auto none = [](KeyStop) { return false; };
+    struct Case {
+        const char* name;
+        const std::vector<KeyStop>& order;
+        std::function<bool(KeyStop)> reachable;
+        std::optional<KeyStop> from;
+        bool forward;
+        std::optional<KeyStop> to;
+    };
+    const Case cases[] = {
+        {"next", passwordPage, all, KeyStop::PasswordBox, true, KeyStop::LoginButton},
+        {"previous", passwordPage, all, KeyStop::LoginButton, false, KeyStop::PasswordBox},
+        {"past the disabled button", passwordPage, noButton, KeyStop::PasswordBox, true, KeyStop::RegisterLink},
+        {"back past the disabled button", passwordPage, noButton, KeyStop::RegisterLink, false,
+         KeyStop::PasswordBox},
+        {"round from the last", passwordPage, all, KeyStop::RememberBox, true, KeyStop::ScanCodeTab},
+        {"round from the first", passwordPage, all, KeyStop::ScanCodeTab, false, KeyStop::RememberBox},
+        {"from outside the order", passwordPage, all, std::nullopt, true, KeyStop::ScanCodeTab},
+        {"back from outside the order", passwordPage, all, std::nullopt, false, KeyStop::RememberBox},
+        // A stop of the other page, which is hidden, counts as outside.
+        {"from a hidden page's control", scanCodePage, all, KeyStop::LoginButton, true, KeyStop::ScanCodeTab},
+        {"scan-code page", scanCodePage, all, KeyStop::PasswordTab, true, KeyStop::ScanCodeImage},
+        {"scan-code page, round", scanCodePage, all, KeyStop::RegisterLink, true, KeyStop::ScanCodeTab},
+        {"only itself", scanCodePage, [](KeyStop stop) { return stop == KeyStop::RegisterLink; },
+         KeyStop::RegisterLink, true, KeyStop::RegisterLink},
+        {"nothing reachable (busy)", passwordPage, none, KeyStop::PasswordBox, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zemto::app::nextTabStop(c.order, c.reachable, c.from, c.forward), c.to) << c.name;
+
+    // A whole round each way visits every stop once and comes back.
+    for (const std::vector<KeyStop>* order : {&passwordPage, &scanCodePage}) {
+        for (bool forward : {true, false}) {
+            std::optional<KeyStop> at = order->front();
+            std::vector<KeyStop> visited;
+            for (size_t i = 0; i < order->size(); ++i) {
+                at = zemto::app::nextTabStop(*order, all, at, forward);
+                ASSERT_TRUE(at);
+                visited.push_back(*at);
+            }
+            EXPECT_EQ(visited.back(), order->front());
+            std::sort(visited.begin(), visited.end());
+            EXPECT_EQ(std::adjacent_find(visited.begin(), visited.end()), visited.end());
+        }
+    }
 }
 
 TEST(AppLoginForm, FittingPointSizeCountsDownUntilTheTextFits)
