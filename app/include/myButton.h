@@ -11,8 +11,8 @@ namespace zemto::app {
 // Whether the user is working the keyboard: from a key press to the next
 // press of a mouse button. The self-painted controls show their focus mark
 // only then, as GTK shows its own focus rings only after keyboard use: a
-// click leaves no mark behind, and a window that opens with the focus on a
-// button shows none until a key is pressed.
+// click leaves no mark behind, and a window opened with a click shows none
+// on the button that holds the keyboard until a key is pressed.
 bool keyboardInUse();
 
 // Starts watching the keyboard and the mouse for keyboardInUse (once per
@@ -23,6 +23,10 @@ void watchKeyboardUse();
 // Repaints `window` and its parent's pixels right around it, where a parent
 // may draw the window's focus mark.
 void refreshWithSurroundings(wxWindow* window);
+
+// Whether a key pressed on a button that holds the keyboard presses it, as
+// a click would: Enter or Space without a modifier.
+bool pressesButton(const wxKeyEvent& event);
 
 // Draws the focus mark ring `ring` (focusMarkRect) on `dc`, in the colour
 // that stands out from `fill` and `surroundings`. An empty ring draws nothing.

@@ -91,6 +91,13 @@ void refreshWithSurroundings(wxWindow* window)
         parent->RefreshRect(window->GetRect().Inflate(kFocusMarkWidth + 2));
 }
 
+bool pressesButton(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    return !event.HasAnyModifiers() &&
+           (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE || key == WXK_NUMPAD_SPACE);
+}
+
 void drawFocusMark(wxDC& dc, const wxRect& ring, const wxColour& fill, const wxColour& surroundings)
 {
     if (ring.IsEmpty())
@@ -243,13 +250,10 @@ void myButton::OnFocus(wxFocusEvent& event)
 
 void myButton::OnChar(wxKeyEvent& event)
 {
-    const int key = event.GetKeyCode();
-    const bool press = key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE || key == WXK_NUMPAD_SPACE;
-    if (!press || event.HasAnyModifiers() || !IsEnabled()) {
+    if (zemto::app::pressesButton(event) && IsEnabled())
+        click();
+    else
         event.Skip();
-        return;
-    }
-    click();
 }
 
 myTextCtrl::myTextCtrl(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize&,

@@ -60,6 +60,8 @@ protected:
         frame_->Show();
         t::pumpUntil([this] { return frame_->IsShownOnScreen(); });
         t::pump();
+        // Whatever ran before, the pictures are taken with the mouse in use.
+        takeKeyboard();
     }
 
     void TearDown() override
@@ -192,7 +194,6 @@ double markContrast(const wxImage& shot, const wxPoint& at, const wxRect& ring)
 
 TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
 {
-    takeKeyboard();
     const std::vector<wxWindow*> painted = {orange_, grey_, large_, picture_, round_};
     std::map<wxWindow*, wxImage> plain;
     for (wxWindow* button : painted)
