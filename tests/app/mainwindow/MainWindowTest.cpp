@@ -417,7 +417,7 @@ TEST_F(MainWindow, TabWalksTheTopBarAndThePageAndRingsWhereTheKeyboardIs)
     const wxImage plain = t::saveScreenshot(bar, "main-keyboard-none.png");
     ASSERT_TRUE(plain.IsOk());
 
-    // The window opened with the keyboard on the service button.
+    // The window opened with the keyboard on the service button, unringed.
     struct Step {
         bool back;
         wxWindow* control; // null: a control of the page
@@ -433,19 +433,25 @@ TEST_F(MainWindow, TabWalksTheTopBarAndThePageAndRingsWhereTheKeyboardIs)
     for (const Step& s : steps) {
         SCOPED_TRACE("step " + std::to_string(++step));
         user.Char(WXK_TAB, s.back ? wxMOD_SHIFT : wxMOD_NONE);
+        wxImage shot;
         if (s.control) {
             EXPECT_TRUE(t::pumpUntil([&] { return s.control->HasFocus(); }, std::chrono::seconds(5)))
                 << "the keyboard is on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
-            const wxImage ringed = t::saveScreenshot(bar, "main-keyboard-" + std::to_string(s.control->GetId()) + ".png");
-            const auto [weakest, changed] = markAgainstPlain(ringed, plain);
-            // A two-pixel ring around a control of the bar.
+            // A two-pixel ring around or just inside the control, once painted.
             const wxSize size = s.control->GetSize();
+            const std::string name = "main-keyboard-" + std::to_string(s.control->GetId()) + ".png";
+            t::pumpUntil([&] {
+                shot = t::saveScreenshot(bar, name);
+                return markAgainstPlain(shot, plain).second >= 2 * (size.x + size.y);
+            }, std::chrono::seconds(5));
+            const auto [weakest, changed] = markAgainstPlain(shot, plain);
             EXPECT_GE(changed, 2 * (size.x + size.y)) << "a ring shows";
             EXPECT_GE(weakest, 3.0);
         } else {
             EXPECT_TRUE(t::pumpUntil([&] { return pageControl() == s.page; }, std::chrono::seconds(5)))
                 << "the page's control holding the keyboard: " << pageControl();
-            EXPECT_TRUE(t::samePicture(t::saveScreenshot(bar, "main-keyboard-page.png"), plain))
+            EXPECT_TRUE(t::pumpUntil([&] { return t::samePicture(t::saveScreenshot(bar, "main-keyboard-page.png"), plain); },
+                                     std::chrono::seconds(5)))
                 << "no ring in the bar while the page has the keyboard";
         }
     }
@@ -478,6 +484,7 @@ TEST_F(MainWindow, TabWalksTheTopBarAndThePageAndRingsWhereTheKeyboardIs)
     // Enter on the head image opens the popup, as a click does; Escape
     // closes it again.
     user.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(t::pumpUntil([&] { return service->HasFocus(); }, std::chrono::seconds(5)));
     user.Char(WXK_TAB, wxMOD_SHIFT);
     ASSERT_TRUE(t::pumpUntil([&] { return head->HasFocus(); }, std::chrono::seconds(5)));
     user.Char(WXK_RETURN);

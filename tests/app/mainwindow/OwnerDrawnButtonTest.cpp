@@ -90,9 +90,9 @@ protected:
         return all.GetSubImage(wxRect(offset, button->GetSize()));
     }
 
-    // The window the X server gives the keyboard: without a window manager it
-    // follows the pointer. A click on the frame's empty corner also puts the
-    // keyboard out of use, so no mark shows before a key is pressed.
+    // Gives the frame the keyboard with a click on its empty corner (without a
+    // window manager the keyboard follows the pointer). The click also puts
+    // the keyboard out of use: no mark shows before a key is pressed.
     void takeKeyboard()
     {
         user_.MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
@@ -217,15 +217,23 @@ TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
         if (step >= painted.size())
             break;
         const std::string name = "owner-drawn-focus-" + std::to_string(step) + ".png";
-        const wxImage shot = t::saveScreenshot(frame_, name);
+        const auto ringOf = [&](wxWindow* button) {
+            const int look = button == round_ ? 2 : static_cast<myButton*>(button)->look();
+            return zemto::app::focusMarkRect(look, button->GetSize());
+        };
+        const auto placeOf = [&](wxWindow* button) { return button->GetScreenPosition() - frame_->GetScreenPosition(); };
+        // Taken again until the mark is painted, for a while.
+        wxImage shot;
+        t::pumpUntil([&] {
+            shot = t::saveScreenshot(frame_, name);
+            return shot.IsOk() && focus && markContrast(shot, placeOf(focus), ringOf(focus)) >= 3.0;
+        }, std::chrono::seconds(5));
         ASSERT_TRUE(shot.IsOk());
         for (wxWindow* button : painted) {
             SCOPED_TRACE(name + ": button " + std::to_string(button->GetId()));
-            const wxPoint at = button->GetScreenPosition() - frame_->GetScreenPosition();
+            const wxPoint at = placeOf(button);
             if (button == focus) {
-                const int look = button == round_ ? 2 : static_cast<myButton*>(button)->look();
-                const wxRect ring = zemto::app::focusMarkRect(look, button->GetSize());
-                EXPECT_GE(markContrast(shot, at, ring), 3.0);
+                EXPECT_GE(markContrast(shot, at, ringOf(button)), 3.0);
             } else {
                 EXPECT_TRUE(t::samePicture(shot.GetSubImage(wxRect(at, button->GetSize())), plain[button]))
                     << "no mark without the keyboard";
@@ -234,8 +242,7 @@ TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
     }
     EXPECT_EQ(visited, (std::vector<int>{1101, 1102, 1103, 1105, 1100, 1101}));
 
-    // Enter and Space on the focused button press it; the round button,
-    // which a click does not press, stays silent.
+    // Enter and Space on the focused button press it.
     ASSERT_TRUE(grey_->HasFocus());
     user_.Char(WXK_RETURN);
     user_.Char(WXK_SPACE);

@@ -336,11 +336,17 @@ TEST_F(BorderlessDialogs, TabRingsThePaintedButtonThatHoldsTheKeyboard)
             if (step.focused == sure) // past the close button
                 keys.Char(WXK_TAB);
             ASSERT_TRUE(t::pumpUntil([&] { return step.focused->HasFocus(); }, std::chrono::seconds(5)));
-            const wxImage shot = shotOf(step.focused, step.shot);
             // The ring, in the button's coordinates, and the same pixels three
-            // further out in the picture.
+            // further out in the picture, which is taken again until it shows
+            // something other than the fill there, for a while.
             const wxRect ring = zemto::app::focusMarkRect(step.focused->look(), step.focused->GetSize());
             const wxPoint o(3, 3);
+            wxImage shot;
+            t::pumpUntil([&] {
+                shot = shotOf(step.focused, step.shot);
+                return t::pixel(shot, o.x + ring.x + ring.width / 2, o.y + ring.y) !=
+                       t::pixel(shot, o.x + ring.x + 3, o.y + ring.y + 3);
+            }, std::chrono::seconds(5));
             const wxColour mark = t::pixel(shot, o.x + ring.x + ring.width / 2, o.y + ring.y);
             const wxColour fill = t::pixel(shot, o.x + ring.x + 3, o.y + ring.y + 3);
             const wxColour around = t::pixel(shot, 0, o.y + ring.height / 2);
