@@ -9,7 +9,8 @@ class wxPaintDC;
 // A self-painted button that strokes a green circle and draws an image and a
 // caption; like myButton it is a plain control because a native GTK button
 // gets no paint events. Its own label is the control's label; the caption it
-// paints is m_label.
+// paints is m_label. While it holds the keyboard (and the keyboard is in use)
+// it draws a focus mark along its edges, as myButton does.
 class AnyButton : public wxControl {
 public:
     AnyButton(wxWindow* parent, wxWindowID id, const wxString& label = wxEmptyString,
@@ -32,6 +33,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    // The mark comes and goes with the keyboard focus.
+    void OnFocus(wxFocusEvent& event);
 
     int m_gap = 5;
     bool m_pressed = false;

@@ -9,11 +9,9 @@
 
 class wxButton;
 class wxDialog;
-class wxFocusEvent;
 class wxKeyEvent;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
-class wxPaintEvent;
 class wxShowEvent;
 class wxSizer;
 class wxWindow;
@@ -37,8 +35,8 @@ inline constexpr int kBorderlessCloseId = 1002;
 // the keyboard option on, the frame also gives the first control the focus
 // when the dialog opens, lets Enter press the default button (or the painted
 // button that has the focus, which Space presses too) and Escape press the
-// Cancel button, or the close button where there is none, and outlines the
-// painted button that has the focus.
+// Cancel button, or the close button where there is none. The painted
+// buttons mark the focus themselves.
 class BorderlessFrame {
 public:
     // What differs between the dialogs that use the frame.
@@ -129,8 +127,6 @@ private:
     // the input method had the key, so Enter that ends a composition stays
     // with the input method.
     void OnControlChar(wxKeyEvent& event);
-    void OnControlFocus(wxFocusEvent& event);
-    void OnContentPaint(wxPaintEvent& event);
     // The content's controls that Tab stops at, in order.
     std::vector<wxWindow*> tabStops() const;
     // The first control that takes the keyboard focus gets it.

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <atomic>
+#include <vector>
 
 class MainWindowApp;
 class MainWindowFrame;
@@ -20,8 +21,9 @@ class wxMenu;
 class wxPanel;
 class wxSplitterEvent;
 class wxSplitterWindow;
-class wxGenericStaticBitmap;
 class CloudServer;
+class myFocusButton;
+class myHeadImage;
 
 // The current main window, or null: written only on the GUI thread (by the
 // login window and the return after a login elsewhere) and read by the
@@ -51,6 +53,10 @@ enum MainWindowControlId : int {
 // the personal-information popup; the settings button opens a menu with the
 // About box and "退出". The window owns its tray icon and, once per
 // construction, makes sure the mail-account table exists.
+//
+// Tab goes from the head image to the top bar's buttons and on into the
+// application page, whose own controls it walks before it comes back; the
+// control that holds the keyboard is ringed in white.
 //
 // A close request never destroys the window: it is hidden, and the tray icon
 // brings it back; where the desktop has no tray it is minimised instead, so
@@ -103,7 +109,12 @@ private:
     void initAddressMenu();
     void ConnectEvents();
     // A page button (1005, 1006) with its light bar below it in `column`.
-    wxButton* createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light);
+    myFocusButton* createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light);
+    // The keyboard's way through the window (see the class comment).
+    void setUpKeyboard();
+    // The top bar's controls that Tab stops at, left to right.
+    std::vector<wxWindow*> topBarStops() const;
+    void showPersonalInfo();
     void setButtonImage(wxButton* button, const wxBitmap& bitmap);
     void SetSelectLight(int id, bool on);
     void MyRefresh();
@@ -123,6 +134,11 @@ private:
     void OnAddressListDataViewItemClicked(MyAddressBookTreeCtrlItemClickEvent& event);
     void OnSelectChanged(wxDataViewEvent& event);
     void OnHeadimageLeftDown(wxMouseEvent& event);
+    // Enter and Space on the head image do what a click does.
+    void OnHeadimageChar(wxKeyEvent& event);
+    // Draws the head image's focus mark around it.
+    void OnPaint(wxPaintEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnMouseEnterButtons(wxMouseEvent& event);
     void OnMouseLeaveButtons(wxMouseEvent& event);
     void systemSetButtonDown(wxMouseEvent& event);
@@ -140,9 +156,9 @@ private:
     myTaskBarIcon* m_taskBarIcon = nullptr;
     int m_appCentreSashPosition = 220;
     int m_addressSashPosition = 250;
-    wxGenericStaticBitmap* m_headImage = nullptr;
-    wxButton* m_addressButton = nullptr;
-    wxButton* m_appCentreButton = nullptr;
+    myHeadImage* m_headImage = nullptr;
+    myFocusButton* m_addressButton = nullptr;
+    myFocusButton* m_appCentreButton = nullptr;
     wxPanel* m_addressLight = nullptr;
     wxPanel* m_appCentreLight = nullptr;
     wxColour m_highlightColour{249, 187, 18};
@@ -152,7 +168,7 @@ private:
     wxColour m_activeTextColour{255, 255, 255};
     bool m_addressPageShown = false;
     bool m_appCentrePageShown = false;
-    wxButton* m_settingsButton = nullptr;
+    myFocusButton* m_settingsButton = nullptr;
     wxBoxSizer* m_topBarSizer = nullptr;
     wxMenu* m_mainMenu = nullptr;
     wxSplitterWindow* m_splitter = nullptr;

@@ -25,6 +25,12 @@ wxPoint dialogPosition(const wxPoint& mainWindow, bool wideMode);
 // at `mainWindow` (screen coordinates): just below the head image.
 wxPoint personalPopupPosition(const wxPoint& mainWindow);
 
+// A script that gives the keyboard to the first (`first`) or the last
+// control of a web page that Tab stops at: links, form controls and elements
+// with a tab index of 0 or more that are enabled and laid out, in document
+// order. A page without one keeps the keyboard on the page itself.
+std::string pageFocusScript(bool first);
+
 // The tray icon's tooltip for the signed-in user id (UTF-8).
 std::string trayTooltip(const std::string& zemtoId);
 

@@ -5,9 +5,10 @@
 class wxStaticText;
 
 // The popup below the main window's head image: the user's name on the first
-// line, "Zemto账号: " and the user id on the second. It hides when the user
-// clicks elsewhere or presses Escape; the owner reuses the same object for
-// each click. It stays 160 x 50 whatever its texts.
+// line, "Zemto账号: " and the user id on the second. The toolkit hides it when
+// the user clicks elsewhere, the owner when the user presses Escape; the
+// owner reuses the same object for each click. It stays 160 x 50 whatever
+// its texts.
 class PersonalInfoDialog : public wxPopupTransientWindow {
 public:
     PersonalInfoDialog(wxWindow* parent, int style);
@@ -27,8 +28,6 @@ private:
     // Mouse events on the popup itself go no further.
     void OnMouseEvent(wxMouseEvent& event);
     void OnClose(wxCloseEvent& event);
-    // Escape hides the popup, as a click outside it does.
-    void OnCharHook(wxKeyEvent& event);
 
     wxStaticText* m_nameLine = nullptr;
     wxStaticText* m_captionLine = nullptr;

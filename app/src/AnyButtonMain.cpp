@@ -1,6 +1,7 @@
 #include "AnyButtonMain.h"
 
 #include "ButtonGeometry.h"
+#include "myButton.h"
 
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
@@ -16,6 +17,9 @@ AnyButton::AnyButton(wxWindow* parent, wxWindowID id, const wxString& label, con
     : wxControl(parent, id, pos, size, zemto::app::paintedButtonStyle(style), validator, name)
 {
     SetLabel(label);
+    Bind(wxEVT_SET_FOCUS, &AnyButton::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &AnyButton::OnFocus, this);
+    zemto::app::watchKeyboardUse();
 }
 
 AnyButton::~AnyButton() = default;
@@ -49,6 +53,20 @@ void AnyButton::OnPaint(wxPaintEvent&)
         dc.DrawText(m_label, zemto::app::roundButtonCaptionOrigin(m_image.IsOk(), imageWidth, height, text.y,
                                                                   m_textOffset, m_gap, m_textMargin));
     }
+    if (HasFocus() && zemto::app::keyboardInUse()) {
+        // Like the image look of myButton: no shape of its own, so the mark
+        // runs along the control's edges on its background.
+        zemto::app::drawFocusMark(dc,
+                                  zemto::app::focusMarkRect(static_cast<int>(ButtonLook::ImageText), GetClientSize()),
+                                  GetBackgroundColour(),
+                                  GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour());
+    }
+}
+
+void AnyButton::OnFocus(wxFocusEvent& event)
+{
+    Refresh();
+    event.Skip();
 }
 
 void AnyButton::OnLeftDown(wxMouseEvent& event)

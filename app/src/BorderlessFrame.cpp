@@ -1,6 +1,5 @@
 #include "BorderlessFrame.h"
 
-#include "ButtonGeometry.h"
 #include "MainWindowApp.h"
 #include "ResourceBitmap.h"
 #include "myButton.h"
@@ -8,7 +7,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
@@ -173,18 +171,13 @@ BorderlessFrame::~BorderlessFrame()
         button->Unbind(wxEVT_ENTER_WINDOW, &BorderlessFrame::OnMouseEnterButtons, this);
         button->Unbind(wxEVT_LEAVE_WINDOW, &BorderlessFrame::OnMouseLeaveButtons, this);
     }
-    for (wxWindow* control : m_keyed) {
+    for (wxWindow* control : m_keyed)
         control->Unbind(wxEVT_CHAR, &BorderlessFrame::OnControlChar, this);
-        control->Unbind(wxEVT_SET_FOCUS, &BorderlessFrame::OnControlFocus, this);
-        control->Unbind(wxEVT_KILL_FOCUS, &BorderlessFrame::OnControlFocus, this);
-    }
     for (wxWindow* label : m_grips) {
         label->Unbind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
         label->Unbind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
         label->Unbind(wxEVT_MOTION, &BorderlessFrame::OnMouseMove, this);
     }
-    if (m_keyboard)
-        m_content->Unbind(wxEVT_PAINT, &BorderlessFrame::OnContentPaint, this);
 }
 
 void BorderlessFrame::nest(wxSizer* contentSizer)
@@ -226,11 +219,8 @@ void BorderlessFrame::watchKeys()
         if (!entersDefault(control) && !dynamic_cast<myButton*>(control))
             continue;
         control->Bind(wxEVT_CHAR, &BorderlessFrame::OnControlChar, this);
-        control->Bind(wxEVT_SET_FOCUS, &BorderlessFrame::OnControlFocus, this);
-        control->Bind(wxEVT_KILL_FOCUS, &BorderlessFrame::OnControlFocus, this);
         m_keyed.push_back(control);
     }
-    m_content->Bind(wxEVT_PAINT, &BorderlessFrame::OnContentPaint, this);
 }
 
 bool BorderlessFrame::press(wxWindow* button)
@@ -275,31 +265,6 @@ void BorderlessFrame::OnControlChar(wxKeyEvent& event)
     if (control && !modified && enter && entersDefault(control) && press(m_defaultButton))
         return;
     event.Skip();
-}
-
-void BorderlessFrame::OnControlFocus(wxFocusEvent& event)
-{
-    // The painted buttons draw no focus of their own: the content draws a
-    // line around the one that has it.
-    if (dynamic_cast<myButton*>(event.GetEventObject()))
-        m_content->Refresh();
-    event.Skip();
-}
-
-void BorderlessFrame::OnContentPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(m_content);
-    auto* focused = dynamic_cast<myButton*>(wxWindow::FindFocus());
-    if (!focused || focused->GetParent() != m_content || !focused->IsShown())
-        return;
-    // Around the painted shape, two pixels out, in the buttons' dark text
-    // colour.
-    wxRect shape(focused->GetPosition(),
-                       wxSize(std::min(focused->GetSize().x, zemto::app::kRoundedWidth),
-                              std::min(focused->GetSize().y, zemto::app::kRoundedHeight)));
-    dc.SetPen(wxPen(wxColour(82, 82, 82), 1, wxPENSTYLE_DOT));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(shape.Inflate(2));
 }
 
 void BorderlessFrame::endDialog(wxDialog* dialog, int code)

@@ -51,6 +51,64 @@ wxPoint roundButtonCaptionOrigin(bool hasImage, int imageWidth, int height, int 
     return wxPoint(textOffset + textMargin, (height - textHeight) / 4);
 }
 
+double relativeLuminance(const wxColour& colour)
+{
+    const auto linear = [](unsigned char value) {
+        const double s = value / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+}
+
+double contrastRatio(const wxColour& a, const wxColour& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+wxColour focusMarkColour(const wxColour& fill, const wxColour& surroundings)
+{
+    const wxColour black(0, 0, 0);
+    const wxColour white(255, 255, 255);
+    const auto weaker = [&](const wxColour& mark) {
+        return std::min(contrastRatio(mark, fill), contrastRatio(mark, surroundings));
+    };
+    return weaker(black) >= weaker(white) ? black : white;
+}
+
+wxColour lookFill(int look, const wxColour& background)
+{
+    if (look == 0)
+        return kGreyFill;
+    if (look == 1)
+        return kOrangeFill;
+    return background;
+}
+
+wxRect focusMarkRect(int look, const wxSize& button)
+{
+    wxRect area;
+    if (look == 0 || look == 1)
+        area = wxRect(0, 0, kRoundedWidth, kRoundedHeight).Intersect(wxRect(button));
+    else if (look == 2)
+        area = wxRect(button);
+    else
+        return wxRect();
+    // A ring needs room for its two sides and a hole between them.
+    if (area.width < 2 + 2 * kFocusMarkWidth + 1 || area.height < 2 + 2 * kFocusMarkWidth + 1)
+        return wxRect();
+    return area.Deflate(1);
+}
+
+std::array<wxRect, 4> ringBars(const wxRect& outer, int width)
+{
+    return {wxRect(outer.x, outer.y, outer.width, width),
+            wxRect(outer.x, outer.GetBottom() + 1 - width, outer.width, width),
+            wxRect(outer.x, outer.y + width, width, outer.height - 2 * width),
+            wxRect(outer.GetRight() + 1 - width, outer.y + width, width, outer.height - 2 * width)};
+}
+
 std::vector<wxPoint> plottedCircle(const wxPoint& centre, double radius)
 {
     std::vector<wxPoint> points;

@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "AppLog.h"
+#include "ButtonGeometry.h"
 #include "HeadBitmap.h"
 #include "MainWindowApp.h"
 #include "MainWindowRules.h"
@@ -9,6 +10,9 @@
 #include "PersonalInfoDialog.h"
 #include "ResourceBitmap.h"
 #include "SystemSetDialog.h"
+#include "myButton.h"
+#include "myFocusButton.h"
+#include "myHeadImage.h"
 #include "myTaskBarIcon.h"
 
 #include "CloudServer.h"
@@ -19,7 +23,7 @@
 
 #include <wx/button.h>
 #include <wx/dataview.h>
-#include <wx/generic/statbmpg.h>
+#include <wx/dcclient.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -28,8 +32,11 @@
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/webview.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 std::atomic<MainWindowFrame*> mainFrame{nullptr};
 
@@ -83,7 +90,7 @@ MainWindowFrame::MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString
     SetSize(1160, 720);
 
     // A generic bitmap control: the native one gets no mouse clicks on GTK.
-    m_headImage = new wxGenericStaticBitmap(this, kHeadImageId, m_headBitmap, wxDefaultPosition, m_headSize, 0);
+    m_headImage = new myHeadImage(this, kHeadImageId, m_headBitmap, wxDefaultPosition, m_headSize, 0);
     m_headImage->Move(5, 5);
 
     auto pageColumn = [](wxButton* button, wxPanel* light) {
@@ -127,6 +134,7 @@ MainWindowFrame::MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString
     wxCommandEvent none;
     OnCloudServer(none);
     ConnectEvents();
+    setUpKeyboard();
     logInfo("MainWindowFrame() end...");
 }
 
@@ -168,15 +176,17 @@ void MainWindowFrame::LoadHeadImage()
     m_headBitmap = LoadHeadBitmap(g_zemtoId, m_headSize);
 }
 
-wxButton* MainWindowFrame::createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light)
+myFocusButton* MainWindowFrame::createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light)
 {
-    auto* button = new wxButton;
+    auto* button = new myFocusButton;
     button->SetBackgroundStyle(wxBG_STYLE_TRANSPARENT);
     button->Create(this, id, utf8(label), wxDefaultPosition, wxSize(m_buttonUnit.x * 2 + 10, m_buttonUnit.y),
                    wxBORDER_NONE);
     setButtonImage(button, idle);
     button->SetForegroundColour(m_idleTextColour);
     light = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(10, 4), wxTAB_TRAVERSAL | wxBORDER_NONE);
+    // A bar to look at, not a control: Tab passes it by.
+    light->SetCanFocus(false);
     return button;
 }
 
@@ -199,8 +209,8 @@ void MainWindowFrame::initAll()
     m_appCentreButton->SetBackgroundColour(m_buttonBackground);
 
     logInfo("before messageButton");
-    m_settingsButton = new wxButton(this, kSettingsButtonId, wxEmptyString, wxDefaultPosition, m_buttonUnit / 2,
-                                    wxBORDER_NONE);
+    m_settingsButton = new myFocusButton(this, kSettingsButtonId, wxEmptyString, wxDefaultPosition, m_buttonUnit / 2,
+                                         wxBORDER_NONE);
     m_settingsButton->SetBackgroundColour(m_baseColour);
     setButtonImage(m_settingsButton, m_settingsIdle);
 
@@ -227,6 +237,10 @@ void MainWindowFrame::initAll()
     m_cloudServer = new CloudServer(m_appCentrePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     appCentreSizer->Add(m_cloudServer, 1, wxEXPAND | wxALL, 0);
     m_appCentrePanel->SetSizer(appCentreSizer);
+    // The windows around the web view hold no controls of their own: Tab
+    // passes through them into the page rather than stopping on them.
+    m_appCentrePanel->SetCanFocus(false);
+    m_cloudServer->SetCanFocus(false);
 
     m_taskBarIcon = new myTaskBarIcon(wxTBI_CUSTOM_STATUSITEM);
     m_taskBarIcon->setActive(true);
@@ -298,6 +312,93 @@ void MainWindowFrame::ConnectEvents()
         button->Bind(wxEVT_LEFT_DOWN, &MainWindowFrame::systemSetButtonDown, this);
         button->Bind(wxEVT_LEFT_UP, &MainWindowFrame::systemSetButtonUp, this);
     }
+}
+
+void MainWindowFrame::setUpKeyboard()
+{
+    // The window walks the top bar itself (OnCharHook). The toolkit's own Tab
+    // order keeps the page alone: where Tab runs off an end of the page, the
+    // web view hands the keyboard to the next stop of that order and then
+    // passes the same Tab on, so with the page as its only stop the keyboard
+    // stays in the view until that Tab reaches OnCharHook. With a button as
+    // the next stop, one Tab would move the keyboard twice, and the view,
+    // left that way, would let the next key by its page unused.
+    for (wxWindow* button : std::initializer_list<wxWindow*>{m_addressButton, m_appCentreButton, m_settingsButton})
+        button->DisableFocusFromKeyboard();
+    // White on the red bar. The page buttons fill the bar's height, so their
+    // ring lies inside them; the small gear's lies around it.
+    const wxColour ring = zemto::app::focusMarkColour(m_baseColour, m_baseColour);
+    const int inside = -(1 + zemto::app::kFocusMarkWidth);
+    m_addressButton->setFocusRing(ring, inside);
+    m_appCentreButton->setFocusRing(ring, inside);
+    m_settingsButton->setFocusRing(ring, 1);
+    m_headImage->Bind(wxEVT_CHAR, &MainWindowFrame::OnHeadimageChar, this);
+    Bind(wxEVT_CHAR_HOOK, &MainWindowFrame::OnCharHook, this);
+    Bind(wxEVT_PAINT, &MainWindowFrame::OnPaint, this);
+}
+
+std::vector<wxWindow*> MainWindowFrame::topBarStops() const
+{
+    std::vector<wxWindow*> stops;
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_headImage, m_addressButton, m_appCentreButton,
+                                                             m_settingsButton})
+        if (control->IsShown() && control->IsEnabled())
+            stops.push_back(control);
+    return stops;
+}
+
+void MainWindowFrame::OnCharHook(wxKeyEvent& event)
+{
+    // The personal-information popup takes the keyboard when it opens and
+    // has nothing to do with it: Escape puts it away, as a click elsewhere
+    // does, and gives the keyboard back to the head image.
+    if (event.GetKeyCode() == WXK_ESCAPE && m_personalInfo->IsShown()) {
+        m_personalInfo->Dismiss();
+        m_headImage->SetFocus();
+        return;
+    }
+    if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    // The window the key went to holds the keyboard. The toolkit's own
+    // record of the focus can lag behind: it does not follow the keyboard
+    // into the web view, and a click on the bare window leaves the window
+    // itself recorded until another control takes the keyboard.
+    auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
+    const bool back = event.ShiftDown();
+    const std::vector<wxWindow*> stops = topBarStops();
+    const auto at = std::find(stops.begin(), stops.end(), from);
+    if (at == stops.end()) {
+        // The view passes on only a Tab its page has no use for: the
+        // keyboard leaves the page, for the top bar's first control going
+        // forward and its last going back.
+        if (from && m_appCentrePanel->IsDescendant(from))
+            (back ? stops.back() : stops.front())->SetFocus();
+        else
+            event.Skip();
+        return;
+    }
+    if (back ? at == stops.begin() : at + 1 == stops.end()) {
+        // Into the page, at its first control going forward and at its last
+        // going back; left to itself the view would go on from where the
+        // keyboard last left the page. The toolkit moves the keyboard into
+        // the view, the only stop of its own Tab order (setUpKeyboard).
+        m_cloudServer->webView()->RunScriptAsync(wxString::FromUTF8(zemto::app::pageFocusScript(!back)));
+        event.Skip();
+        return;
+    }
+    (*(back ? at - 1 : at + 1))->SetFocus();
+}
+
+void MainWindowFrame::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (!m_headImage->HasFocus() || !zemto::app::keyboardInUse())
+        return;
+    // One pixel clear of the round picture, on the red bar.
+    zemto::app::drawFocusMark(dc, m_headImage->GetRect().Inflate(1 + zemto::app::kFocusMarkWidth), m_baseColour,
+                              m_baseColour);
 }
 
 void MainWindowFrame::SetSelectLight(int id, bool on)
@@ -487,6 +588,19 @@ void MainWindowFrame::OnSize(wxSizeEvent& event)
 }
 
 void MainWindowFrame::OnHeadimageLeftDown(wxMouseEvent&)
+{
+    showPersonalInfo();
+}
+
+void MainWindowFrame::OnHeadimageChar(wxKeyEvent& event)
+{
+    if (zemto::app::pressesButton(event))
+        showPersonalInfo();
+    else
+        event.Skip();
+}
+
+void MainWindowFrame::showPersonalInfo()
 {
     const wxPoint at = GetScreenPosition();
     m_personalInfo->idLine()->SetLabel(utf8(g_zemtoId));

@@ -26,6 +26,20 @@ wxPoint personalPopupPosition(const wxPoint& mainWindow)
     return mainWindow + wxPoint(15, 45);
 }
 
+std::string pageFocusScript(bool first)
+{
+    return std::string("(function () {"
+                       " var stops = Array.prototype.filter.call(document.querySelectorAll("
+                       "'a[href], area[href], button, input, select, textarea, iframe, summary, [tabindex], "
+                       "[contenteditable]'),"
+                       " function (e) { return e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0; });"
+                       " var stop = stops[") +
+           (first ? "0" : "stops.length - 1") +
+           "];"
+           " if (stop) stop.focus();"
+           " })();";
+}
+
 std::string trayTooltip(const std::string& zemtoId)
 {
     return "Zemto云 - " + zemtoId;

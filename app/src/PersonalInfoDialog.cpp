@@ -8,7 +8,6 @@
 wxBEGIN_EVENT_TABLE(PersonalInfoDialog, wxPopupTransientWindow)
     EVT_CLOSE(PersonalInfoDialog::OnClose)
     EVT_MOUSE_EVENTS(PersonalInfoDialog::OnMouseEvent)
-    EVT_CHAR_HOOK(PersonalInfoDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 PersonalInfoDialog::PersonalInfoDialog(wxWindow* parent, int style)
@@ -70,15 +69,4 @@ void PersonalInfoDialog::OnClose(wxCloseEvent&)
 {
     zemto::app::logInfo("OnClose");
     Destroy();
-}
-
-void PersonalInfoDialog::OnCharHook(wxKeyEvent& event)
-{
-    // While the popup is up, the keyboard is in it (its panel has the focus):
-    // keys come here first and go on to the main window.
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
-        DismissAndNotify();
-        return;
-    }
-    event.Skip();
 }

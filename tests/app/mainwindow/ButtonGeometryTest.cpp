@@ -91,4 +91,99 @@ TEST(AppButtonGeometry, PlottedCircleIsClosedAndOnTheRadius)
     EXPECT_LE(largestStep, 1); // no gaps in the outline
 }
 
+TEST(AppButtonGeometry, ContrastRatioOfKnownPairs)
+{
+    using zemto::app::contrastRatio;
+    const wxColour black(0, 0, 0), white(255, 255, 255);
+    EXPECT_NEAR(contrastRatio(black, white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(white, black), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(wxColour(82, 82, 82), wxColour(82, 82, 82)), 1.0, 1e-9);
+    // Published figures: mid grey #777 on white is 4.48:1, the orange look's
+    // white caption reads at 2.94:1.
+    EXPECT_NEAR(contrastRatio(wxColour(0x77, 0x77, 0x77), white), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(zemto::app::kOrangeFill, white), 2.94, 0.01);
+}
+
+// The mark on every fill the client paints its buttons with, within every
+// background they stand on: at least 3:1 against both.
+TEST(AppButtonGeometry, FocusMarkStandsOutOnEveryLook)
+{
+    using namespace zemto::app;
+    const wxColour black(0, 0, 0), white(255, 255, 255);
+    const wxColour dialogContent(250, 251, 252), mailButton(242, 242, 242), dialogFrame(225, 225, 225),
+        topBar(220, 48, 60), lightBar(249, 187, 18), dark(51, 51, 51), pageGrey(0xf0, 0xf0, 0xf0);
+    struct Case {
+        int look;
+        wxColour background; // the button's own
+        wxColour surroundings;
+        wxColour mark;
+    };
+    const Case cases[] = {
+        {0, dialogContent, dialogContent, black},
+        {0, mailButton, dialogContent, black},
+        {0, dialogFrame, dialogFrame, black},
+        {1, dialogContent, dialogContent, black},
+        {1, mailButton, dialogContent, black},
+        {1, white, white, black},
+        {2, dialogContent, dialogContent, black},
+        {2, pageGrey, pageGrey, black},
+        {2, lightBar, topBar, black},
+        {2, topBar, topBar, white},
+        {2, dark, dark, white},
+        {2, kOrangeFill, dialogContent, black},
+    };
+    for (const Case& c : cases) {
+        const wxColour fill = lookFill(c.look, c.background);
+        const wxColour mark = focusMarkColour(fill, c.surroundings);
+        SCOPED_TRACE("look " + std::to_string(c.look) + " on " + std::to_string(c.background.Red()) + "," +
+                     std::to_string(c.background.Green()) + "," + std::to_string(c.background.Blue()));
+        EXPECT_EQ(mark, c.mark);
+        EXPECT_GE(contrastRatio(mark, fill), 3.0);
+        EXPECT_GE(contrastRatio(mark, c.surroundings), 3.0);
+    }
+    // The looks' own fills, whatever the background says.
+    EXPECT_EQ(lookFill(0, topBar), kGreyFill);
+    EXPECT_EQ(lookFill(1, topBar), kOrangeFill);
+    EXPECT_EQ(lookFill(2, topBar), topBar);
+}
+
+TEST(AppButtonGeometry, FocusMarkLiesOnePixelInsideTheShape)
+{
+    using zemto::app::focusMarkRect;
+    struct Case {
+        int look;
+        wxSize button;
+        wxRect ring;
+    };
+    const Case cases[] = {
+        {0, {70, 25}, {1, 1, 68, 23}},
+        {1, {70, 26}, {1, 1, 68, 23}},    // the shape stays 25 high
+        {1, {100, 40}, {1, 1, 68, 23}},   // and 70 wide
+        {0, {50, 20}, {1, 1, 48, 18}},    // clipped to a smaller button
+        {2, {100, 40}, {1, 1, 98, 38}},   // no shape: the whole button
+        {2, {7, 7}, {1, 1, 5, 5}},        // the smallest ring with a hole
+        {2, {6, 20}, {}},                 // too narrow for one
+        {3, {70, 25}, {}},                // a look that paints nothing
+        {-1, {70, 25}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(focusMarkRect(c.look, c.button), c.ring) << "look " << c.look << ", " << c.button.x << " x "
+                                                          << c.button.y;
+}
+
+TEST(AppButtonGeometry, RingBarsCoverTheEdgeOnceAndLeaveTheMiddle)
+{
+    const wxRect outer(1, 1, 68, 23);
+    std::vector<int> covered(70 * 25, 0);
+    for (const wxRect& bar : zemto::app::ringBars(outer, 2))
+        for (int y = bar.y; y <= bar.GetBottom(); ++y)
+            for (int x = bar.x; x <= bar.GetRight(); ++x)
+                ++covered[y * 70 + x];
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const bool inRing = outer.Contains(x, y) && !wxRect(outer).Deflate(2).Contains(x, y);
+            EXPECT_EQ(covered[y * 70 + x], inRing ? 1 : 0) << x << "," << y;
+        }
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 // The main window on a virtual display, with its tray icon, personal popup
-// and About box, and the road between it and the login window. A tray host
+// and About box, the keyboard's way through it, and the road between it and
+// the login window. A tray host
 // runs beside this program except in the cases named "NoTray". Screenshots
 // are saved under <build>/screenshots for review.
 #include "AboutDialog.h"
+#include "ButtonGeometry.h"
 #include "HeadBitmap.h"
 #include "Login.h"
 #include "MainWindowApp.h"
@@ -362,6 +364,136 @@ TEST_F(MainWindow, PointerFeedbackKeepsTheCurrentPageLit)
     EXPECT_TRUE(service->IsFrozen());
     t::sendMouse(service, wxEVT_LEFT_UP, wxPoint(5, 5));
     EXPECT_FALSE(service->IsFrozen());
+}
+
+// The weakest contrast between a pixel of `marked` that differs from `plain`
+// and the pixel it replaced, and how many differ; the two pictures show the
+// same part of the screen with and without a focus mark.
+std::pair<double, int> markAgainstPlain(const wxImage& marked, const wxImage& plain)
+{
+    double weakest = 21;
+    int changed = 0;
+    for (int y = 0; y < plain.GetHeight(); ++y)
+        for (int x = 0; x < plain.GetWidth(); ++x) {
+            const wxColour before = t::pixel(plain, x, y);
+            const wxColour after = t::pixel(marked, x, y);
+            if (before == after)
+                continue;
+            ++changed;
+            weakest = std::min(weakest, zemto::app::contrastRatio(before, after));
+        }
+    return {weakest, changed};
+}
+
+// Real key presses, as the X server delivers them: Tab goes from the head
+// image along the top bar into the page, through the page's controls and
+// back to the head image, Shift+Tab the other way; each control of the bar
+// is ringed while it holds the keyboard, in pixels that stand out from the
+// red bar, and only then. Enter presses what holds the keyboard.
+TEST_F(MainWindow, TabWalksTheTopBarAndThePageAndRingsWhereTheKeyboardIs)
+{
+    MainWindowFrame* frame = openMainWindow();
+    wxWebView* view = frame->cloudServer()->webView();
+    ASSERT_TRUE(t::pumpUntil([view] { return view->GetCurrentURL().Contains("application.html") && !view->IsBusy(); }));
+    // The test database installs no application, so the page gets two
+    // controls of its own.
+    ASSERT_TRUE(view->RunScript("document.body.insertAdjacentHTML('afterbegin',"
+                                " '<button>one</button><button>two</button>'); 'done'"));
+    auto* head = t::byId<wxWindow>(frame, kHeadImageId);
+    wxButton* service = button(frame, kAppCentreButtonId);
+    wxButton* settings = button(frame, kSettingsButtonId);
+    const auto pageControl = [view] {
+        wxString active;
+        view->RunScript("document.hasFocus() ? document.activeElement.textContent : ''", &active);
+        return active.utf8_string();
+    };
+    // The pointer on the bar's empty middle, where a click gives the window
+    // the keyboard (and puts no mark anywhere).
+    wxUIActionSimulator user;
+    user.MouseMove(frame->GetScreenPosition() + wxPoint(600, 20));
+    t::pump();
+    user.MouseClick();
+    ASSERT_TRUE(t::pumpUntil([frame] { return frame->IsActive(); }, std::chrono::seconds(5)));
+    const wxRect bar(frame->ClientToScreen(wxPoint(0, 0)), wxSize(frame->GetClientSize().x, 46));
+    const wxImage plain = t::saveScreenshot(bar, "main-keyboard-none.png");
+    ASSERT_TRUE(plain.IsOk());
+
+    // The window opened with the keyboard on the service button, unringed.
+    struct Step {
+        bool back;
+        wxWindow* control; // null: a control of the page
+        const char* page;
+    };
+    const Step steps[] = {
+        {false, settings, ""}, {false, nullptr, "one"}, {false, nullptr, "two"}, {false, head, ""},
+        {false, service, ""},  {false, settings, ""},   {false, nullptr, "one"}, {false, nullptr, "two"},
+        {false, head, ""},     {true, nullptr, "two"},  {true, nullptr, "one"},  {true, settings, ""},
+        {true, service, ""},   {true, head, ""},        {true, nullptr, "two"},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(++step));
+        user.Char(WXK_TAB, s.back ? wxMOD_SHIFT : wxMOD_NONE);
+        wxImage shot;
+        if (s.control) {
+            EXPECT_TRUE(t::pumpUntil([&] { return s.control->HasFocus(); }, std::chrono::seconds(5)))
+                << "the keyboard is on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
+            // A two-pixel ring around or just inside the control, once painted.
+            const wxSize size = s.control->GetSize();
+            const std::string name = "main-keyboard-" + std::to_string(s.control->GetId()) + ".png";
+            t::pumpUntil([&] {
+                shot = t::saveScreenshot(bar, name);
+                return markAgainstPlain(shot, plain).second >= 2 * (size.x + size.y);
+            }, std::chrono::seconds(5));
+            const auto [weakest, changed] = markAgainstPlain(shot, plain);
+            EXPECT_GE(changed, 2 * (size.x + size.y)) << "a ring shows";
+            EXPECT_GE(weakest, 3.0);
+        } else {
+            EXPECT_TRUE(t::pumpUntil([&] { return pageControl() == s.page; }, std::chrono::seconds(5)))
+                << "the page's control holding the keyboard: " << pageControl();
+            EXPECT_TRUE(t::pumpUntil([&] { return t::samePicture(t::saveScreenshot(bar, "main-keyboard-page.png"), plain); },
+                                     std::chrono::seconds(5)))
+                << "no ring in the bar while the page has the keyboard";
+        }
+    }
+
+    // Space and Enter press what holds the keyboard, as a click does: the
+    // service button builds the page again, the gear opens its menu (which
+    // Escape closes).
+    std::vector<int> pressed;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+        pressed.push_back(event.GetId());
+        if (event.GetId() == kSettingsButtonId)
+            frame->CallAfter([&] { user.Char(WXK_ESCAPE); }); // runs while the menu is up
+        event.Skip();
+    });
+    user.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(t::pumpUntil([&] { return pageControl() == "one"; }, std::chrono::seconds(5)));
+    user.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(t::pumpUntil([&] { return settings->HasFocus(); }, std::chrono::seconds(5)));
+    user.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(t::pumpUntil([&] { return service->HasFocus(); }, std::chrono::seconds(5)));
+    user.Char(WXK_SPACE);
+    EXPECT_TRUE(t::pumpUntil([&] { return pressed.size() == 1; }, std::chrono::seconds(5)));
+    user.Char(WXK_TAB);
+    ASSERT_TRUE(t::pumpUntil([&] { return settings->HasFocus(); }, std::chrono::seconds(5)));
+    user.Char(WXK_RETURN);
+    EXPECT_TRUE(t::pumpUntil([&] { return pressed.size() == 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(pressed, (std::vector<int>{kAppCentreButtonId, kSettingsButtonId}));
+    EXPECT_TRUE(t::pumpUntil([&] { return settings->HasFocus(); }, std::chrono::seconds(5))) << "back from the menu";
+
+    // Enter on the head image opens the popup, as a click does; Escape
+    // closes it again.
+    user.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(t::pumpUntil([&] { return service->HasFocus(); }, std::chrono::seconds(5)));
+    user.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(t::pumpUntil([&] { return head->HasFocus(); }, std::chrono::seconds(5)));
+    user.Char(WXK_RETURN);
+    EXPECT_TRUE(t::pumpUntil([frame] { return frame->personalInfo()->IsShownOnScreen(); }, std::chrono::seconds(5)));
+    user.Char(WXK_ESCAPE);
+    EXPECT_TRUE(t::pumpUntil([frame] { return !frame->personalInfo()->IsShown(); }, std::chrono::seconds(5)));
+    frame->personalInfo()->Dismiss();
+    EXPECT_TRUE(t::pumpUntil([&] { return head->HasFocus(); }, std::chrono::seconds(5))) << "the keyboard is back";
 }
 
 TEST_F(MainWindow, CloseHidesAndTheTrayBringsTheWindowBack)

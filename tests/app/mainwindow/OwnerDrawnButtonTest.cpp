@@ -1,7 +1,10 @@
 // The self-painted buttons on a virtual display: what each look puts on the
-// screen (read back from the X server), and that a click is an ordinary
-// button event. A screenshot is saved under <build>/screenshots.
+// screen (read back from the X server), that a click is an ordinary button
+// event, and what the keyboard does: Tab shows where it is with a mark that
+// stands out, Enter and Space press. Screenshots are saved under
+// <build>/screenshots.
 #include "AnyButtonMain.h"
+#include "ButtonGeometry.h"
 #include "myButton.h"
 
 #include "../support/AppTestSupport.h"
@@ -10,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
+
+#include <map>
 
 namespace {
 
@@ -54,6 +60,8 @@ protected:
         frame_->Show();
         t::pumpUntil([this] { return frame_->IsShownOnScreen(); });
         t::pump();
+        // Whatever ran before, the pictures are taken with the mouse in use.
+        takeKeyboard();
     }
 
     void TearDown() override
@@ -82,6 +90,19 @@ protected:
         return all.GetSubImage(wxRect(offset, button->GetSize()));
     }
 
+    // Gives the frame the keyboard with a click on its empty corner (without a
+    // window manager the keyboard follows the pointer). The click also puts
+    // the keyboard out of use: no mark shows before a key is pressed.
+    void takeKeyboard()
+    {
+        user_.MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+        t::pump();
+        user_.MouseClick();
+        t::pumpUntil([this] { return frame_->IsActive(); }, std::chrono::seconds(3));
+        t::pump();
+    }
+
+    wxUIActionSimulator user_;
     wxFrame* frame_ = nullptr;
     myButton* orange_ = nullptr;
     myButton* grey_ = nullptr;
@@ -151,6 +172,90 @@ TEST_F(OwnerDrawnButton, AClickIsAButtonEventAndPressingChangesNothingOnScreen)
     t::sendMouse(grey_, wxEVT_LEFT_UP, wxPoint(20, 10));
     EXPECT_EQ(clicks_, std::vector<int>{1100});
     EXPECT_FALSE(grey_->HasCapture());
+}
+
+// The weaker contrast of the mark's pixels against the fill inside the mark
+// and against the window around the control; 0 when the mark is not one
+// solid colour. `shot` is the frame's picture.
+double markContrast(const wxImage& shot, const wxPoint& at, const wxRect& ring)
+{
+    const wxPoint marks[] = {{ring.x + ring.width * 3 / 4, ring.y},
+                             {ring.x + ring.width * 3 / 4, ring.GetBottom()},
+                             {ring.x, ring.y + ring.height * 3 / 4},
+                             {ring.GetRight(), ring.y + ring.height * 3 / 4}};
+    const wxColour mark = t::pixel(shot, at.x + marks[0].x, at.y + marks[0].y);
+    for (const wxPoint& point : marks)
+        if (t::pixel(shot, at.x + point.x, at.y + point.y) != mark)
+            return 0;
+    const wxColour fill = t::pixel(shot, at.x + ring.x + 3, at.y + ring.y + 3);
+    const wxColour around = t::pixel(shot, at.x - 2, at.y + ring.y + ring.height / 2);
+    return std::min(zemto::app::contrastRatio(mark, fill), zemto::app::contrastRatio(mark, around));
+}
+
+TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
+{
+    const std::vector<wxWindow*> painted = {orange_, grey_, large_, picture_, round_};
+    std::map<wxWindow*, wxImage> plain;
+    for (wxWindow* button : painted)
+        plain[button] = shotOf(button);
+    ASSERT_TRUE(plain[orange_].IsOk());
+    // The keyboard on a button, as a window gives it when it opens: no mark
+    // before a key is pressed.
+    orange_->SetFocus();
+    ASSERT_TRUE(t::pumpUntil([this] { return orange_->HasFocus(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(t::samePicture(shotOf(orange_), plain[orange_]));
+
+    // Tab goes round the buttons that paint something; the one that paints
+    // nothing is passed by.
+    std::vector<int> visited;
+    for (size_t step = 0; step < painted.size() + 1; ++step) {
+        user_.Char(WXK_TAB);
+        wxWindow* expected = painted[(step + 1) % painted.size()];
+        t::pumpUntil([&] { return wxWindow::FindFocus() == expected; }, std::chrono::seconds(3));
+        wxWindow* focus = wxWindow::FindFocus();
+        visited.push_back(focus ? focus->GetId() : -1);
+        if (step >= painted.size())
+            break;
+        const std::string name = "owner-drawn-focus-" + std::to_string(step) + ".png";
+        const auto ringOf = [&](wxWindow* button) {
+            const int look = button == round_ ? 2 : static_cast<myButton*>(button)->look();
+            return zemto::app::focusMarkRect(look, button->GetSize());
+        };
+        const auto placeOf = [&](wxWindow* button) { return button->GetScreenPosition() - frame_->GetScreenPosition(); };
+        // Taken again until the mark is painted, for a while.
+        wxImage shot;
+        t::pumpUntil([&] {
+            shot = t::saveScreenshot(frame_, name);
+            return shot.IsOk() && focus && markContrast(shot, placeOf(focus), ringOf(focus)) >= 3.0;
+        }, std::chrono::seconds(5));
+        ASSERT_TRUE(shot.IsOk());
+        for (wxWindow* button : painted) {
+            SCOPED_TRACE(name + ": button " + std::to_string(button->GetId()));
+            const wxPoint at = placeOf(button);
+            if (button == focus) {
+                EXPECT_GE(markContrast(shot, at, ringOf(button)), 3.0);
+            } else {
+                EXPECT_TRUE(t::samePicture(shot.GetSubImage(wxRect(at, button->GetSize())), plain[button]))
+                    << "no mark without the keyboard";
+            }
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<int>{1101, 1102, 1103, 1105, 1100, 1101}));
+
+    // Enter and Space on the focused button press it.
+    ASSERT_TRUE(grey_->HasFocus());
+    user_.Char(WXK_RETURN);
+    user_.Char(WXK_SPACE);
+    t::pumpUntil([this] { return clicks_.size() >= 2; }, std::chrono::seconds(3));
+    EXPECT_EQ(clicks_, (std::vector<int>{1101, 1101}));
+
+    // A click puts the keyboard out of use: the mark goes, the focus stays.
+    user_.MouseMove(grey_->GetScreenPosition() + wxPoint(35, 12));
+    user_.MouseClick();
+    t::pumpUntil([this] { return clicks_.size() >= 3; }, std::chrono::seconds(3));
+    EXPECT_TRUE(grey_->HasFocus());
+    const wxImage clicked = shotOf(grey_);
+    EXPECT_TRUE(t::samePicture(clicked, plain[grey_]));
 }
 
 } // namespace

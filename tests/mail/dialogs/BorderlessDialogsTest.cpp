@@ -4,6 +4,7 @@
 // pointer, Escape, and the mouse capture. Every modal ending ends the loop
 // once and leaves the dialog to its opener, who deletes it; a dialog shown
 // without a loop destroys itself. Screenshots: mail-<dialog>.png.
+#include "ButtonGeometry.h"
 #include "ChangeMapMain.h"
 #include "DeleteContactMain.h"
 #include "DeleteGroupMain.h"
@@ -292,6 +293,75 @@ TEST_F(BorderlessDialogs, UsableFromTheKeyboard)
             delete dialog;
         }
     }
+}
+
+// The painted buttons of a dialog, one of each look (the hint dialog's
+// orange confirm and grey cancel button), under real key presses: a button
+// shows a ring that stands out at 3:1 or more from its fill and from the
+// dialog around it while Tab has put the keyboard on it, and nothing before
+// the first key or after the keyboard moved on.
+TEST_F(BorderlessDialogs, TabRingsThePaintedButtonThatHoldsTheKeyboard)
+{
+    wxUIActionSimulator keys;
+    auto* hint = new HintDialog(owner_, kDialogId, "title", wxPoint(100, 100), wxSize(482, 217));
+    t::runModal(hint, [&](wxDialog* d) {
+        // A click on the dialog's bare content: the mouse in use, no key yet.
+        keys.MouseMove(d->GetScreenPosition() + wxPoint(8, d->GetSize().y - 8));
+        t::pump();
+        keys.MouseClick();
+        t::pump();
+        auto* sure = t::byId<myButton>(d, 1800);
+        auto* cancel = t::byId<myButton>(d, 1801);
+        ASSERT_TRUE(sure && cancel);
+        sure->SetFocus();
+        ASSERT_TRUE(t::pumpUntil([&] { return sure->HasFocus(); }, std::chrono::seconds(5)));
+        const auto shotOf = [&](myButton* button, const std::string& name) {
+            const wxImage all = t::saveScreenshot(d, name);
+            return all.GetSubImage(wxRect(button->GetScreenPosition() - d->GetScreenPosition() - wxPoint(3, 3),
+                                          button->GetSize() + wxSize(6, 6)));
+        };
+        // The keyboard on the confirm button, as the dialog opened: unmarked.
+        const wxImage plainSure = shotOf(sure, "mail-hint-keys-open.png");
+        const wxImage plainCancel = shotOf(cancel, "mail-hint-keys-open.png");
+        struct Step {
+            myButton* focused;
+            myButton* other;
+            const wxImage& otherPlain;
+            const char* shot;
+        } const steps[] = {{cancel, sure, plainSure, "mail-hint-keys-cancel.png"},
+                           {sure, cancel, plainCancel, "mail-hint-keys-sure.png"}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.shot);
+            keys.Char(WXK_TAB);
+            if (step.focused == sure) // past the close button
+                keys.Char(WXK_TAB);
+            ASSERT_TRUE(t::pumpUntil([&] { return step.focused->HasFocus(); }, std::chrono::seconds(5)));
+            // The ring, in the button's coordinates, and the same pixels three
+            // further out in the picture, which is taken again until it shows
+            // something other than the fill there, for a while.
+            const wxRect ring = zemto::app::focusMarkRect(step.focused->look(), step.focused->GetSize());
+            const wxPoint o(3, 3);
+            wxImage shot;
+            t::pumpUntil([&] {
+                shot = shotOf(step.focused, step.shot);
+                return t::pixel(shot, o.x + ring.x + ring.width / 2, o.y + ring.y) !=
+                       t::pixel(shot, o.x + ring.x + 3, o.y + ring.y + 3);
+            }, std::chrono::seconds(5));
+            const wxColour mark = t::pixel(shot, o.x + ring.x + ring.width / 2, o.y + ring.y);
+            const wxColour fill = t::pixel(shot, o.x + ring.x + 3, o.y + ring.y + 3);
+            const wxColour around = t::pixel(shot, 0, o.y + ring.height / 2);
+            for (const wxPoint& bar : {wxPoint(ring.x + ring.width * 3 / 4, ring.GetBottom()),
+                                       wxPoint(ring.x, ring.y + ring.height / 2),
+                                       wxPoint(ring.GetRight() - 1, ring.y + ring.height / 2)})
+                EXPECT_EQ(t::pixel(shot, o.x + bar.x, o.y + bar.y), mark) << "one solid ring";
+            EXPECT_GE(zemto::app::contrastRatio(mark, fill), 3.0);
+            EXPECT_GE(zemto::app::contrastRatio(mark, around), 3.0);
+            EXPECT_TRUE(t::samePicture(shotOf(step.other, "mail-hint-keys-scratch.png"), step.otherPlain))
+                << "no ring on the button without the keyboard";
+        }
+        keys.Char(WXK_ESCAPE);
+    });
+    delete hint;
 }
 
 TEST_F(BorderlessDialogs, WithoutALoopTheirOwnButtonsDestroyThem)
