@@ -15,7 +15,7 @@ void keepFreedHeap()
     // 64-bit systems, the value its own adjustment stops at (a thread's arena
     // is a 64 MiB heap). Blocks of that size or more are still mapped on
     // their own and handed back when freed.
-    constexpr int kKept = 32 * 1024 * 1024;
+    constexpr int kMmapThreshold = 32 * 1024 * 1024;
     // Both thresholds are set, the mmap threshold first. By default glibc
     // maps every block of 128 KiB or more on its own and unmaps it at free,
     // and moves both thresholds with the sizes freed, which made a query's
@@ -25,8 +25,14 @@ void keepFreedHeap()
     // unmapped again at each call. Where the mmap threshold is refused (older
     // glibc refuses values above its limit, 512 KiB on 32-bit systems),
     // neither is set, and glibc's adjustment stays.
-    if (mallopt(M_MMAP_THRESHOLD, kKept) == 1)
-        mallopt(M_TRIM_THRESHOLD, kKept);
+    //
+    // The trim threshold is twice the mmap threshold, the proportion glibc's
+    // own adjustment keeps. Equal to it, a few freed blocks just below it (a
+    // heartbeat reply of 100,000 rows in its doubling buffers) took the
+    // heap's top over the threshold, and the top was handed back and faulted
+    // in again at every pass.
+    if (mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1)
+        mallopt(M_TRIM_THRESHOLD, 2 * kMmapThreshold);
 #endif
 }
 

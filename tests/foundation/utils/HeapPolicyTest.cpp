@@ -23,24 +23,32 @@ constexpr bool kOwnAllocator = false;
 constexpr bool kOwnAllocator = false;
 #endif
 
-// 8 MiB in small blocks, as a connection's page cache is made, freed again:
-// the memory stays with the process, ready for the next query, instead of
-// being handed back and faulted in anew.
+// Freed memory at the top of the heap stays with the process, ready for the
+// next use, instead of being handed back and faulted in anew: 8 MiB in small
+// blocks, as a connection's page cache is made, and 36 MiB in three blocks
+// below the size that is mapped on its own, as a large reply's buffers are.
 TEST(HeapPolicy, FreedMemoryAtTheTopOfTheHeapIsKept)
 {
 #if defined(__GLIBC__)
     if (kOwnAllocator)
         GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
     mivat::utils::keepFreedHeap();
-    std::vector<void*> blocks;
-    blocks.reserve(2048);
-    for (int i = 0; i < 2048; ++i)
-        blocks.push_back(std::malloc(4096));
-    const size_t grown = mallinfo2().arena;
-    for (void* block : blocks)
-        std::free(block);
-    // Handed back, the heap would shrink by about the 8 MiB just freed.
-    EXPECT_GE(mallinfo2().arena + 1024 * 1024, grown);
+    struct Blocks {
+        size_t count;
+        size_t size;
+    };
+    for (const Blocks& made : {Blocks{2048, 4096}, Blocks{3, size_t{12} * 1024 * 1024}}) {
+        SCOPED_TRACE(made.size);
+        std::vector<void*> blocks;
+        blocks.reserve(made.count);
+        for (size_t i = 0; i < made.count; ++i)
+            blocks.push_back(std::malloc(made.size));
+        const size_t grown = mallinfo2().arena;
+        for (void* block : blocks)
+            std::free(block);
+        // Handed back, the heap would shrink by about the memory just freed.
+        EXPECT_GE(mallinfo2().arena + 1024 * 1024, grown);
+    }
 #else
     GTEST_SKIP() << "only glibc's allocator is set";
 #endif
