@@ -12,7 +12,6 @@
 #include "database/DataBase.h"
 #include "database/DeptDrillDown.h"
 #include "database/Transaction.h"
-#include "utils/HeapPolicy.h"
 
 #include "MedianReporter.h"
 #include "ScratchDatabases.h"
@@ -294,9 +293,6 @@ BENCHMARK(BM_DrillDownDeepestUnindexed)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The client's own allocator setting: without it each query's freed
-    // connection memory goes back to the system and is faulted in again.
-    mivat::utils::keepFreedHeap();
     RatioReporter reporter;
     return runBenchmarks(argc, argv, reporter);
 }

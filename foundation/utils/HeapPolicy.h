@@ -2,8 +2,9 @@
 
 namespace mivat::utils {
 
-// Lets the allocator keep up to 32 MiB of freed memory at the top of the
-// heap instead of handing it back to the system at every free.
+// Lets the allocator keep freed memory for the next use instead of handing
+// it back to the system at every free: up to 64 MiB at the top of the heap,
+// and blocks below 32 MiB taken from the heap rather than mapped on their own.
 // The local database queries open a connection for each call and free its
 // page cache and schema (some hundred KiB) when it closes. Handed back each
 // time, those pages were faulted in again on the next call: on a virtual
