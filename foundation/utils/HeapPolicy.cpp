@@ -27,10 +27,10 @@ void keepFreedHeap()
     // neither is set, and glibc's adjustment stays.
     //
     // The trim threshold is twice the mmap threshold, the proportion glibc's
-    // own adjustment keeps. Equal to it, a few freed blocks just below it (a
-    // heartbeat reply of 100,000 rows in its doubling buffers) took the
-    // heap's top over the threshold, and the top was handed back and faulted
-    // in again at every pass.
+    // own adjustment keeps. Equal to it, a few freed blocks just below it
+    // (the buffers of a large heartbeat reply) took the heap's top over the
+    // threshold, and the top was handed back and faulted in again at every
+    // pass.
     if (mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1)
         mallopt(M_TRIM_THRESHOLD, 2 * kMmapThreshold);
 #endif
