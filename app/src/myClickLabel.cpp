@@ -1,5 +1,7 @@
 #include "myClickLabel.h"
 
+#include "myButton.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/stattext.h>
 
@@ -96,10 +98,7 @@ void myClickLabel::OnPaint(wxPaintEvent&)
 
 void myClickLabel::OnChar(wxKeyEvent& event)
 {
-    const int key = event.GetKeyCode();
-    const bool activates =
-        key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE || key == WXK_NUMPAD_SPACE;
-    if (!activates || event.HasAnyModifiers()) {
+    if (!zemto::app::pressesButton(event)) {
         event.Skip();
         return;
     }
