@@ -30,6 +30,8 @@ template <class Row>
 int RowMode<Table>::apply(zemto::DB::CDataBase& db, const Row& row, const std::string& table,
                           const std::string& versionKey, bool noBump)
 {
+    // The one check of the table's name for the row: it is this model's
+    // table, so the row is written through its layout.
     if (table != layout().table) {
         std::cout << "\nERROR a " << layout().table << " row cannot be applied to \"" << table
                   << "\"" << std::flush;
@@ -54,12 +56,14 @@ int RowMode<Table>::apply(zemto::DB::CDataBase& db, const Row& row, const std::s
                 __DeleteCompanyDataByEmployeeId(db, id(), self);
         }
         const int result =
-            updateData(db, table, versionKey, updateStatement(), insertStatement(), *this, noBump);
+            applyServerRow(db, layout(), versionKey, updateStatement(), insertStatement(), id(),
+                           is_deleted() != 0, data_version(), updateValues(), insertValues(), noBump);
         __ClearConversation(db, rowUserId, is_deleted(), true);
         return result;
     } else {
         const int result =
-            updateData(db, table, versionKey, updateStatement(), insertStatement(), *this, noBump);
+            applyServerRow(db, layout(), versionKey, updateStatement(), insertStatement(), id(),
+                           is_deleted() != 0, data_version(), updateValues(), insertValues(), noBump);
         if constexpr (Table == MirrorTable::Applications) {
             if (result == 0)
                 __CallInterfaceOtherPlantform(3);

@@ -146,10 +146,10 @@ int64_t ServerRow::data_version() const
     return asInteger(values_.back());
 }
 
-int64_t ServerRow::integer(const std::string& column) const
+int64_t ServerRow::integer(std::string_view column) const
 {
-    for (size_t c = 0; c < layout_.columns.size(); ++c) {
-        if (column == layout_.columns[c].column)
+    for (size_t c = 0; c < names_.size(); ++c) {
+        if (column == names_[c])
             return asInteger(values_[c]);
     }
     return 0;

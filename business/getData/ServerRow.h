@@ -34,7 +34,7 @@ public:
     int is_deleted() const { return isDeleted_; }
     int64_t data_version() const;
     // An integer member by column name; 0 for an unknown name.
-    int64_t integer(const std::string& column) const;
+    int64_t integer(std::string_view column) const;
 
     // The table's statements (built once per table, see RowStatements):
     // "UPDATE <table> SET <every column but id> = ?2, ... WHERE id = ?1"

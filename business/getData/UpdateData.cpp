@@ -1,7 +1,5 @@
 #include "getData/UpdateData.h"
 
-#include "getData/RowLayout.h"
-
 #include <sqlite3.h>
 
 #include <iostream>
@@ -21,8 +19,17 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
                   << std::flush;
         return -1;
     }
+    return applyServerRow(db, *layout, versionKey, updateSql, insertSql, id, deleted, dataVersion,
+                          updateValues, insertValues, noBump);
+}
+
+int applyServerRow(zemto::DB::CDataBase& db, const TableLayout& layout, const std::string& versionKey,
+                   const std::string& updateSql, const std::string& insertSql, int64_t id,
+                   bool deleted, int64_t dataVersion, const zemto::DB::SqlParams& updateValues,
+                   const zemto::DB::SqlParams& insertValues, bool noBump)
+{
     if (deleted) {
-        if (db.execSql(layout->statements.deleteById.c_str(), {id}) != 0)
+        if (db.execSql(layout.statements.deleteById.c_str(), {id}) != 0)
             return -1;
     } else {
         // A keyed table has at most one row per id, so inserting with an
@@ -31,11 +38,11 @@ int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std
         // could not even be prepared (a file whose table lacks the key):
         // such a row takes the counting way, which decides as before.
         int rc = SQLITE_ERROR;
-        if (!layout->statements.upsert.empty())
-            rc = db.execSql(layout->statements.upsert.c_str(), insertValues);
+        if (!layout.statements.upsert.empty())
+            rc = db.execSql(layout.statements.upsert.c_str(), insertValues);
         if (rc == SQLITE_ERROR) {
             zemto::DB::RowList rows;
-            if (db.execSql(layout->statements.countById.c_str(), rows, {id}) != 0)
+            if (db.execSql(layout.statements.countById.c_str(), rows, {id}) != 0)
                 return -1;
             const bool exists = !rows.empty() && (*rows.front())["count"] == "1";
             rc = exists ? db.execSql(updateSql.c_str(), updateValues)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DataBase.h"
+#include "getData/RowLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,14 @@ namespace zemto::business {
 // takes g_dbLock on its own; the caller brackets a batch in a transaction.
 // 0, or -1 when a statement fails or the table is not a mirrored table.
 int applyServerRow(zemto::DB::CDataBase& db, const std::string& table, const std::string& versionKey,
+                   const std::string& updateSql, const std::string& insertSql, int64_t id,
+                   bool deleted, int64_t dataVersion, const zemto::DB::SqlParams& updateValues,
+                   const zemto::DB::SqlParams& insertValues, bool noBump);
+
+// The same for rows of the table of `layout`, whose name the caller has
+// already checked: a row model applies every row of a table, and finding the
+// layout by name again for each of them costs a scan of every layout.
+int applyServerRow(zemto::DB::CDataBase& db, const TableLayout& layout, const std::string& versionKey,
                    const std::string& updateSql, const std::string& insertSql, int64_t id,
                    bool deleted, int64_t dataVersion, const zemto::DB::SqlParams& updateValues,
                    const zemto::DB::SqlParams& insertValues, bool noBump);
