@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/SanitizerBuild.h"
 #include "LoopbackServer.h"
 
 using mivat::net::Client;
@@ -483,26 +484,12 @@ long residentKiB()
     return kib;
 }
 
-// AddressSanitizer keeps a shadow byte for every eight bytes of a block and
-// writes all of them when the block is freed into its quarantine: for the
-// room reserved for the largest packet that is 32 MiB of the process's own
-// memory, whatever the receive does. The sanitizers' allocators are not the
-// one whose commitment the test below measures.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizerAllocator = true;
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
-
 TEST(NetClient, AnAnnouncedLengthCostsMemoryOnlyAsTheBodyArrives)
 {
-    if (kSanitizerAllocator)
+    // AddressSanitizer keeps a shadow byte for every eight bytes of a block
+    // and writes all of them when the block is freed into its quarantine:
+    // for the room reserved here that is 32 MiB, whatever the receive does.
+    if (zemto::test::kSanitizerAllocator)
         GTEST_SKIP() << "the sanitizer's allocator commits shadow memory for the whole reserved block";
     // The largest length the client accepts, and then a few bytes only:
     // while the receive waits for the rest, the process holds about what

@@ -1,5 +1,7 @@
 #include "utils/HeapPolicy.h"
 
+#include "../../support/SanitizerBuild.h"
+
 #include <gtest/gtest.h>
 
 // <cstdlib> first: it is what defines __GLIBC__.
@@ -11,17 +13,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kOwnAllocator = true;
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-#else
-constexpr bool kOwnAllocator = false;
-#endif
+using zemto::test::kSanitizerAllocator;
 
 // Freed memory at the top of the heap stays with the process, ready for the
 // next use, instead of being handed back and faulted in anew: 8 MiB in small
@@ -30,7 +22,7 @@ constexpr bool kOwnAllocator = false;
 TEST(HeapPolicy, FreedMemoryAtTheTopOfTheHeapIsKept)
 {
 #if defined(__GLIBC__)
-    if (kOwnAllocator)
+    if (kSanitizerAllocator)
         GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
     mivat::utils::keepFreedHeap();
     struct Blocks {
@@ -64,7 +56,7 @@ TEST(HeapPolicy, FreedMemoryAtTheTopOfTheHeapIsKept)
 TEST(HeapPolicy, FreedLargeBlockIsReusedWithoutANewMapping)
 {
 #if defined(__GLIBC__)
-    if (kOwnAllocator)
+    if (kSanitizerAllocator)
         GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
     mivat::utils::keepFreedHeap();
     // Written through a volatile pointer, so that the compiler cannot drop a
