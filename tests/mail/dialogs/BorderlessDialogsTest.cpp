@@ -126,30 +126,14 @@ std::vector<DialogCase> dialogCases()
     };
 }
 
-class BorderlessDialogs : public ::testing::Test {
+class BorderlessDialogs : public t::OwnerFrameSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        owner_ = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(200, 100));
-        owner_->Show();
-        t::pumpUntil([] { return owner_->IsShownOnScreen(); });
-    }
-    static void TearDownTestSuite()
-    {
-        owner_->Destroy();
-        t::pumpUntil([] { return wxTopLevelWindows.empty(); });
-    }
-
     static wxBitmap closePicture(wxDialog* dialog, int closeId)
     {
         auto* button = t::byId<wxButton>(dialog, closeId);
         return button ? button->GetBitmap() : wxBitmap();
     }
-
-    static wxFrame* owner_;
 };
-
-wxFrame* BorderlessDialogs::owner_ = nullptr;
 
 TEST_F(BorderlessDialogs, FrameSizesAndTheCloseButtonsPicture)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -143,5 +144,24 @@ inline wxImage pictureFile(const std::string& relative)
     wxLogNull quiet;
     return wxImage(wxString::FromUTF8(std::string(ZEMTO_BUNDLE_DIR) + "/Contents/Resources/" + relative));
 }
+
+// A suite whose dialogs share one owner frame, shown before the first test
+// and destroyed after the last, with every window the suite left open.
+class OwnerFrameSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        owner_ = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(200, 100));
+        owner_->Show();
+        pumpUntil([] { return owner_->IsShownOnScreen(); });
+    }
+    static void TearDownTestSuite()
+    {
+        owner_->Destroy();
+        pumpUntil([] { return wxTopLevelWindows.empty(); });
+    }
+
+    static inline wxFrame* owner_ = nullptr;
+};
 
 } // namespace zemto::test

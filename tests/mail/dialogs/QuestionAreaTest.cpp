@@ -171,20 +171,8 @@ std::string lastLineShown(wxDialog* dialog, wxStaticText* label, const std::stri
     return problem;
 }
 
-class LongQuestions : public ::testing::Test {
+class LongQuestions : public t::OwnerFrameSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        owner_ = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(200, 100));
-        owner_->Show();
-        t::pumpUntil([] { return owner_->IsShownOnScreen(); });
-    }
-    static void TearDownTestSuite()
-    {
-        owner_->Destroy();
-        t::pumpUntil([] { return wxTopLevelWindows.empty(); });
-    }
-
     // Shows `dialog` and waits until it is on the screen where it stays:
     // a window manager may report an interim place while it maps it.
     static bool showSettled(wxDialog* dialog, const BorderlessFrame& frame)
@@ -202,11 +190,7 @@ protected:
         const int index = wxDisplay::GetFromWindow(dialog);
         return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
     }
-
-    static wxFrame* owner_;
 };
-
-wxFrame* LongQuestions::owner_ = nullptr;
 
 TEST_F(LongQuestions, AreShownWholeAboveTheButtons)
 {
