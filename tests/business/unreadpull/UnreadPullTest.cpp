@@ -309,9 +309,16 @@ TEST_F(UnreadPull, RefusalsCountOnlyWithinOneSession)
         ++b::g_userState.loginCount;
     }
     b::g_isLogin = true;
+    // The new session counts from its own first refusal: its third skips
+    // the group.
+    for (int refused = 1; refused < 3; ++refused) {
+        server().queuePullBatch(batch);
+        ASSERT_EQ(pull(), 0);
+        EXPECT_EQ(messageIds(), "5") << "refusal " << refused << " of the new session";
+    }
     server().queuePullBatch(batch);
     ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(messageIds(), "5");
+    EXPECT_EQ(messageIds(), "5;31");
 }
 
 TEST_F(UnreadPull, ABusyDatabaseStoresNothingAndTheNextPullAsksFromTheSameId)
