@@ -190,18 +190,19 @@ TEST_F(AppQrImage, AFailedWriteKeepsTheOldPicture)
     const std::string path = folder_ / "scancode.jpg";
     saveScancodeImage("first code", path);
     ASSERT_GT(std::filesystem::file_size(path), 2048u);
-    {
-        struct rlimit previous {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-        // A write past the limit fails with EFBIG instead of ending the process.
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = previous;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 1024;
+    // A write past the limit fails with EFBIG instead of ending the process.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    if (limited) {
         saveScancodeImage("second code", path);
         ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
     }
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(limited);
     EXPECT_EQ(decoded(path), "first code");
     EXPECT_EQ(entriesIn(folder_.path()), 1u);
 }
