@@ -1,6 +1,7 @@
 #include "QRCodeGenerator.h"
 
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <cmath>
 #include <cstdio>
@@ -75,17 +76,24 @@ void saveScancodeImage(const std::string& text, const std::string& path)
 
     std::string temporary = path + ".XXXXXX";
     // Closed on exec like every descriptor of the client: the web view may
-    // start a process at any moment.
+    // start a process at any moment, also while the picture is written. So
+    // the picture goes through this descriptor: opening the name again
+    // would give one that is not closed on exec.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return;
-    ::close(fd);
 
     bool saved = false;
     {
         // A failed write is not reported to the user; keep wx from showing it.
         wxLogNull quiet;
-        saved = image.SaveFile(wxString::FromUTF8(temporary), wxBITMAP_TYPE_JPEG);
+        // The stream owns the descriptor and closes it.
+        wxFileOutputStream stream(fd);
+        saved = image.SaveFile(stream, wxBITMAP_TYPE_JPEG);
+        // The JPEG writer does not look at the results of its writes: a
+        // failed one shows only in the stream's state.
+        saved = saved && stream.IsOk();
+        saved = stream.Close() && saved;
     }
     if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0)
         std::remove(temporary.c_str());

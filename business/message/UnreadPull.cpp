@@ -70,6 +70,18 @@ GroupRefusals& groupRefusals(const PullStart& start)
     return *refusals;
 }
 
+// Drops the counts of the groups the server has given. The counted groups
+// are few (only refused ones), so they are walked rather than all given.
+void forgetGivenGroups(GroupRefusals& refusals, const GroupInformation& given)
+{
+    for (auto it = refusals.pulls.begin(); it != refusals.pulls.end();) {
+        if (given.count(it->first) != 0)
+            it = refusals.pulls.erase(it);
+        else
+            ++it;
+    }
+}
+
 // A code the server sent about the group. The client's own codes (a failed
 // connect, send or receive, no server to ask, the local database) say
 // nothing about the group and never count towards skipping it.
@@ -178,7 +190,12 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
     std::set<Json::ArrayIndex> skipped;
     for (Json::ArrayIndex i = 0; i < conversations.size(); ++i) {
         std::string group;
+        const size_t given = groups.size();
         const int fetched = FetchUnknownGroups(db, conversations[i], groups, &group);
+        // A group the server gave starts its count again, whatever ends this
+        // pull later: its run of refusals is broken.
+        if (groups.size() != given)
+            forgetGivenGroups(refusals, groups);
         if (fetched == 0)
             continue;
         if (fetched == kUndecodableReply) {
@@ -202,9 +219,6 @@ void storePulled(const PullStart& start, const Json::Value& conversations)
             groupsSkipped.emplace_back(group, fetched);
         skipped.insert(i);
     }
-    // A group the server gave starts its count again.
-    for (const auto& fetchedGroup : groups)
-        refusals.pulls.erase(fetchedGroup.first);
     if (retryCode != 0) {
         logEnded("group fetch refused", retryCode);
         return;

@@ -69,7 +69,9 @@ bool transfer(const std::string& url, const std::string& temporary, uint64_t max
     std::unique_ptr<CURL, CurlRelease> handle(curl_easy_init());
     if (!handle || !configure(handle.get(), url))
         return false;
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(temporary.c_str(), "wb"));
+    // "e" (glibc) opens the file close-on-exec: a process started during the
+    // transfer, by the web view or a browser, must not inherit it.
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(temporary.c_str(), "wbe"));
     if (!file)
         return false;
     Sink sink{file.get(), 0, maxBytes};

@@ -86,13 +86,20 @@ void MessagingServer::registerHandlers(HandlerTable& table)
         if (!accept(e, "GetConversationInfoResponse_01", {&Text, &U64}, Shape::WithText)) {
             return;
         }
+        const std::string id = *e.request().get<std::string>(2);
         std::optional<std::string> information;
+        bool dropped = false;
         {
             std::lock_guard<std::mutex> lock(lock_);
-            const auto it = groups_.find(*e.request().get<std::string>(2));
+            dropped = droppedGroups_.count(id) != 0;
+            const auto it = groups_.find(id);
             if (it != groups_.end()) {
                 information = it->second;
             }
+        }
+        if (dropped) {
+            e.connection().close();
+            return;
         }
         const short code = information ? 0 : kNoSuchGroup;
         record(e.request(), code);
@@ -281,6 +288,12 @@ void MessagingServer::seedGroup(const std::string& conversationId, std::string i
 {
     std::lock_guard<std::mutex> lock(lock_);
     groups_[conversationId] = std::move(information);
+}
+
+void MessagingServer::dropGroupRequests(const std::string& conversationId)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    droppedGroups_.insert(conversationId);
 }
 
 std::vector<MessagingServer::Handled> MessagingServer::handled(const std::string& callName) const

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     void queuePullBatch(std::string json);
     // The group information getConversationInfo_01 gives for `conversationId`.
     void seedGroup(const std::string& conversationId, std::string information);
+    // getConversationInfo_01 for `conversationId` closes its connection
+    // without an answer, as a link lost during the call does.
+    void dropGroupRequests(const std::string& conversationId);
 
     // Calls answered so far, oldest first; all of them, or those of one name.
     std::vector<Handled> handled(const std::string& callName = std::string()) const;
@@ -104,6 +108,7 @@ private:
     std::map<std::string, std::chrono::milliseconds> delays_;
     std::deque<std::string> pullBatches_;
     std::map<std::string, std::string> groups_;
+    std::set<std::string> droppedGroups_;
     std::vector<Handled> handled_;
     std::vector<SentMessage> sent_;
     unsigned long long nextConversation_ = 900001;

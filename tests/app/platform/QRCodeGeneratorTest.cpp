@@ -8,8 +8,13 @@
 #include <wx/log.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +61,78 @@ private:
 
 wxInitializer* AppQrImage::initializer_ = nullptr;
 
+// Whether a process started now holds `file` open: the targets of its
+// /proc/self/fd name it.
+bool heldByANewProcess(const std::string& file)
+{
+    int status = 0;
+    return t::runCommand("ls -l /proc/self/fd/", status).find("-> " + file + "\n") != std::string::npos;
+}
+
+// Stands in for the JPEG handler while it lives. When asked to write,
+// it starts a process, as the web view may at any moment, and notes whether
+// that process holds the picture's temporary file (the one file in the
+// folder whose name starts with the picture's); then, as a check of the
+// probe itself, once more with the file also opened plainly. The picture is
+// then written as usual.
+class ProcessStartedDuringTheWrite {
+public:
+    explicit ProcessStartedDuringTheWrite(const std::string& folder)
+    {
+        // wx keeps one handler a type: the usual one makes way.
+        if (wxImageHandler* usual = wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+            wxImage::RemoveHandler(usual->GetName());
+        auto* handler = new Handler(folder, result_);
+        handler->SetName(kName);
+        wxImage::AddHandler(handler);
+    }
+    ~ProcessStartedDuringTheWrite()
+    {
+        wxImage::RemoveHandler(kName);
+        wxImage::AddHandler(new wxJPEGHandler);
+    }
+
+    bool started() const { return result_.started; }
+    bool inherited() const { return result_.inherited; }
+    bool plainInherited() const { return result_.plainInherited; }
+
+private:
+    struct Result {
+        bool started = false;
+        bool inherited = false;
+        bool plainInherited = false;
+    };
+
+    class Handler : public wxJPEGHandler {
+    public:
+        Handler(const std::string& folder, Result& result) : folder_(folder), result_(result) {}
+
+        bool SaveFile(wxImage* image, wxOutputStream& stream, bool verbose) override
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("scancode.jpg.", 0) != 0)
+                    continue;
+                const std::string file = entry.path().string();
+                result_.started = true;
+                result_.inherited = heldByANewProcess(file);
+                const int plain = ::open(file.c_str(), O_RDONLY);
+                result_.plainInherited = plain >= 0 && heldByANewProcess(file);
+                if (plain >= 0)
+                    ::close(plain);
+            }
+            return wxJPEGHandler::SaveFile(image, stream, verbose);
+        }
+
+    private:
+        std::string folder_;
+        Result& result_;
+    };
+
+    static constexpr const char* kName = "JPEG file, probed";
+    Result result_;
+};
+
 TEST_F(AppQrImage, WrittenJpegDecodesToTheText)
 {
     const std::string texts[] = {
@@ -91,6 +168,43 @@ TEST_F(AppQrImage, NothingIsWrittenWithoutAPicture)
     // A folder that does not exist: no file, no crash.
     saveScancodeImage("abc", folder_ / "missing/scancode.jpg");
     EXPECT_FALSE(t::exists(folder_ / "missing"));
+}
+
+TEST_F(AppQrImage, AProcessStartedDuringTheWriteDoesNotInheritTheTemporaryFile)
+{
+    const std::string path = folder_ / "scancode.jpg";
+    {
+        ProcessStartedDuringTheWrite probe(folder_.path());
+        saveScancodeImage("a483e7112233-1700000000123", path);
+        ASSERT_TRUE(probe.started());
+        ASSERT_TRUE(probe.plainInherited()) << "the probe sees a descriptor that is not closed on exec";
+        EXPECT_FALSE(probe.inherited());
+    }
+    EXPECT_EQ(decoded(path), "a483e7112233-1700000000123");
+}
+
+// A file size limit makes the write fail part-way: the old picture stays,
+// and no temporary file is left beside it.
+TEST_F(AppQrImage, AFailedWriteKeepsTheOldPicture)
+{
+    const std::string path = folder_ / "scancode.jpg";
+    saveScancodeImage("first code", path);
+    ASSERT_GT(std::filesystem::file_size(path), 2048u);
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 1024;
+    // A write past the limit fails with EFBIG instead of ending the process.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    if (limited) {
+        saveScancodeImage("second code", path);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(decoded(path), "first code");
+    EXPECT_EQ(entriesIn(folder_.path()), 1u);
 }
 
 TEST_F(AppQrImage, NewPictureReplacesTheOldOne)

@@ -294,6 +294,41 @@ TEST_F(UnreadPull, AGroupFetchLostOnTheLinkNeverCountsAsARefusal)
     EXPECT_EQ(messageIds(), "5;31");
 }
 
+TEST_F(UnreadPull, AGroupGivenInAPullLostOnTheLinkStartsItsCountAgain)
+{
+    insertMessage("(5, '100_200', 100, 0, 0)");
+    const std::string batch = "[" + pulled("g8", text("30"), "1") + "," + pulled("100_200", text("31")) + "]";
+    const auto pullBatch = [&](const std::string& answer, const std::string& stored, const std::string& what) {
+        server().queuePullBatch(answer);
+        ASSERT_EQ(pull(), 0) << what;
+        EXPECT_EQ(askedAfter(), 5u) << what;
+        EXPECT_EQ(messageIds(), stored) << what;
+    };
+    // The double holds no g8 yet.
+    pullBatch(batch, "5", "first refusal");
+    pullBatch(batch, "5", "second refusal");
+
+    // The server gives g8, then another group's fetch is lost on the link:
+    // the pull ends and stores nothing.
+    server().seedGroup("g8", kTeam);
+    server().dropGroupRequests("g7");
+    pullBatch("[" + pulled("g8", text("30"), "1") + "," + pulled("g7", text("32"), "1") + "," +
+                  pulled("100_200", text("31")) + "]",
+              "5", "g8 given, g7 lost");
+    const auto calls = server().handled("getConversationInfo_01");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().request.get<std::string>(2), std::string("g8"));
+    EXPECT_EQ(calls.back().code, 0);
+
+    // Refused again: a new run of refusals, whose third skips the group.
+    platform->script("getConversationInfo_01", Script::answer(-5, "no"));
+    pullBatch(batch, "5", "first refusal after g8 was given");
+    pullBatch(batch, "5", "second refusal after g8 was given");
+    server().queuePullBatch(batch);
+    ASSERT_EQ(pull(), 0);
+    EXPECT_EQ(messageIds(), "5;31");
+}
+
 TEST_F(UnreadPull, RefusalsCountOnlyWithinOneSession)
 {
     insertMessage("(5, '100_200', 100, 0, 0)");
@@ -309,9 +344,16 @@ TEST_F(UnreadPull, RefusalsCountOnlyWithinOneSession)
         ++b::g_userState.loginCount;
     }
     b::g_isLogin = true;
+    // The new session counts from its own first refusal: its third skips
+    // the group.
+    for (int refused = 1; refused < 3; ++refused) {
+        server().queuePullBatch(batch);
+        ASSERT_EQ(pull(), 0);
+        EXPECT_EQ(messageIds(), "5") << "refusal " << refused << " of the new session";
+    }
     server().queuePullBatch(batch);
     ASSERT_EQ(pull(), 0);
-    EXPECT_EQ(messageIds(), "5");
+    EXPECT_EQ(messageIds(), "5;31");
 }
 
 TEST_F(UnreadPull, ABusyDatabaseStoresNothingAndTheNextPullAsksFromTheSameId)

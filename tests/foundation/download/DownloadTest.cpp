@@ -9,6 +9,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "../../support/RunCommand.h"
 #include "utils/Download.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +29,14 @@ std::string readAll(const fs::path& path)
 void writeAll(const fs::path& path, const std::string& data)
 {
     std::ofstream(path, std::ios::binary) << data;
+}
+
+// Whether a process started now holds `file` open: the targets of its
+// /proc/self/fd name it.
+bool heldByANewProcess(const std::string& file)
+{
+    int status = 0;
+    return zemto::test::runCommand("ls -l /proc/self/fd/", status).find("-> " + file + "\n") != std::string::npos;
 }
 
 // An HTTP server on a loopback port of its own, serving a few fixed answers.
@@ -83,6 +95,22 @@ public:
                                          std::this_thread::sleep_for(std::chrono::milliseconds(200));
                                          return false;
                                      });
+        });
+        // Answers whether a process started now holds the file named by the
+        // "file" parameter: the client opened its temporary file before it
+        // sent the request, so the process starts during the transfer. The
+        // second answer checks the probe itself, with the file also opened
+        // without close-on-exec.
+        server_.Get("/descriptors", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string file = req.get_param_value("file");
+            const bool inherited = heldByANewProcess(file);
+            const int plain = ::open(file.c_str(), O_RDONLY);
+            const bool plainInherited = plain >= 0 && heldByANewProcess(file);
+            if (plain >= 0)
+                ::close(plain);
+            res.set_content(std::string("inherited: ") + (inherited ? "yes" : "no") +
+                                ", opened plainly: " + (plainInherited ? "yes" : "no"),
+                            "text/plain");
         });
         // The socket listens once bound, so requests queue until the loop runs.
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -198,4 +226,13 @@ TEST_F(Download, ABodyLongerThanTheLimitFailsWhateverLengthWasDeclared)
         EXPECT_TRUE(downloadFile(server_->url(path), target.string(), 64 * 1024));
         EXPECT_EQ(fs::file_size(target), 64u * 1024u);
     }
+}
+
+TEST_F(Download, AProcessStartedDuringTheTransferDoesNotInheritTheTemporaryFile)
+{
+    // The web view or a browser may start a process at any moment.
+    const fs::path target = root_ / "head.png";
+    const std::string temporary = target.string() + ".tmp";
+    ASSERT_TRUE(downloadFile(server_->url("/descriptors?file=" + temporary), target.string()));
+    EXPECT_EQ(readAll(target), "inherited: no, opened plainly: yes");
 }
