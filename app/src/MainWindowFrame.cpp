@@ -368,6 +368,12 @@ void MainWindowFrame::OnCharHook(wxKeyEvent& event)
     auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
     const bool back = event.ShiftDown();
     const std::vector<wxWindow*> stops = topBarStops();
+    if (stops.empty()) {
+        // Every control of the bar is hidden or disabled: the page is all
+        // there is, and the toolkit keeps the keyboard in it.
+        event.Skip();
+        return;
+    }
     const auto at = std::find(stops.begin(), stops.end(), from);
     if (at == stops.end()) {
         // The view passes on only a Tab its page has no use for: the
