@@ -240,7 +240,9 @@ protected:
 
     void expectUnmarked(wxWindow* window, const std::string& shotName) const
     {
-        for (const wxColour& pixel : markPixels(markedArea(window), shotName))
+        const std::vector<wxColour> pixels = markPixels(markedArea(window), shotName);
+        ASSERT_EQ(pixels.size(), 8u) << shotName;
+        for (const wxColour& pixel : pixels)
             EXPECT_TRUE(t::near(pixel, 255, 255, 255, 8)) << shotName << ": " << pixel.GetAsString().utf8_string();
     }
 
