@@ -586,6 +586,29 @@ TEST_F(LoginWindow, TheMouseLeavesTheKeyboardUsableAndUnmarked)
     EXPECT_EQ(focus(), account());
 }
 
+// A mouse press hides the mark, as on the painted buttons, on whichever page
+// the click shows, and the next key press brings it back.
+TEST_F(LoginWindow, AMousePressHidesTheMarkUntilTheNextKey)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    press(WXK_TAB);
+    press(WXK_TAB);
+    myClickLabel* const registerLink = label(kRegisterLinkId);
+    ASSERT_EQ(focus(), registerLink);
+    expectMarked(registerLink, "login-press-marked.png");
+
+    for (const int tab : {kScanCodeTabId, kPasswordTabId}) {
+        const std::string shot = "login-press-" + std::to_string(tab);
+        mouseClick(label(tab));
+        EXPECT_EQ(focus(), registerLink) << "a click leaves the keyboard where it was";
+        expectUnmarked(registerLink, shot + "-link.png");
+        expectUnmarked(label(tab), shot + "-tab.png");
+    }
+    press(WXK_TAB);
+    ASSERT_EQ(focus(), label(kResetLinkId));
+    expectMarked(label(kResetLinkId), "login-press-key.png");
+}
+
 // After a refused input the keyboard is where the user types again, the text
 // there selected so that typing replaces it.
 TEST_F(LoginWindow, AnInputErrorGivesTheKeyboardToTheBoxToRetype)
