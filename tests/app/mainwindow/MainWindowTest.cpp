@@ -928,6 +928,69 @@ TEST_F(MainWindow, AboutBoxOpensBesideTheMainWindowAndClosesOnItsButton)
     EXPECT_FALSE(t::topLevel<AboutDialog>());
 }
 
+// The pixels where a focus ring of a native button shows, at the middle of
+// each of its sides, and what surrounds the button there.
+struct RingPixels {
+    std::vector<wxColour> ring;
+    std::vector<wxColour> around;
+
+    // Every ring pixel stands out from what surrounds the button.
+    bool marked(double contrast) const
+    {
+        if (ring.size() != 8 || around.size() != 8)
+            return false;
+        for (size_t i = 0; i < ring.size(); ++i)
+            if (zemto::app::contrastRatio(ring[i], around[i]) < contrast)
+                return false;
+        return true;
+    }
+
+    // The ring's place shows what surrounds the button.
+    bool unmarked() const
+    {
+        if (ring.size() != 8 || around.size() != 8)
+            return false;
+        for (size_t i = 0; i < ring.size(); ++i)
+            if (!t::near(ring[i], around[i].Red(), around[i].Green(), around[i].Blue(), 8))
+                return false;
+        return true;
+    }
+
+    std::string describe() const
+    {
+        std::string text;
+        for (size_t i = 0; i < ring.size() && i < around.size(); ++i)
+            text += ring[i].GetAsString().utf8_string() + " on " + around[i].GetAsString().utf8_string() + "; ";
+        return text;
+    }
+};
+
+// The ring two and three pixels outside `button`'s edge (`outside`), or one
+// and two pixels inside it; what surrounds it is taken six pixels out.
+RingPixels ringPixels(wxWindow* button, bool outside, const std::string& shotName)
+{
+    const int margin = 8;
+    const wxRect area = button->GetScreenRect();
+    const wxImage shot = t::saveScreenshot(wxRect(area).Inflate(margin), shotName);
+    RingPixels pixels;
+    if (!shot.IsOk())
+        return pixels;
+    const wxRect in(wxPoint(margin, margin), area.GetSize());
+    const int midX = in.x + in.width / 2;
+    const int midY = in.y + in.height / 2;
+    for (int depth : outside ? std::vector<int>{-2, -3} : std::vector<int>{1, 2}) {
+        pixels.ring.push_back(t::pixel(shot, midX, in.y + depth));
+        pixels.ring.push_back(t::pixel(shot, midX, in.GetBottom() - depth));
+        pixels.ring.push_back(t::pixel(shot, in.x + depth, midY));
+        pixels.ring.push_back(t::pixel(shot, in.GetRight() - depth, midY));
+        pixels.around.push_back(t::pixel(shot, midX, in.y - 6));
+        pixels.around.push_back(t::pixel(shot, midX, in.GetBottom() + 6));
+        pixels.around.push_back(t::pixel(shot, in.x - 6, midY));
+        pixels.around.push_back(t::pixel(shot, in.GetRight() + 6, midY));
+    }
+    return pixels;
+}
+
 TEST_F(MainWindow, AboutBoxFromTheKeyboard)
 {
     MainWindowFrame* frame = openMainWindow();
@@ -957,9 +1020,26 @@ TEST_F(MainWindow, AboutBoxFromTheKeyboard)
                                             {wxMOD_NONE, kAboutCheckUpdateId},
                                             {wxMOD_SHIFT, kAboutCloseId},
                                             {wxMOD_SHIFT, kAboutCheckUpdateId}};
+        // Each button is ringed while it holds the keyboard, as the painted
+        // buttons are, in a colour that stands out from what surrounds it:
+        // the check outside its edge, the close button inside its own.
+        wxWindow* check = t::byId<wxWindow>(about, kAboutCheckUpdateId);
+        wxWindow* close = t::byId<wxWindow>(about, kAboutCloseId);
         for (const auto& [modifiers, id] : tabs) {
             user.Char(WXK_TAB, modifiers);
             EXPECT_TRUE(focusIs(id)) << "Tab to " << id;
+            const bool onCheck = id == kAboutCheckUpdateId;
+            const std::string shot = "about-ring-" + std::to_string(id) + ".png";
+            RingPixels ring;
+            t::pumpUntil([&] {
+                ring = ringPixels(onCheck ? check : close, onCheck, shot);
+                return ring.marked(3.0);
+            }, std::chrono::seconds(3));
+            EXPECT_TRUE(ring.marked(3.0)) << shot << ": " << ring.describe();
+            // The check's ring lies on the panel: gone with the keyboard.
+            if (!onCheck) {
+                EXPECT_TRUE(ringPixels(check, true, "about-ring-left.png").unmarked()) << "the check keeps no ring";
+            }
         }
 
         // Enter presses the focused check; its answer is Chinese to the button.
