@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DialogRules.h"
+#include "myFocusButton.h"
 
 #include <wx/gdicmn.h>
 #include <wx/panel.h>
 
 #include <vector>
 
-class wxButton;
 class wxDialog;
 class wxKeyEvent;
 class wxMouseCaptureLostEvent;
@@ -80,7 +80,8 @@ public:
 
     // The window that holds the dialog's controls and starts a drag.
     wxWindow* content() const { return m_content; }
-    wxButton* closeButton() const { return m_closeButton; }
+    // A native button that can show a focus ring of the dialog's choice.
+    myFocusButton* closeButton() const { return m_closeButton; }
     // The anchor of the drag bounds: the dialog's screen position when it was
     // last shown.
     wxPoint anchor() const { return m_anchor; }
@@ -153,7 +154,7 @@ private:
     wxPanel* m_outer = nullptr;
     wxPanel* m_middle = nullptr;
     wxPanel* m_content = nullptr;
-    wxButton* m_closeButton = nullptr;
+    myFocusButton* m_closeButton = nullptr;
     wxWindow* m_defaultButton = nullptr;
     std::vector<wxWindow*> m_hovered;
     std::vector<wxWindow*> m_keyed;

@@ -115,6 +115,29 @@ private:
     // The top bar's controls that Tab stops at, left to right.
     std::vector<wxWindow*> topBarStops() const;
     void showPersonalInfo();
+    // Opens a dialog of this window modally at its usual place, deletes it
+    // when its modal loop returns and gives the keyboard back to `opener`.
+    template <class Dialog>
+    void openDialog(wxWindow* opener);
+    // After a dialog or popup of this window closed, whatever closed it: the
+    // window comes to the front, active, with the keyboard on `opener`, the
+    // control that opened it. Left alone, a window manager may leave no
+    // window active once the dialog is gone.
+    void handKeyboardBack(wxWindow* opener);
+    // The pointed-at look of a top-bar button (1005, 1006, 1008) on or off;
+    // a page button that shows the current page stays lit.
+    void showHover(int id, bool on);
+    // Drops the pointed-at look of each top-bar button the pointer is not
+    // over: a menu or dialog that held the pointer may have kept the
+    // button from hearing that the pointer left.
+    void dropStaleHover();
+    void OnActivate(wxActivateEvent& event);
+    // Keeps m_lastKeyboard.
+    void OnChildFocus(wxChildFocusEvent& event);
+    // Raises the window, which presents it to be activated, and gives the
+    // keyboard back to the control that last held it: GTK forgets it when
+    // the window is hidden.
+    void presentWithKeyboard();
     void setButtonImage(wxButton* button, const wxBitmap& bitmap);
     void SetSelectLight(int id, bool on);
     void MyRefresh();
@@ -191,6 +214,8 @@ private:
     wxPoint m_dragOffset;
     PersonalInfoDialog* m_personalInfo = nullptr;
     bool m_dragSuppressed = false;
+    // The control of this window that last held the keyboard, or null.
+    wxWindow* m_lastKeyboard = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,9 @@
 
 #include <wx/popupwin.h>
 
+#include <functional>
+#include <utility>
+
 class wxStaticText;
 
 // The popup below the main window's head image: the user's name on the first
@@ -21,6 +24,13 @@ public:
     wxStaticText* idLine() const { return m_idLine; }
     wxStaticText* nameLine() const { return m_nameLine; }
 
+    // Called when the toolkit puts the popup away after a click elsewhere;
+    // Dismiss() calls nothing.
+    void setOnDismiss(std::function<void()> onDismiss) { m_onDismiss = std::move(onDismiss); }
+
+protected:
+    void OnDismiss() override;
+
 private:
     void initControls();
     void MyLayout();
@@ -33,6 +43,7 @@ private:
     wxStaticText* m_captionLine = nullptr;
     wxStaticText* m_idLine = nullptr;
     wxWindow* m_panel = nullptr;
+    std::function<void()> m_onDismiss;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/control.h>
 
+#include <functional>
+
 class wxDC;
 
 namespace zemto::app {
@@ -19,6 +21,11 @@ bool keyboardInUse();
 // process; later calls do nothing). When it changes, the control that holds
 // the keyboard is repainted with what its parent paints around it.
 void watchKeyboardUse();
+
+// Runs `changed` whenever keyboardInUse changes, for as long as `owner`
+// lives: for a window that draws marks of its own beyond the control that
+// holds the keyboard.
+void whenKeyboardUseChanges(wxWindow* owner, std::function<void()> changed);
 
 // Repaints `window` and its parent's pixels right around it, where a parent
 // may draw the window's focus mark.

@@ -35,4 +35,9 @@ private:
 
     wxString m_ringStyle;
     bool m_ringShown = false;
+#ifdef __WXGTK3__
+    // The button's own style sheet, made on first use; each change loads its
+    // new text into it.
+    GtkCssProvider* m_ringSheet = nullptr;
+#endif
 };

@@ -1,7 +1,9 @@
 #include "AboutDialog.h"
 
+#include "ButtonGeometry.h"
 #include "DialogRules.h"
 #include "MainWindowApp.h"
+#include "myFocusButton.h"
 
 #include "common/BundlePaths.h"
 #include "common/Globals.h"
@@ -91,10 +93,21 @@ void AboutDialog::InitAll()
     m_rightsLabel = new wxStaticText(m_panel, wxID_ANY, utf8(zemto::app::rightsText(maker)));
     m_hotlineLabel = new wxStaticText(m_panel, wxID_ANY, utf8(zemto::app::hotlineText(hotline)));
 
-    m_checkButton = new wxButton(m_panel, kAboutCheckUpdateId, utf8("检查新版本"), wxDefaultPosition, wxSize(95, 20),
-                                 wxBORDER_NONE);
-    m_checkButton->SetBackgroundColour(wxColour(213, 83, 82));
-    m_checkButton->SetForegroundColour(wxColour(255, 255, 255));
+    auto* check = new myFocusButton(m_panel, kAboutCheckUpdateId, utf8("检查新版本"), wxDefaultPosition,
+                                    wxSize(95, 20), wxBORDER_NONE);
+    check->SetBackgroundColour(wxColour(213, 83, 82));
+    check->SetForegroundColour(wxColour(255, 255, 255));
+    m_checkButton = check;
+
+    // The focus rings of the painted buttons: the check's around it, on the
+    // panel, which its row leaves room for; the close button's inside it,
+    // as it may stand at the content's very edge.
+    using zemto::app::focusMarkColour;
+    const wxColour panel = m_panel->GetBackgroundColour();
+    check->setFocusRing(focusMarkColour(check->GetBackgroundColour(), panel), 1);
+    myFocusButton* close = m_frame->closeButton();
+    close->setFocusRing(focusMarkColour(close->GetBackgroundColour(), content->GetBackgroundColour()),
+                        -(1 + zemto::app::kFocusMarkWidth));
 
     m_title->SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                             utf8("微软雅黑")));

@@ -136,8 +136,8 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     dialog->Bind(wxEVT_SHOW, &BorderlessFrame::OnShow, this);
     dialog->Bind(wxEVT_CHAR_HOOK, &BorderlessFrame::OnCharHook, this);
 
-    m_closeButton = new wxButton(m_content, m_closeId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
-                                 wxBORDER_NONE);
+    m_closeButton = new myFocusButton(m_content, m_closeId, wxEmptyString, wxDefaultPosition, wxSize(20, 20),
+                                      wxBORDER_NONE);
     m_closeButton->SetBackgroundColour(wxColour(250, 251, 252));
     setCloseImage("image/mainInterFace/1.png");
     watchHover(m_closeButton);

@@ -14,6 +14,7 @@
 #include "UserGlobals.h"
 #include "WindowPlacement.h"
 #include "WxThreadEventSink.h"
+#include "myButton.h"
 #include "myClickLabel.h"
 #include "myTaskBarIcon.h"
 
@@ -367,6 +368,9 @@ void Login::bindControls()
     }
     Bind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
     m_formPanel->Bind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
+    // As the painted buttons do: a mouse press hides the mark, the next key
+    // press brings it back.
+    zemto::app::whenKeyboardUseChanges(this, [this] { refreshKeyboardMark(); });
 }
 
 void Login::RememberAccountAndPassword(std::string& account, std::string& passwordText)
@@ -502,8 +506,8 @@ void Login::giveKeyboardBack()
 wxRect Login::keyboardMarkRect() const
 {
     wxWindow* const focus = FindFocus();
-    if (!focus || focus != m_tabbedTo || !focus->IsShownOnScreen() || focus == m_accountBox
-        || focus == m_passwordBox)
+    if (!zemto::app::keyboardInUse() || !focus || focus != m_tabbedTo || !focus->IsShownOnScreen() ||
+        focus == m_accountBox || focus == m_passwordBox)
         return wxRect();
     wxRect around = focus->GetRect();
     // A tab's text sits in the top-left corner of its box: the mark goes

@@ -32,6 +32,7 @@
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 #include <wx/webview.h>
 
 #include <algorithm>
@@ -267,6 +268,8 @@ void MainWindowFrame::restoreFromTray()
         Layout();
     }
     m_hiddenByClose = false;
+    // Shown is not yet active.
+    presentWithKeyboard();
 }
 
 void MainWindowFrame::raiseFromTray()
@@ -333,7 +336,10 @@ void MainWindowFrame::setUpKeyboard()
     m_appCentreButton->setFocusRing(ring, inside);
     m_settingsButton->setFocusRing(ring, 1);
     m_headImage->Bind(wxEVT_CHAR, &MainWindowFrame::OnHeadimageChar, this);
+    m_personalInfo->setOnDismiss([this] { handKeyboardBack(m_headImage); });
     Bind(wxEVT_CHAR_HOOK, &MainWindowFrame::OnCharHook, this);
+    Bind(wxEVT_ACTIVATE, &MainWindowFrame::OnActivate, this);
+    Bind(wxEVT_CHILD_FOCUS, &MainWindowFrame::OnChildFocus, this);
     Bind(wxEVT_PAINT, &MainWindowFrame::OnPaint, this);
 }
 
@@ -354,7 +360,7 @@ void MainWindowFrame::OnCharHook(wxKeyEvent& event)
     // does, and gives the keyboard back to the head image.
     if (event.GetKeyCode() == WXK_ESCAPE && m_personalInfo->IsShown()) {
         m_personalInfo->Dismiss();
-        m_headImage->SetFocus();
+        handKeyboardBack(m_headImage);
         return;
     }
     if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
@@ -368,6 +374,12 @@ void MainWindowFrame::OnCharHook(wxKeyEvent& event)
     auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
     const bool back = event.ShiftDown();
     const std::vector<wxWindow*> stops = topBarStops();
+    if (stops.empty()) {
+        // Every control of the bar is hidden or disabled: the page is all
+        // there is, and the toolkit keeps the keyboard in it.
+        event.Skip();
+        return;
+    }
     const auto at = std::find(stops.begin(), stops.end(), from);
     if (at == stops.end()) {
         // The view passes on only a Tab its page has no use for: the
@@ -484,13 +496,59 @@ void MainWindowFrame::OnSelectChanged(wxDataViewEvent& event)
     event.Skip();
 }
 
+void MainWindowFrame::showHover(int id, bool on)
+{
+    if (id == kSettingsButtonId)
+        setButtonImage(m_settingsButton, on ? m_settingsActive : m_settingsIdle);
+    else if (id == kAppCentreButtonId && (on || !m_appCentrePageShown))
+        SetSelectLight(id, on);
+    else if (id == kAddressBookButtonId && (on || !m_addressPageShown))
+        SetSelectLight(id, on);
+}
+
+void MainWindowFrame::dropStaleHover()
+{
+    const wxPoint pointer = wxGetMousePosition();
+    for (wxWindow* button : std::initializer_list<wxWindow*>{m_addressButton, m_appCentreButton, m_settingsButton})
+        if (button->IsShown() && !button->GetScreenRect().Contains(pointer))
+            showHover(button->GetId(), false);
+}
+
+void MainWindowFrame::OnActivate(wxActivateEvent& event)
+{
+    // The pointer may have left a button while another window held it.
+    if (event.GetActive())
+        dropStaleHover();
+    event.Skip();
+}
+
+void MainWindowFrame::OnChildFocus(wxChildFocusEvent& event)
+{
+    if (event.GetWindow() && event.GetWindow() != this)
+        m_lastKeyboard = event.GetWindow();
+    event.Skip();
+}
+
+void MainWindowFrame::presentWithKeyboard()
+{
+    // Raising presents the window: a window manager activates it, and
+    // without one the toolkit gives it the input focus itself.
+    Raise();
+    wxWindow* const focus = FindFocus();
+    if (focus && wxGetTopLevelParent(focus) == this)
+        return;
+    if (m_lastKeyboard && m_lastKeyboard->IsShownOnScreen()) {
+        m_lastKeyboard->SetFocus();
+        return;
+    }
+    const std::vector<wxWindow*> stops = topBarStops();
+    if (!stops.empty())
+        stops.front()->SetFocus();
+}
+
 void MainWindowFrame::OnMouseEnterButtons(wxMouseEvent& event)
 {
-    const int id = event.GetId();
-    if (id == kAddressBookButtonId || id == kAppCentreButtonId)
-        SetSelectLight(id, true);
-    else if (id == kSettingsButtonId)
-        setButtonImage(m_settingsButton, m_settingsActive);
+    showHover(event.GetId(), true);
     // GTK tracks the pointer over its button too: an enter or leave kept from
     // it leaves the button in its pointed-at look, whose light line along
     // the top edge then stays after a click.
@@ -499,13 +557,7 @@ void MainWindowFrame::OnMouseEnterButtons(wxMouseEvent& event)
 
 void MainWindowFrame::OnMouseLeaveButtons(wxMouseEvent& event)
 {
-    const int id = event.GetId();
-    if (id == kSettingsButtonId)
-        setButtonImage(m_settingsButton, m_settingsIdle);
-    else if (id == kAppCentreButtonId && !m_appCentrePageShown)
-        SetSelectLight(id, false);
-    else if (id == kAddressBookButtonId && !m_addressPageShown)
-        SetSelectLight(id, false);
+    showHover(event.GetId(), false);
     event.Skip();
 }
 
@@ -536,35 +588,49 @@ void MainWindowFrame::OnSystemSet(wxCommandEvent& event)
 {
     const wxPoint at = zemto::app::settingsMenuPosition(m_settingsButton->GetPosition(),
                                                         m_settingsButton->GetSize().y);
+    // The menu takes the pointer, and with it the gear's chance to hear
+    // that the pointer left.
+    showHover(kSettingsButtonId, false);
     PopupMenu(m_mainMenuMode ? m_mainMenu : m_addressMenu, at);
+    dropStaleHover();
     event.Skip();
 }
 
-namespace {
-
-// Opens a dialog of the main window modally at its usual place and deletes it
-// as soon as the modal loop returns.
 template <class Dialog>
-void openDialog(MainWindowFrame* owner)
+void MainWindowFrame::openDialog(wxWindow* opener)
 {
-    auto* dialog = new Dialog(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    dialog->Move(zemto::app::dialogPosition(owner->GetScreenPosition(), owner->wideMode()));
-    dialog->m_wideBounds = owner->wideMode();
+    auto* dialog = new Dialog(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    dialog->Move(zemto::app::dialogPosition(GetScreenPosition(), wideMode()));
+    dialog->m_wideBounds = wideMode();
     dialog->ShowModal();
     delete dialog;
+    handKeyboardBack(opener);
 }
 
-} // namespace
+void MainWindowFrame::handKeyboardBack(wxWindow* opener)
+{
+    dropStaleHover();
+    if (!IsShown())
+        return;
+    // Raising presents the window: a window manager activates it, and
+    // without one the toolkit gives it the input focus itself.
+    Raise();
+    opener->SetFocus();
+}
 
 void MainWindowFrame::OnMenuSetUI(wxCommandEvent&)
 {
     // Reached from the address-book menu, which this window never shows.
-    openDialog<SystemSetDialog>(this);
+    openDialog<SystemSetDialog>(m_settingsButton);
 }
 
 void MainWindowFrame::OnMenuSetAboutCloud(wxCommandEvent&)
 {
-    openDialog<AboutDialog>(this);
+    // Its menu belongs to the gear. Opened once the menu is gone: the
+    // menu's hand-over of the keyboard back to this window would otherwise
+    // arrive while the box is up, and the toolkit would take it for the
+    // keyboard being here rather than in the box.
+    CallAfter([this] { openDialog<AboutDialog>(m_settingsButton); });
 }
 
 void MainWindowFrame::OnMenuSetCheckUpdate(wxCommandEvent& event)
@@ -646,7 +712,7 @@ void MainWindowFrame::bringBack()
         Show();
     }
     m_hiddenByClose = false;
-    Raise();
+    presentWithKeyboard();
 }
 
 void MainWindowFrame::OnClose(wxCommandEvent&)

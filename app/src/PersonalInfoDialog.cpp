@@ -61,6 +61,12 @@ void PersonalInfoDialog::SetName(const wxString& name)
     m_nameLine->SetLabel(name);
 }
 
+void PersonalInfoDialog::OnDismiss()
+{
+    if (m_onDismiss)
+        m_onDismiss();
+}
+
 void PersonalInfoDialog::OnMouseEvent(wxMouseEvent&)
 {
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 wxBEGIN_EVENT_TABLE(myButton, wxControl)
     EVT_PAINT(myButton::OnPaint)
@@ -33,6 +35,18 @@ class KeyboardUse : public wxEventFilter {
 public:
     bool inUse() const { return m_inUse; }
 
+    void watch(wxWindow* owner, std::function<void()> changed)
+    {
+        m_watchers.emplace_back(owner, std::move(changed));
+        owner->Bind(wxEVT_DESTROY, [this, owner](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == owner)
+                m_watchers.erase(std::remove_if(m_watchers.begin(), m_watchers.end(),
+                                                [owner](const auto& watcher) { return watcher.first == owner; }),
+                                 m_watchers.end());
+            event.Skip();
+        });
+    }
+
     int FilterEvent(wxEvent& event) override
     {
         const wxEventType type = event.GetEventType();
@@ -54,9 +68,12 @@ private:
         m_inUse = inUse;
         if (wxWindow* focus = wxWindow::FindFocus())
             zemto::app::refreshWithSurroundings(focus);
+        for (const auto& watcher : m_watchers)
+            watcher.second();
     }
 
     bool m_inUse = false;
+    std::vector<std::pair<wxWindow*, std::function<void()>>> m_watchers;
 };
 
 // Made on first use and kept for the life of the process, like the toolkit's
@@ -83,6 +100,11 @@ bool keyboardInUse()
 void watchKeyboardUse()
 {
     keyboardUse();
+}
+
+void whenKeyboardUseChanges(wxWindow* owner, std::function<void()> changed)
+{
+    keyboardUse()->watch(owner, std::move(changed));
 }
 
 void refreshWithSurroundings(wxWindow* window)

@@ -3,6 +3,15 @@
 #include "ButtonGeometry.h"
 #include "myButton.h"
 
+#ifdef __WXGTK3__
+// The two GTK calls the button makes itself; the toolkit's header declares
+// the provider type, and the toolkit loads GTK.
+extern "C" {
+GtkCssProvider* gtk_css_provider_new();
+void g_object_unref(void* object);
+}
+#endif
+
 myFocusButton::myFocusButton()
 {
     bindRingUpdates();
@@ -15,7 +24,14 @@ myFocusButton::myFocusButton(wxWindow* parent, wxWindowID id, const wxString& la
     bindRingUpdates();
 }
 
-myFocusButton::~myFocusButton() = default;
+myFocusButton::~myFocusButton()
+{
+#ifdef __WXGTK3__
+    // The style context keeps its own reference while the widget lives.
+    if (m_ringSheet)
+        g_object_unref(m_ringSheet);
+#endif
+}
 
 void myFocusButton::bindRingUpdates()
 {
@@ -42,10 +58,16 @@ void myFocusButton::showRing(bool show)
     m_ringShown = show;
 #ifdef __WXGTK3__
     // A style sheet of the button's own, beside the one the toolkit keeps for
-    // its colours and font; loading another text replaces the first. Without
-    // the keyboard in use it hides GTK's own dashed ring too, which GTK keeps
-    // showing after a click once a key was pressed anywhere in the window.
-    GTKApplyCssStyle(show ? static_cast<const char*>(m_ringStyle.utf8_str()) : "button:focus { outline-style: none; }");
+    // its colours and font. Without the keyboard in use it hides GTK's own
+    // dashed ring too, which GTK keeps showing after a click once a key was
+    // pressed anywhere in the window. The same sheet serves every change: the
+    // toolkit takes it off the button, loads the new text and puts it back.
+    // Given no sheet, the toolkit would add a new one at every change and
+    // keep the earlier ones, which GTK then consults at every style lookup.
+    if (!m_ringSheet)
+        m_ringSheet = gtk_css_provider_new();
+    GTKApplyCssStyle(m_ringSheet,
+                     show ? static_cast<const char*>(m_ringStyle.utf8_str()) : "button:focus { outline-style: none; }");
 #endif
 }
 

@@ -340,7 +340,13 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
     wxPoint dragged[2];
     bool framedWhereItSays = false;
     bool escapeClosedAbout = false;
+    bool reached = false;
+    // The box opens once the menu would be gone; what follows runs in its
+    // modal loop.
+    wxCommandEvent about(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(about);
     frame->CallAfter([&] {
+        reached = true;
         AboutDialog* about = t::topLevel<AboutDialog>();
         if (!about)
             return;
@@ -432,8 +438,7 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
             about->GetEventHandler()->ProcessEvent(close);
         }
     });
-    wxCommandEvent about(wxEVT_MENU, kMenuAboutId);
-    frame->GetEventHandler()->ProcessEvent(about);
+    ASSERT_TRUE(t::pumpUntil([&] { return reached; }, std::chrono::seconds(10)));
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(caption, "Zemto云");
     EXPECT_EQ(button, "确定") << "the interface is Chinese throughout";

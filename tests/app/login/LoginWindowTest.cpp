@@ -240,7 +240,9 @@ protected:
 
     void expectUnmarked(wxWindow* window, const std::string& shotName) const
     {
-        for (const wxColour& pixel : markPixels(markedArea(window), shotName))
+        const std::vector<wxColour> pixels = markPixels(markedArea(window), shotName);
+        ASSERT_EQ(pixels.size(), 8u) << shotName;
+        for (const wxColour& pixel : pixels)
             EXPECT_TRUE(t::near(pixel, 255, 255, 255, 8)) << shotName << ": " << pixel.GetAsString().utf8_string();
     }
 
@@ -582,6 +584,29 @@ TEST_F(LoginWindow, TheMouseLeavesTheKeyboardUsableAndUnmarked)
     ASSERT_TRUE(account()->IsShown());
     press(WXK_TAB);
     EXPECT_EQ(focus(), account());
+}
+
+// A mouse press hides the mark, as on the painted buttons, on whichever page
+// the click shows, and the next key press brings it back.
+TEST_F(LoginWindow, AMousePressHidesTheMarkUntilTheNextKey)
+{
+    ASSERT_TRUE(pumpUntil([&] { return focus() == account(); }));
+    press(WXK_TAB);
+    press(WXK_TAB);
+    myClickLabel* const registerLink = label(kRegisterLinkId);
+    ASSERT_EQ(focus(), registerLink);
+    expectMarked(registerLink, "login-press-marked.png");
+
+    for (const int tab : {kScanCodeTabId, kPasswordTabId}) {
+        const std::string shot = "login-press-" + std::to_string(tab);
+        mouseClick(label(tab));
+        EXPECT_EQ(focus(), registerLink) << "a click leaves the keyboard where it was";
+        expectUnmarked(registerLink, shot + "-link.png");
+        expectUnmarked(label(tab), shot + "-tab.png");
+    }
+    press(WXK_TAB);
+    ASSERT_EQ(focus(), label(kResetLinkId));
+    expectMarked(label(kResetLinkId), "login-press-key.png");
 }
 
 // After a refused input the keyboard is where the user types again, the text

@@ -14,6 +14,8 @@
 #include "WindowPlacement.h"
 #include "myTaskBarIcon.h"
 
+#include "ActiveWindow.h"
+
 #include "../support/AppTestSupport.h"
 #include "../support/ClientStart.h"
 #include "../support/ExpectNotice.h"
@@ -39,6 +41,7 @@
 #include <wx/stattext.h>
 #include <wx/taskbar.h>
 #include <wx/uiaction.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <sqlite3.h>
@@ -48,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -496,6 +500,180 @@ TEST_F(MainWindow, TabWalksTheTopBarAndThePageAndRingsWhereTheKeyboardIs)
     EXPECT_TRUE(t::pumpUntil([&] { return head->HasFocus(); }, std::chrono::seconds(5))) << "the keyboard is back";
 }
 
+// Where the keyboard and activation are, for failure messages.
+std::string keyboardState(MainWindowFrame* frame)
+{
+    wxWindow* const focus = wxWindow::FindFocus();
+    return std::string("shown ") + (frame->IsShown() ? "yes" : "no") + ", active " +
+           (frame->IsActive() ? "yes" : "no") + ", the manager's active window " +
+           (t::windowManagerActivated(frame) ? "yes" : "no") + ", keyboard on " +
+           (focus ? std::to_string(focus->GetId()) + " in " + wxString(focus->GetClassInfo()->GetClassName()).utf8_string()
+                  : std::string("nothing"));
+}
+
+// Whether `frame` is the active window with the keyboard on one of its
+// controls; under a window manager, also whether the manager says so, which
+// is what decides where the keys go and what Alt+Tab starts from.
+bool activeWithKeyboard(MainWindowFrame* frame)
+{
+    wxWindow* const focus = wxWindow::FindFocus();
+    if (!frame->IsShown() || !frame->IsActive() || !focus || wxGetTopLevelParent(focus) != frame)
+        return false;
+    const char* wm = std::getenv("ZEMTO_TEST_WM");
+    return !wm || std::strcmp(wm, "openbox") != 0 || t::windowManagerActivated(frame);
+}
+
+// Whatever closes a dialog or popup of the main window, the window is active
+// again with the keyboard on the control that opened it, and the gear shows
+// no pointed-at look with the pointer elsewhere; the tray's roads back bring
+// the window back active too. Real pointer and keys, as the X server
+// delivers them; the gear's menu is worked with the keys.
+TEST_F(MainWindow, KeyboardBackAfterDialogsPopupAndTray)
+{
+    MainWindowFrame* frame = openMainWindow();
+    wxButton* settings = button(frame, kSettingsButtonId);
+    auto* head = t::byId<wxWindow>(frame, kHeadImageId);
+    const wxImage idleGear = resourceImage("image/mainInterFace/ButtonImage/set.png");
+    const wxImage litGear = resourceImage("image/mainInterFace/ButtonImage/set_light.png");
+    const auto gearShows = [settings](const wxImage& look) {
+        return t::samePicture(settings->GetBitmap().ConvertToImage(), look);
+    };
+    const auto centreOf = [](wxWindow* window) { return window->GetScreenPosition() + window->GetSize() / 2; };
+    // A place on the page, clear of the About box.
+    const wxPoint away = frame->GetScreenPosition() + wxPoint(100, 600);
+    wxUIActionSimulator user;
+    user.MouseMove(frame->GetScreenPosition() + wxPoint(600, 20));
+    t::pump();
+    user.MouseClick();
+    ASSERT_TRUE(t::pumpUntil([frame] { return activeWithKeyboard(frame); }, std::chrono::seconds(5)));
+
+    // The menu's first entry is the About box; in the box, what closes it.
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+        if (event.GetId() == kSettingsButtonId)
+            frame->CallAfter([&] {
+                user.Char(WXK_DOWN);
+                user.Char(WXK_RETURN);
+            }); // runs while the menu is up
+        event.Skip();
+    });
+    struct Road {
+        const char* name;
+        bool openWithMouse;
+        std::function<void(AboutDialog*)> close;
+    };
+    const Road roads[] = {
+        {"escape", true,
+         [&](AboutDialog*) {
+             user.MouseMove(away);
+             user.Char(WXK_ESCAPE);
+         }},
+        {"close-clicked", false,
+         [&](AboutDialog* about) {
+             user.MouseMove(centreOf(t::byId<wxWindow>(about, kAboutCloseId)));
+             t::pump();
+             user.MouseClick();
+         }},
+        {"close-by-keys", false,
+         [&](AboutDialog* about) {
+             wxWindow* check = t::byId<wxWindow>(about, kAboutCheckUpdateId);
+             EXPECT_TRUE(t::pumpUntil([check] { return check->HasFocus(); }, std::chrono::seconds(3)))
+                 << "the box opens with the keyboard on the version check";
+             user.Char(WXK_TAB);
+             wxWindow* close = t::byId<wxWindow>(about, kAboutCloseId);
+             EXPECT_TRUE(t::pumpUntil([close] { return close->HasFocus(); }, std::chrono::seconds(3)));
+             user.Char(WXK_RETURN);
+         }},
+    };
+    // The box is worked from inside its modal loop (and the menu from inside
+    // its own), where a timer still runs while this code waits outside. A
+    // menu or box that does not answer is put away after a while, so that a
+    // failure never hangs the suite.
+    const Road* road = nullptr;
+    bool working = false;
+    int shown = 0;
+    auto started = std::chrono::steady_clock::now();
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!road || working)
+            return;
+        working = true;
+        AboutDialog* about = t::topLevel<AboutDialog>();
+        if (about && about->IsModal() && about->IsShownOnScreen()) {
+            ++shown;
+            road->close(about);
+            road = nullptr;
+        } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(8)) {
+            ADD_FAILURE() << "the About box did not come up";
+            if (about && about->IsModal())
+                about->EndModal(0);
+            else
+                user.Char(WXK_ESCAPE); // a menu left open
+            road = nullptr;
+        }
+        working = false;
+    });
+    driver.Start(50);
+    for (const Road& each : roads) {
+        SCOPED_TRACE(each.name);
+        const int before = shown;
+        started = std::chrono::steady_clock::now();
+        road = &each;
+        if (each.openWithMouse) {
+            user.MouseMove(centreOf(settings));
+            EXPECT_TRUE(t::pumpUntil([&] { return gearShows(litGear); }, std::chrono::seconds(3)));
+            user.MouseClick();
+        } else {
+            ASSERT_TRUE(settings->HasFocus());
+            user.Char(WXK_RETURN);
+        }
+        ASSERT_TRUE(t::pumpUntil([&] { return !road && !t::topLevel<AboutDialog>(); }, std::chrono::seconds(12)));
+        ASSERT_GT(shown, before) << "the About box came up";
+        EXPECT_TRUE(t::pumpUntil([&] { return activeWithKeyboard(frame) && settings->HasFocus(); },
+                                 std::chrono::seconds(5)))
+            << keyboardState(frame);
+        EXPECT_TRUE(gearShows(idleGear)) << "no pointed-at look with the pointer elsewhere";
+        t::saveScreenshot(wxRect(wxPoint(0, 0), wxGetDisplaySize()), std::string("main-back-") + each.name + ".png");
+    }
+
+    driver.Stop();
+
+    // The popup put away by a click elsewhere: the keyboard on the head image.
+    user.MouseMove(centreOf(head));
+    t::pump();
+    user.MouseClick();
+    ASSERT_TRUE(t::pumpUntil([frame] { return frame->personalInfo()->IsShownOnScreen(); }, std::chrono::seconds(5)));
+    user.MouseMove(frame->GetScreenPosition() + wxPoint(600, 20));
+    t::pump();
+    user.MouseClick();
+    EXPECT_TRUE(t::pumpUntil([&] { return !frame->personalInfo()->IsShown(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(t::pumpUntil([&] { return activeWithKeyboard(frame) && head->HasFocus(); }, std::chrono::seconds(5)))
+        << keyboardState(frame);
+
+    // The tray's two roads back, each after a close request put the window
+    // away: the window is active again, the keyboard where it was.
+    if (!wxTaskBarIcon::IsAvailable())
+        return;
+    myTaskBarIcon* tray = frame->taskBarIcon();
+    const std::pair<const char*, std::function<void()>> trayRoads[] = {
+        {"restore", [tray] {
+             wxCommandEvent event(wxEVT_MENU, kTrayRestoreId);
+             tray->ProcessEvent(event);
+         }},
+        {"icon clicked", [tray] {
+             wxTaskBarIconEvent event(wxEVT_TASKBAR_LEFT_DOWN, tray);
+             tray->ProcessEvent(event);
+         }},
+    };
+    for (const auto& [name, bringBack] : trayRoads) {
+        SCOPED_TRACE(name);
+        frame->Close();
+        ASSERT_TRUE(t::pumpUntil([frame] { return !frame->IsShownOnScreen(); }, std::chrono::seconds(5)));
+        bringBack();
+        EXPECT_TRUE(t::pumpUntil([&] { return activeWithKeyboard(frame) && head->HasFocus(); }, std::chrono::seconds(5)))
+            << keyboardState(frame);
+    }
+}
+
 TEST_F(MainWindow, CloseHidesAndTheTrayBringsTheWindowBack)
 {
     ASSERT_TRUE(wxTaskBarIcon::IsAvailable());
@@ -657,6 +835,9 @@ TEST_F(MainWindow, AboutBoxOpensBesideTheMainWindowAndClosesOnItsButton)
 {
     MainWindowFrame* frame = openMainWindow();
     bool inspected = false;
+    // The box opens once the menu would be gone; this runs in its modal loop.
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
     frame->CallAfter([&] {
         AboutDialog* about = t::topLevel<AboutDialog>();
         if (!about) {
@@ -741,18 +922,82 @@ TEST_F(MainWindow, AboutBoxOpensBesideTheMainWindowAndClosesOnItsButton)
         quit.SetEventObject(close);
         close->GetEventHandler()->ProcessEvent(quit);
     });
-    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
-    frame->GetEventHandler()->ProcessEvent(open);
-    EXPECT_TRUE(inspected);
+    EXPECT_TRUE(t::pumpUntil([&] { return inspected; }, std::chrono::seconds(10)));
     // The modal loop has returned and the dialog is gone.
     t::pump();
     EXPECT_FALSE(t::topLevel<AboutDialog>());
+}
+
+// The pixels where a focus ring of a native button shows, at the middle of
+// each of its sides, and what surrounds the button there.
+struct RingPixels {
+    std::vector<wxColour> ring;
+    std::vector<wxColour> around;
+
+    // Every ring pixel stands out from what surrounds the button.
+    bool marked(double contrast) const
+    {
+        if (ring.size() != 8 || around.size() != 8)
+            return false;
+        for (size_t i = 0; i < ring.size(); ++i)
+            if (zemto::app::contrastRatio(ring[i], around[i]) < contrast)
+                return false;
+        return true;
+    }
+
+    // The ring's place shows what surrounds the button.
+    bool unmarked() const
+    {
+        if (ring.size() != 8 || around.size() != 8)
+            return false;
+        for (size_t i = 0; i < ring.size(); ++i)
+            if (!t::near(ring[i], around[i].Red(), around[i].Green(), around[i].Blue(), 8))
+                return false;
+        return true;
+    }
+
+    std::string describe() const
+    {
+        std::string text;
+        for (size_t i = 0; i < ring.size() && i < around.size(); ++i)
+            text += ring[i].GetAsString().utf8_string() + " on " + around[i].GetAsString().utf8_string() + "; ";
+        return text;
+    }
+};
+
+// The ring two and three pixels outside `button`'s edge (`outside`), or one
+// and two pixels inside it; what surrounds it is taken six pixels out.
+RingPixels ringPixels(wxWindow* button, bool outside, const std::string& shotName)
+{
+    const int margin = 8;
+    const wxRect area = button->GetScreenRect();
+    const wxImage shot = t::saveScreenshot(wxRect(area).Inflate(margin), shotName);
+    RingPixels pixels;
+    if (!shot.IsOk())
+        return pixels;
+    const wxRect in(wxPoint(margin, margin), area.GetSize());
+    const int midX = in.x + in.width / 2;
+    const int midY = in.y + in.height / 2;
+    for (int depth : outside ? std::vector<int>{-2, -3} : std::vector<int>{1, 2}) {
+        pixels.ring.push_back(t::pixel(shot, midX, in.y + depth));
+        pixels.ring.push_back(t::pixel(shot, midX, in.GetBottom() - depth));
+        pixels.ring.push_back(t::pixel(shot, in.x + depth, midY));
+        pixels.ring.push_back(t::pixel(shot, in.GetRight() - depth, midY));
+        pixels.around.push_back(t::pixel(shot, midX, in.y - 6));
+        pixels.around.push_back(t::pixel(shot, midX, in.GetBottom() + 6));
+        pixels.around.push_back(t::pixel(shot, in.x - 6, midY));
+        pixels.around.push_back(t::pixel(shot, in.GetRight() + 6, midY));
+    }
+    return pixels;
 }
 
 TEST_F(MainWindow, AboutBoxFromTheKeyboard)
 {
     MainWindowFrame* frame = openMainWindow();
     bool reached = false;
+    // The box opens once the menu would be gone; this runs in its modal loop.
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
     frame->CallAfter([&] {
         AboutDialog* about = t::topLevel<AboutDialog>();
         if (!about) {
@@ -775,9 +1020,26 @@ TEST_F(MainWindow, AboutBoxFromTheKeyboard)
                                             {wxMOD_NONE, kAboutCheckUpdateId},
                                             {wxMOD_SHIFT, kAboutCloseId},
                                             {wxMOD_SHIFT, kAboutCheckUpdateId}};
+        // Each button is ringed while it holds the keyboard, as the painted
+        // buttons are, in a colour that stands out from what surrounds it:
+        // the check outside its edge, the close button inside its own.
+        wxWindow* check = t::byId<wxWindow>(about, kAboutCheckUpdateId);
+        wxWindow* close = t::byId<wxWindow>(about, kAboutCloseId);
         for (const auto& [modifiers, id] : tabs) {
             user.Char(WXK_TAB, modifiers);
             EXPECT_TRUE(focusIs(id)) << "Tab to " << id;
+            const bool onCheck = id == kAboutCheckUpdateId;
+            const std::string shot = "about-ring-" + std::to_string(id) + ".png";
+            RingPixels ring;
+            t::pumpUntil([&] {
+                ring = ringPixels(onCheck ? check : close, onCheck, shot);
+                return ring.marked(3.0);
+            }, std::chrono::seconds(3));
+            EXPECT_TRUE(ring.marked(3.0)) << shot << ": " << ring.describe();
+            // The check's ring lies on the panel: gone with the keyboard.
+            if (!onCheck) {
+                EXPECT_TRUE(ringPixels(check, true, "about-ring-left.png").unmarked()) << "the check keeps no ring";
+            }
         }
 
         // Enter presses the focused check; its answer is Chinese to the button.
@@ -799,9 +1061,7 @@ TEST_F(MainWindow, AboutBoxFromTheKeyboard)
         if (about->IsModal())
             about->EndModal(0);
     });
-    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
-    frame->GetEventHandler()->ProcessEvent(open);
-    EXPECT_TRUE(reached);
+    EXPECT_TRUE(t::pumpUntil([&] { return reached; }, std::chrono::seconds(10)));
     t::pump();
     EXPECT_FALSE(t::topLevel<AboutDialog>());
 }
@@ -810,15 +1070,16 @@ TEST_F(MainWindow, AboutBoxEndsOnACloseRequestToo)
 {
     MainWindowFrame* frame = openMainWindow();
     bool closed = false;
+    // The box opens once the menu would be gone; this runs in its modal loop.
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
     frame->CallAfter([&] {
         if (AboutDialog* about = t::topLevel<AboutDialog>()) {
             closed = true;
             about->Close();
         }
     });
-    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
-    frame->GetEventHandler()->ProcessEvent(open);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(t::pumpUntil([&] { return closed; }, std::chrono::seconds(10)));
     t::pump();
     EXPECT_FALSE(t::topLevel<AboutDialog>());
 }

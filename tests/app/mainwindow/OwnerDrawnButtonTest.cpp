@@ -6,6 +6,9 @@
 #include "AnyButtonMain.h"
 #include "ButtonGeometry.h"
 #include "myButton.h"
+#include "myFocusButton.h"
+
+#include "StyleProviders.h"
 
 #include "../support/AppTestSupport.h"
 #include "../support/GuiSupport.h"
@@ -256,6 +259,49 @@ TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
     EXPECT_TRUE(grey_->HasFocus());
     const wxImage clicked = shotOf(grey_);
     EXPECT_TRUE(t::samePicture(clicked, plain[grey_]));
+}
+
+// A native button with a ring of its own keeps one style sheet for it, however
+// often the user turns from the keyboard to the mouse and back; the sheet
+// still shows the ring with the keyboard in use, and hides it after a click.
+TEST_F(OwnerDrawnButton, TheNativeButtonsRingKeepsOneStyleSheet)
+{
+    auto* button = new myFocusButton(frame_, 1106, "ring", wxPoint(220, 120), wxSize(60, 24), wxBORDER_NONE);
+    button->SetBackgroundColour(wxColour(213, 83, 82));
+    button->setFocusRing(*wxBLACK, 1);
+    button->SetFocus();
+    ASSERT_TRUE(t::pumpUntil([button] { return button->HasFocus(); }, std::chrono::seconds(3)));
+
+    // Key presses and mouse presses on the button, as the user makes them.
+    const auto keyboard = [button] {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_SHIFT;
+        key.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(key);
+    };
+    const auto mouse = [button] { t::sendMouse(button, wxEVT_LEFT_DOWN, wxPoint(5, 5), true); };
+    keyboard();
+    mouse();
+    const size_t sheets = t::styleProvidersOf(button);
+    EXPECT_GE(sheets, 1u);
+    for (int round = 0; round < 50; ++round) {
+        keyboard();
+        mouse();
+    }
+    EXPECT_EQ(t::styleProvidersOf(button), sheets) << "one sheet, loaded anew at each change";
+
+    // Two and three pixels out from the middle of the button's top edge.
+    const auto ringShows = [&](const std::string& name) {
+        const wxImage shot = t::saveScreenshot(frame_, name);
+        const wxPoint top = button->GetScreenPosition() - frame_->GetScreenPosition() + wxPoint(30, 0);
+        return shot.IsOk() && t::near(t::pixel(shot, top.x, top.y - 2), 0, 0, 0, 40) &&
+               t::near(t::pixel(shot, top.x, top.y - 3), 0, 0, 0, 40);
+    };
+    // A real key: GTK rings the focus only after one.
+    user_.Char('a');
+    EXPECT_TRUE(t::pumpUntil([&] { return ringShows("native-ring-keyboard.png"); }, std::chrono::seconds(3)));
+    mouse();
+    EXPECT_TRUE(t::pumpUntil([&] { return !ringShows("native-ring-mouse.png"); }, std::chrono::seconds(3)));
 }
 
 } // namespace
