@@ -263,6 +263,9 @@ TEST(Charset, Utf8CheckAgreesWithDecodingOnRandomAndDamagedText)
     // put in, a run of ASCII put in, or the text cut.
     const std::vector<char32_t> edges = {0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
     std::mt19937 random(8);
+    const auto between = [&random](uint32_t low, uint32_t high) {
+        return static_cast<char32_t>(std::uniform_int_distribution<uint32_t>(low, high)(random));
+    };
     size_t wellFormed = 0;
     for (int t = 0; t < 3000; ++t) {
         std::string text;
@@ -276,10 +279,10 @@ TEST(Charset, Utf8CheckAgreesWithDecodingOnRandomAndDamagedText)
                 text += utf8Of(edges[random() % edges.size()]);
                 break;
             case 2:
-                text += utf8Of(std::uniform_int_distribution<char32_t>(0x80, 0xD7FF)(random));
+                text += utf8Of(between(0x80, 0xD7FF));
                 break;
             default:
-                text += utf8Of(std::uniform_int_distribution<char32_t>(0xE000, 0x10FFFF)(random));
+                text += utf8Of(between(0xE000, 0x10FFFF));
             }
         }
         if (!text.empty() && random() % 2) {
