@@ -13,17 +13,12 @@
 //   Pass_Apply/N   the apply step alone, on a reply text built beforehand.
 //   Sqlite_Bulk/N  the same N rows through one prepared INSERT.
 //   Rounds_Full/N, Rounds_Apply/N
-//                  the ratio of a pass to the bulk insert: rounds of one
-//                  pass and one bulk insert of the same rows, taking turns
-//                  at going first. The host's speed drifts by a third within
-//                  minutes, so a ratio of two benchmarks timed one after the
-//                  other says more about the host than about the pass; the
-//                  two halves of a round follow each other within a second,
-//                  and the median leaves out the rounds that a change of
-//                  speed split. The ratio is the median of the rounds' ratios
-//                  (counter "ratio", by CPU time of the benchmark's thread,
-//                  as items_per_second is; "wall_ratio" by wall time), with
-//                  the lowest and highest.
+//                  the ratio of a pass to the bulk insert, from rounds of one
+//                  pass and one bulk insert of the same rows taking turns at
+//                  going first (RoundRatios.h): counter "ratio", the median
+//                  of the rounds' ratios by CPU time of the benchmark's
+//                  thread, as items_per_second is; "wall_ratio" by wall
+//                  time; the lowest and highest round.
 
 #include "account/SignIn.h"
 #include "common/Globals.h"
@@ -41,6 +36,7 @@
 #include "LoopbackServer.h"
 #include "MedianReporter.h"
 #include "PlatformDouble.h"
+#include "RoundRatios.h"
 #include "buffer/Packet.h"
 #include "utils/Utils.h"
 
@@ -48,11 +44,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sqlite3.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -355,38 +349,11 @@ private:
     const SignedIn session_;
 };
 
-double threadCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The CPU time of the calling thread and the wall time that `work` took.
-struct Lap {
-    double cpu = 0;
-    double wall = 0;
-};
-
-template <class Work>
-Lap timeLap(Work&& work)
-{
-    const double cpu = threadCpuSeconds();
-    const double wall = wallSeconds();
-    work();
-    return {threadCpuSeconds() - cpu, wallSeconds() - wall};
-}
-
-// Rounds of one pass and one bulk insert of the same rows, the pass first
-// in every other round; both are emptied before the round, untimed. The
-// ratio of a round is the pass's rows per second over the bulk insert's,
-// that is the bulk insert's time over the pass's. The benchmark's own time
-// columns hold whole rounds; its counters hold the ratios.
+// Rounds of one pass and one bulk insert of the same rows (RoundRatios.h);
+// both are emptied before the round, untimed. The ratio of a round is the
+// pass's rows per second over the bulk insert's, that is the bulk insert's
+// time over the pass's. The benchmark's own time columns hold whole rounds;
+// its counters hold the ratios.
 template <class Pass>
 void alternateWithBulk(benchmark::State& state)
 {
@@ -404,8 +371,7 @@ void alternateWithBulk(benchmark::State& state)
     }
     bulk.reset();
     bulk.run();
-    std::vector<double> cpuRatios;
-    std::vector<double> wallRatios;
+    RoundRatios ratios;
     for (auto _ : state) {
         // Both emptied first, so that the two timed halves follow each
         // other closely.
@@ -413,31 +379,14 @@ void alternateWithBulk(benchmark::State& state)
         pass.reset();
         bulk.reset();
         state.ResumeTiming();
-        Lap passLap;
-        Lap bulkLap;
         bool passed = true;
-        const auto runPass = [&] { passLap = timeLap([&] { passed = pass.run(); }); };
-        const auto runBulk = [&] { bulkLap = timeLap([&] { bulk.run(); }); };
-        if (cpuRatios.size() % 2 == 0) {
-            runPass();
-            runBulk();
-        } else {
-            runBulk();
-            runPass();
-        }
+        ratios.round([&] { passed = pass.run(); }, [&] { bulk.run(); });
         if (!passed) {
             state.SkipWithError("the pass failed");
             break;
         }
-        cpuRatios.push_back(bulkLap.cpu / passLap.cpu);
-        wallRatios.push_back(bulkLap.wall / passLap.wall);
     }
-    if (cpuRatios.empty())
-        return;
-    state.counters["ratio"] = MedianRuns::median(&cpuRatios);
-    state.counters["ratio_min"] = *std::min_element(cpuRatios.begin(), cpuRatios.end());
-    state.counters["ratio_max"] = *std::max_element(cpuRatios.begin(), cpuRatios.end());
-    state.counters["wall_ratio"] = MedianRuns::median(&wallRatios);
+    ratios.report(state);
 }
 
 void Rounds_Full(benchmark::State& state)
@@ -463,24 +412,10 @@ BENCHMARK(Rounds_Apply)->Arg(10000)->Arg(100000)->Iterations(kRounds)->Unit(benc
 // rounds against the bulk insert, by CPU time (the lowest and highest round
 // beside it) and by wall time. In a full pass the wall time also holds the
 // waits for the reply to arrive: the client reads it through 64 KiB socket
-// buffers, one turn of the writing thread at a time. With
-// --benchmark_repetitions a line holds the medians of the repetitions.
+// buffers, one turn of the writing thread at a time.
 class RatioReporter : public MedianReporter {
 public:
-    void printRatios() const
-    {
-        std::printf("\n%-20s %8s %8s %8s %8s   (pass rows/s over bulk insert rows/s, median of %d rounds)\n",
-                    "pass", "ratio", "lowest", "highest", "wall", kRounds);
-        for (const std::string& name : runs_.names()) {
-            if (name.rfind("Rounds_", 0) != 0)
-                continue;
-            // "Rounds_Full/100000/iterations:<rounds>" stands for Pass_Full/100000.
-            const std::string pass = "Pass_" + name.substr(7, name.find("/iterations") - 7);
-            std::printf("%-20s %8.3f %8.3f %8.3f %8.3f\n", pass.c_str(), runs_.counter(name, "ratio"),
-                        runs_.counter(name, "ratio_min"), runs_.counter(name, "ratio_max"),
-                        runs_.counter(name, "wall_ratio"));
-        }
-    }
+    void printRatios() const { printRoundRatios(runs_, "Pass_", "bulk insert"); }
 };
 
 } // namespace
