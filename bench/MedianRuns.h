@@ -59,6 +59,17 @@ public:
         return values == found->second.counters.end() ? NAN : median(&values->second);
     }
 
+    // The median of `values`; NaN for none.
+    static double median(const std::vector<double>* values)
+    {
+        if (!values || values->empty())
+            return NAN;
+        std::vector<double> sorted = *values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
 private:
     struct Samples {
         std::vector<double> realSeconds;
@@ -70,16 +81,6 @@ private:
     {
         const auto found = samples_.find(name);
         return found == samples_.end() ? nullptr : &(found->second.*field);
-    }
-
-    static double median(const std::vector<double>* values)
-    {
-        if (!values || values->empty())
-            return NAN;
-        std::vector<double> sorted = *values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t middle = sorted.size() / 2;
-        return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
     std::map<std::string, Samples> samples_;

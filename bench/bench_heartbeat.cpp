@@ -12,6 +12,13 @@
 //                  writing of its reply on the client's core.
 //   Pass_Apply/N   the apply step alone, on a reply text built beforehand.
 //   Sqlite_Bulk/N  the same N rows through one prepared INSERT.
+//   Rounds_Full/N, Rounds_Apply/N
+//                  the ratio of a pass to the bulk insert, from rounds of one
+//                  pass and one bulk insert of the same rows taking turns at
+//                  going first (RoundRatios.h): counter "ratio", the median
+//                  of the rounds' ratios by CPU time of the benchmark's
+//                  thread, as items_per_second is; "wall_ratio" by wall
+//                  time; the lowest and highest round.
 
 #include "account/SignIn.h"
 #include "common/Globals.h"
@@ -27,8 +34,9 @@
 #include "ClientConfig.h"
 #include "Exchange.h"
 #include "LoopbackServer.h"
-#include "MedianRuns.h"
+#include "MedianReporter.h"
 #include "PlatformDouble.h"
+#include "RoundRatios.h"
 #include "buffer/Packet.h"
 #include "utils/Utils.h"
 
@@ -38,6 +46,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +55,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace zemto::business;
 
@@ -124,43 +134,48 @@ struct Databases {
     std::string privatePath;
 };
 
-void Pass_Apply(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    const Databases files;
-    const std::string json = employeeTable(count);
-    zemto::DB::CDataBase db(files.privatePath.c_str());
-    addTableVersion(db, "qv_employee_version", 4);
-    for (auto _ : state) {
-        state.PauseTiming();
-        files.emptyEmployees();
-        state.ResumeTiming();
-        zemto::DB::Transaction transaction(db);
-        synDataToLocal<EmployeeMode>(db, json, "t_qv_employee", "qv_employee_version", false);
-        if (transaction.commit() != 0)
-            state.SkipWithError("commit failed");
+// The apply step of a pass on the employee table of `files`, emptied first
+// (not timed when the caller pauses around it).
+class ApplyPass {
+public:
+    explicit ApplyPass(int count) : json_(employeeTable(count)), db_(files_.privatePath.c_str())
+    {
+        addTableVersion(db_, "qv_employee_version", 4);
     }
-    state.SetItemsProcessed(state.iterations() * count);
-}
+    void reset() const { files_.emptyEmployees(); }
+    bool run()
+    {
+        zemto::DB::Transaction transaction(db_);
+        synDataToLocal<EmployeeMode>(db_, json_, "t_qv_employee", "qv_employee_version", false);
+        return transaction.commit() == 0;
+    }
 
-void Sqlite_Bulk(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    const Databases files;
-    sqlite3* db = nullptr;
-    sqlite3_open(files.privatePath.c_str(), &db);
-    for (auto _ : state) {
-        state.PauseTiming();
-        sqlite3_exec(db, "delete from t_qv_employee", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+private:
+    const Databases files_;
+    const std::string json_;
+    zemto::DB::CDataBase db_;
+};
+
+// `count` employee rows through one prepared INSERT in one transaction, on
+// a database of its own, emptied first.
+class BulkInsert {
+public:
+    explicit BulkInsert(int count) : count_(count) { sqlite3_open(files_.privatePath.c_str(), &db_); }
+    ~BulkInsert() { sqlite3_close(db_); }
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    void reset() const { sqlite3_exec(db_, "delete from t_qv_employee", nullptr, nullptr, nullptr); }
+    void run() const
+    {
+        sqlite3_exec(db_, "begin", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
+        sqlite3_prepare_v2(db_,
                            "INSERT INTO t_qv_employee(id, user_id, user_name, company_id, department_id, "
                            "name, job, mobile, email, create_time, data_version) "
                            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                            -1, &insert, nullptr);
-        for (int id = 1; id <= count; ++id) {
+        for (int id = 1; id <= count_; ++id) {
             const std::string n = std::to_string(id);
             const std::string userName = "u" + n;
             const std::string name = "员工" + n;
@@ -181,9 +196,39 @@ void Sqlite_Bulk(benchmark::State& state)
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr);
     }
-    sqlite3_close(db);
+
+private:
+    const Databases files_;
+    const int count_;
+    sqlite3* db_ = nullptr;
+};
+
+void Pass_Apply(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ApplyPass pass(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pass.reset();
+        state.ResumeTiming();
+        if (!pass.run())
+            state.SkipWithError("commit failed");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void Sqlite_Bulk(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const BulkInsert bulk(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bulk.reset();
+        state.ResumeTiming();
+        bulk.run();
+    }
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -293,64 +338,90 @@ void Pass_Full(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The full pass in the form the rounds take.
+class FullPass {
+public:
+    explicit FullPass(int count) : session_(count) {}
+    void reset() const { session_.emptyMirror(); }
+    bool run() const { return heart_02(0, false) == 0; }
+
+private:
+    const SignedIn session_;
+};
+
+// Rounds of one pass and one bulk insert of the same rows (RoundRatios.h);
+// both are emptied before the round, untimed. The ratio of a round is the
+// pass's rows per second over the bulk insert's, that is the bulk insert's
+// time over the pass's. The benchmark's own time columns hold whole rounds;
+// its counters hold the ratios.
+template <class Pass>
+void alternateWithBulk(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    // The bulk insert's databases first: the pass's sign-in then sets the
+    // database paths that a full pass writes to.
+    const BulkInsert bulk(count);
+    Pass pass(count);
+    // One round first, not counted: the first pass touches its heap and the
+    // database pages for the first time.
+    pass.reset();
+    if (!pass.run()) {
+        state.SkipWithError("the pass failed");
+        return;
+    }
+    bulk.reset();
+    bulk.run();
+    RoundRatios ratios;
+    for (auto _ : state) {
+        // Both emptied first, so that the two timed halves follow each
+        // other closely.
+        state.PauseTiming();
+        pass.reset();
+        bulk.reset();
+        state.ResumeTiming();
+        bool passed = true;
+        ratios.round([&] { passed = pass.run(); }, [&] { bulk.run(); });
+        if (!passed) {
+            state.SkipWithError("the pass failed");
+            break;
+        }
+    }
+    ratios.report(state);
+}
+
+void Rounds_Full(benchmark::State& state)
+{
+    alternateWithBulk<FullPass>(state);
+}
+
+void Rounds_Apply(benchmark::State& state)
+{
+    alternateWithBulk<ApplyPass>(state);
+}
+
+// Rounds enough for a median that one disturbed round does not move.
+const int kRounds = 25;
+
 BENCHMARK(Pass_Full)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pass_Apply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_Bulk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rounds_Full)->Arg(10000)->Arg(100000)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rounds_Apply)->Arg(10000)->Arg(100000)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the median rows per second of every
-// benchmark for the ratios: by CPU time of the benchmark's thread (Google
-// Benchmark's own items_per_second) and by wall time. In Pass_Full the wall
-// time also holds the waits for the reply to arrive: the client reads it
-// through 64 KiB socket buffers, one turn of the writing thread at a time.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Console output as usual, then one line per pass: the median ratio of its
+// rounds against the bulk insert, by CPU time (the lowest and highest round
+// beside it) and by wall time. In a full pass the wall time also holds the
+// waits for the reply to arrive: the client reads it through 64 KiB socket
+// buffers, one turn of the writing thread at a time.
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        runs_.add(runs);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "Pass_<kind>/<rows>" against "Sqlite_Bulk/<rows>".
-    void printRatios() const
-    {
-        std::printf("\n%-20s %12s %12s %8s %12s %12s %8s\n", "pass", "rows/s cpu", "bulk", "ratio",
-                    "rows/s wall", "bulk", "ratio");
-        for (const std::string& name : runs_.names()) {
-            if (name.rfind("Pass_", 0) != 0)
-                continue;
-            const std::string bulk = "Sqlite_Bulk" + name.substr(name.find('/'));
-            const double ours = runs_.counter(name, "items_per_second");
-            const double reference = runs_.counter(bulk, "items_per_second");
-            const double wall = wallRate(name);
-            const double wallReference = wallRate(bulk);
-            if (!(reference > 0) || !(wallReference > 0))
-                continue;
-            std::printf("%-20s %12.0f %12.0f %8.3f %12.0f %12.0f %8.3f\n", name.c_str(), ours,
-                        reference, ours / reference, wall, wallReference, wall / wallReference);
-        }
-    }
-
-private:
-    // Rows per second of wall time; the row count is the benchmark's argument.
-    double wallRate(const std::string& name) const
-    {
-        const double rows = std::strtod(name.substr(name.find('/') + 1).c_str(), nullptr);
-        return rows / runs_.realSeconds(name);
-    }
-
-    MedianRuns runs_;
+    void printRatios() const { printRoundRatios(runs_, "Pass_", "bulk insert"); }
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter);
 }

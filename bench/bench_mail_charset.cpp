@@ -1,13 +1,17 @@
 // Charset conversion against a bare iconv call with a descriptor opened once,
 // in the same run: UTF-8 to GBK and back on 1 MiB of mixed Chinese and ASCII
 // text, and the decoding of 100,000 short header words. The table printed at
-// the end gives the reference's time divided by ours (1.0 = as fast).
+// the end gives the reference's time divided by ours (1.0 = as fast), from
+// the medians of the benchmarks; the lines after it give the same ratio for
+// the two conversions from rounds in which ours and iconv take turns
+// (RoundRatios.h), which the host's changes of speed move far less.
 
 #include "CCodeConverter.h"
 #include "swap_code.h"
 #include "encode/Base64.h"
 
 #include "OursRatioReporter.h"
+#include "RoundRatios.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -92,6 +96,30 @@ void Iconv_GbkToUtf8(benchmark::State& state)
         benchmark::DoNotOptimize(bareIconv(cd, gbkText(), out));
     iconv_close(cd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gbkText().size()));
+}
+
+// Rounds of our conversion of `text` and one bare iconv pass over it.
+void alternateWithIconv(benchmark::State& state, const char* from, const char* to, const std::string& text,
+                        std::string (*ours)(const std::string&))
+{
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 2, '\0');
+    RoundRatios ratios;
+    for (auto _ : state)
+        ratios.round([&] { benchmark::DoNotOptimize(ours(text)); },
+                     [&] { benchmark::DoNotOptimize(bareIconv(cd, text, out)); });
+    iconv_close(cd);
+    ratios.report(state);
+}
+
+void Rounds_Utf8ToGbk(benchmark::State& state)
+{
+    alternateWithIconv(state, "utf-8", "gbk", utf8Text(), CCodeConverter::Utf8ToGbk);
+}
+
+void Rounds_GbkToUtf8(benchmark::State& state)
+{
+    alternateWithIconv(state, "gbk", "utf-8", gbkText(), CCodeConverter::GbkToUtf8);
 }
 
 // 100,000 encoded words of at most 40 bytes, in UTF-8 and GBK, B and Q, with
@@ -182,12 +210,26 @@ BENCHMARK(Iconv_GbkToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_HeaderWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(Iconv_HeaderWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_MalformedHeader)->Unit(benchmark::kMillisecond);
+// About a second each.
+BENCHMARK(Rounds_Utf8ToGbk)->Iterations(101)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rounds_GbkToUtf8)->Iterations(101)->Unit(benchmark::kMillisecond);
+
+// The table of medians, then the lines of the rounds.
+class CharsetReporter : public OursRatioReporter {
+public:
+    CharsetReporter() : OursRatioReporter("Iconv_", "iconv") {}
+    void printRatios() const
+    {
+        OursRatioReporter::printRatios();
+        printRoundRatios(runs_, "", "iconv");
+    }
+};
 
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    OursRatioReporter reporter("Iconv_", "iconv");
+    CharsetReporter reporter;
     return runBenchmarks(argc, argv, reporter);
 }

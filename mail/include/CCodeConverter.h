@@ -13,8 +13,9 @@
 // "transcoingIconv from <from> to <to> error!") and gives back the input,
 // except a conversion into UTF-8, which gives the empty text: bytes of
 // another charset are never handed on as UTF-8. `convert` and `toUtf8`
-// report failure as such. UTF-8 on either side of a conversion is checked:
-// only well-formed UTF-8 counts as such, whatever iconv would pass.
+// report failure as such. Only well-formed UTF-8 counts as such, whatever
+// iconv would pass: UTF-8 going in is checked, and so is UTF-8 coming out
+// of a charset from which iconv can write ill-formed forms (wide text).
 class CCodeConverter {
 public:
     // The text converted from charset `from` to `to` (any names iconv

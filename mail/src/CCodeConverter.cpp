@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,89 @@ private:
 
 thread_local ConverterCache t_converters;
 
+// The UTF-8 check as a state machine over Unicode's table of well-formed
+// byte sequences. The lead byte gives the sequence's length and the range of
+// its second byte, which shuts out the overlong forms (C0, C1, E0 80..9F,
+// F0 80..8F), the surrogates (ED A0..BF) and everything above U+10FFFF
+// (F4 90..BF, F5..FF); every later byte is a continuation byte, 80..BF.
+//
+// A state is a bit offset, a multiple of 6 below 64. The row of a byte holds,
+// at the offset of each state, the state that byte leads to from it, so one
+// step is a table load and a shift: the low six bits of row >> state. The
+// error state is offset 0, and every row holds 0 there: once in it, the
+// machine stays.
+enum : uint8_t {
+    kUtf8Error = 0,
+    kUtf8Accept = 6,   // between sequences
+    kUtf8Need1 = 12,   // one continuation byte to come
+    kUtf8Need2 = 18,   // two
+    kUtf8Need3 = 24,   // three
+    kUtf8AfterE0 = 30, // second byte A0..BF, then one more
+    kUtf8AfterED = 36, // second byte 80..9F, then one more
+    kUtf8AfterF0 = 42, // second byte 90..BF, then two more
+    kUtf8AfterF4 = 48, // second byte 80..8F, then two more
+};
+
+constexpr uint64_t transition(uint8_t from, uint8_t to)
+{
+    return uint64_t{to} << from;
+}
+
+constexpr std::array<uint64_t, 256> utf8Rows()
+{
+    std::array<uint64_t, 256> rows{};
+    for (unsigned b = 0; b < 256; ++b) {
+        uint64_t row = 0;
+        if (b <= 0x7F)
+            row |= transition(kUtf8Accept, kUtf8Accept);
+        else if (b >= 0xC2 && b <= 0xDF)
+            row |= transition(kUtf8Accept, kUtf8Need1);
+        else if (b == 0xE0)
+            row |= transition(kUtf8Accept, kUtf8AfterE0);
+        else if (b == 0xED)
+            row |= transition(kUtf8Accept, kUtf8AfterED);
+        else if (b >= 0xE1 && b <= 0xEF)
+            row |= transition(kUtf8Accept, kUtf8Need2);
+        else if (b == 0xF0)
+            row |= transition(kUtf8Accept, kUtf8AfterF0);
+        else if (b >= 0xF1 && b <= 0xF3)
+            row |= transition(kUtf8Accept, kUtf8Need3);
+        else if (b == 0xF4)
+            row |= transition(kUtf8Accept, kUtf8AfterF4);
+        if (b >= 0x80 && b <= 0xBF) {
+            row |= transition(kUtf8Need1, kUtf8Accept);
+            row |= transition(kUtf8Need2, kUtf8Need1);
+            row |= transition(kUtf8Need3, kUtf8Need2);
+            if (b >= 0xA0)
+                row |= transition(kUtf8AfterE0, kUtf8Need1);
+            if (b <= 0x9F)
+                row |= transition(kUtf8AfterED, kUtf8Need1);
+            if (b >= 0x90)
+                row |= transition(kUtf8AfterF0, kUtf8Need2);
+            if (b <= 0x8F)
+                row |= transition(kUtf8AfterF4, kUtf8Need2);
+        }
+        rows[b] = row;
+    }
+    return rows;
+}
+
+constexpr std::array<uint64_t, 256> kUtf8Rows = utf8Rows();
+
+// One step. Only the low six bits of a state count: the bits above are left
+// over from the row and never read. Masking them at each step would add an
+// operation to the chain of steps, which each byte waits for, and cost about
+// half as much again.
+inline uint64_t nextUtf8State(uint64_t state, unsigned char byte)
+{
+    return kUtf8Rows[byte] >> (state & 63);
+}
+
+inline bool utf8StateIs(uint64_t state, uint8_t which)
+{
+    return (state & 63) == which;
+}
+
 bool isUtf8Name(const std::string& name)
 {
     return CStringHelper::strncasecmp(name, "UTF-8") || CStringHelper::strncasecmp(name, "UTF8");
@@ -107,9 +191,21 @@ std::string cutAtZero(std::string text)
     return text;
 }
 
+// The GB charsets: iconv maps every sequence of them it accepts to a
+// Unicode scalar value, so its UTF-8 from them is well-formed (every one-,
+// two- and four-byte sequence was tried; the tests hold a sample of them).
+bool isGbName(const std::string& name)
+{
+    return CStringHelper::strncasecmp(name, "GBK") || CStringHelper::strncasecmp(name, "GB2312") ||
+           CStringHelper::strncasecmp(name, "GB18030");
+}
+
 // Converts raw bytes and prints why it failed. iconv's UTF-8 is lax: it
-// reads and writes sequences above U+10FFFF and five- and six-byte forms,
-// so UTF-8 on either side is checked here as well.
+// reads and writes sequences above U+10FFFF and five- and six-byte forms.
+// UTF-8 input is therefore checked before it goes in. UTF-8 output is
+// checked where iconv can write such forms: from wide text, UCS-4 and the
+// like, which can hold any 31-bit value. From checked UTF-8 and from the GB
+// charsets it cannot, so the output is not checked again there.
 bool convertBytes(const std::string& from, const std::string& to, const char* data, size_t length, std::string& out,
                   const char* openFailed = "iconv_open failed!!!", const char* convertFailed = "iconv failed!!!")
 {
@@ -118,9 +214,11 @@ bool convertBytes(const std::string& from, const std::string& to, const char* da
         std::cout << '\n' << openFailed << std::flush;
         return false;
     }
+    const bool fromUtf8 = isUtf8Name(from);
+    const bool checkOutput = isUtf8Name(to) && !fromUtf8 && !isGbName(from);
     std::string result;
-    if ((isUtf8Name(from) && !CCodeConverter::isWellFormedUtf8(data, length)) || !runIconv(cd, data, length, result) ||
-        (isUtf8Name(to) && !CCodeConverter::isWellFormedUtf8(result.data(), result.size()))) {
+    if ((fromUtf8 && !CCodeConverter::isWellFormedUtf8(data, length)) || !runIconv(cd, data, length, result) ||
+        (checkOutput && !CCodeConverter::isWellFormedUtf8(result.data(), result.size()))) {
         std::cout << '\n' << convertFailed << std::flush;
         return false;
     }
@@ -345,47 +443,36 @@ bool CCodeConverter::isWellFormedUtf8(const char* bytes, size_t length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = p + length;
-    while (p < end) {
-        // Runs of ASCII, the common case, eight bytes at a time.
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080u)
-                break;
-            p += 8;
-        }
-        if (p == end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
+    uint64_t state = kUtf8Accept;
+    // Blocks of 16 bytes. A block of ASCII between whole sequences, the
+    // common case in mail, is passed at once: no byte of it has its top bit
+    // set, whatever the byte order of the two loads. Any other block goes
+    // through the machine byte by byte, without a branch, so mixed Chinese
+    // and ASCII text costs no mispredicted jumps. The block's bytes are
+    // tested before the state: in mixed text that test fails block after
+    // block, a jump the processor predicts, where the state at a block's
+    // start varies at random.
+    while (end - p >= 16) {
+        uint64_t first;
+        uint64_t second;
+        std::memcpy(&first, p, sizeof first);
+        std::memcpy(&second, p + 8, sizeof second);
+        if (((first | second) & 0x8080808080808080u) == 0 && utf8StateIs(state, kUtf8Accept)) {
+            p += 16;
             continue;
         }
-        size_t extra;
-        uint32_t min;
-        uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1, min = 0x80, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, min = 0x800, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, min = 0x10000, cp = c & 0x07;
-        } else {
+        // Unrolled: a loop's own count and jump would cost about what a step
+        // does.
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i)
+            state = nextUtf8State(state, p[i]);
+        p += 16;
+        if (utf8StateIs(state, kUtf8Error))
             return false;
-        }
-        if (static_cast<size_t>(end - p) <= extra)
-            return false;
-        for (size_t i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values above U+10FFFF.
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += extra + 1;
     }
-    return true;
+    for (; p < end; ++p)
+        state = nextUtf8State(state, *p);
+    return utf8StateIs(state, kUtf8Accept);
 }
 
 bool CCodeConverter::isIncludeChinese(const char* text)

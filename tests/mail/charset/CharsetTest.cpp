@@ -198,6 +198,7 @@ TEST(Charset, OnlyWellFormedUtf8UpToU10FFFFCountsAsUtf8)
         {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
         {"cut short at the end", "abcdefgh\xE4\xB8", false},
         {"lone continuation after ASCII run", "abcdefghij\x80", false},
+        {"a sequence broken by ASCII", "\xE4\xB8" + std::string(16, 'a') + "\xAD", false},
         {"FE and FF", "\xFE\xFF", false},
         {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
         {"U+D7FF and U+E000", "\xED\x9F\xBF\xEE\x80\x80", true},
@@ -206,6 +207,16 @@ TEST(Charset, OnlyWellFormedUtf8UpToU10FFFFCountsAsUtf8)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CCodeConverter::isWellFormedUtf8(c.bytes.data(), c.bytes.size()), c.wellFormed) << c.what;
+        // Between ASCII, at every place against the check's 16-byte blocks:
+        // a sequence across a block's end, a cut one before a block of
+        // ASCII, a fault in the last bytes after the blocks.
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after : {0, 1, 16, 31}) {
+                const std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'z');
+                EXPECT_EQ(CCodeConverter::isWellFormedUtf8(text.data(), text.size()), c.wellFormed)
+                    << c.what << " after " << before << " bytes, before " << after;
+            }
+        }
         std::string out = "untouched";
         testing::internal::CaptureStdout();
         // UTF-8 to UTF-8 is where iconv passes such bytes on.
@@ -219,6 +230,139 @@ TEST(Charset, OnlyWellFormedUtf8UpToU10FFFFCountsAsUtf8)
     testing::internal::CaptureStdout();
     EXPECT_EQ(CCodeConverter::UnicodeToUtf8(std::wstring(1, static_cast<wchar_t>(0x11A48C))), "");
     testing::internal::GetCapturedStdout();
+}
+
+// The reference for the UTF-8 check: every sequence decoded on its own.
+bool decodesAsUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t size = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        if (size == 0 || text.size() - i < size)
+            return false;
+        uint32_t value = size == 1 ? lead : lead & (0x7F >> size);
+        for (size_t k = 1; k < size; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next >> 6 != 0x2)
+                return false;
+            value = value << 6 | (next & 0x3F);
+        }
+        static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < least[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += size;
+    }
+    return true;
+}
+
+TEST(Charset, Utf8CheckAgreesWithDecodingOnRandomAndDamagedText)
+{
+    // Texts of ASCII runs and characters of every length, the edges of the
+    // ranges among them, then damaged at random: a byte changed, dropped or
+    // put in, a run of ASCII put in, or the text cut.
+    const std::vector<char32_t> edges = {0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
+    std::mt19937 random(8);
+    const auto between = [&random](uint32_t low, uint32_t high) {
+        return static_cast<char32_t>(std::uniform_int_distribution<uint32_t>(low, high)(random));
+    };
+    size_t wellFormed = 0;
+    for (int t = 0; t < 3000; ++t) {
+        std::string text;
+        const int pieces = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int i = 0; i < pieces; ++i) {
+            switch (random() % 4) {
+            case 0:
+                text += std::string(random() % 20, static_cast<char>(0x20 + random() % 95));
+                break;
+            case 1:
+                text += utf8Of(edges[random() % edges.size()]);
+                break;
+            case 2:
+                text += utf8Of(between(0x80, 0xD7FF));
+                break;
+            default:
+                text += utf8Of(between(0xE000, 0x10FFFF));
+            }
+        }
+        if (!text.empty() && random() % 2) {
+            const size_t at = random() % text.size();
+            switch (random() % 5) {
+            case 0:
+                text[at] = static_cast<char>(random());
+                break;
+            case 1:
+                text.erase(at, 1);
+                break;
+            case 2:
+                text.insert(at, 1, static_cast<char>(0x80 + random() % 0x80));
+                break;
+            case 3:
+                text.insert(at, random() % 40, 'a');
+                break;
+            default:
+                text.resize(at);
+            }
+        }
+        const bool expected = decodesAsUtf8(text);
+        wellFormed += expected;
+        ASSERT_EQ(CCodeConverter::isWellFormedUtf8(text.data(), text.size()), expected) << hexOf(text);
+    }
+    // Both verdicts were reached often.
+    EXPECT_GT(wellFormed, 1000u);
+    EXPECT_LT(wellFormed, 2500u);
+}
+
+// UTF-8 from the GB charsets is not checked after iconv: it maps each
+// sequence to a Unicode scalar value. Every two-byte sequence each accepts,
+// and the four-byte ones of GB18030 around the edges of its ranges, a row of
+// them at a time, come out well-formed and as iconv gives them.
+TEST(Charset, GbCharsetsGiveWellFormedUtf8)
+{
+    const auto acceptedAlone = [](iconv_t cd, const std::string& sequence) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char out[16];
+        char* in = const_cast<char*>(sequence.data());
+        size_t inLeft = sequence.size();
+        char* target = out;
+        size_t outLeft = sizeof out;
+        return iconv(cd, &in, &inLeft, &target, &outLeft) != static_cast<size_t>(-1);
+    };
+    const auto checkRow = [](const char* charset, const std::string& row) {
+        std::string out;
+        ASSERT_TRUE(CCodeConverter::convert(charset, "UTF-8", row, out)) << charset << " " << hexOf(row.substr(0, 4));
+        EXPECT_EQ(out, oracle(charset, "UTF-8", row)) << charset;
+        EXPECT_TRUE(decodesAsUtf8(out)) << charset << " " << hexOf(row.substr(0, 4));
+    };
+    for (const char* charset : {"GBK", "GB2312", "GB18030"}) {
+        iconv_t cd = iconv_open("UTF-8", charset);
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            std::string row;
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const std::string sequence = {static_cast<char>(lead), static_cast<char>(trail)};
+                if (acceptedAlone(cd, sequence))
+                    row += sequence;
+            }
+            checkRow(charset, row);
+        }
+        iconv_close(cd);
+    }
+    // U+0080 and U+FFFF, U+10000, U+10FFFF (E3 32 9A 35) and past it.
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    for (int first : {0x81, 0x84, 0x90, 0xE3, 0xFE}) {
+        std::string row;
+        for (int second = 0x30; second <= 0x39; ++second)
+            for (int third = 0x81; third <= 0xFE; ++third)
+                for (int fourth = 0x30; fourth <= 0x39; ++fourth) {
+                    const std::string sequence = {static_cast<char>(first), static_cast<char>(second),
+                                                  static_cast<char>(third), static_cast<char>(fourth)};
+                    if (acceptedAlone(cd, sequence))
+                        row += sequence;
+                }
+        checkRow("GB18030", row);
+    }
+    iconv_close(cd);
 }
 
 TEST(Charset, BufferFormsClearTheBufferAndRefuseWhatDoesNotFit)
