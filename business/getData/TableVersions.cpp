@@ -10,13 +10,48 @@ namespace zemto::business {
 
 namespace {
 
+// The value of one digit in `base`, or -1 when the character is not one.
+int digitValue(char c, unsigned base)
+{
+    int value = -1;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
+}
+
 // A stored value: decimal, "0x" hexadecimal or "0" octal, read up to the
 // first character that does not fit; no digits give 0. NULL reads as 0.
+// Digits only: strtoull would also take blanks and a sign, and a row the
+// server stamped -1 would wrap to the largest version, after which every
+// request asks for changes no row can have.
 uint64_t parseStoredVersion(const std::string& value)
 {
     if (zemto::DB::isNull(value))
         return 0;
-    return std::strtoull(value.c_str(), nullptr, 0);
+    unsigned base = 10;
+    size_t at = 0;
+    if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')
+        && digitValue(value[2], 16) >= 0) {
+        base = 16;
+        at = 2;
+    } else if (!value.empty() && value[0] == '0') {
+        base = 8;
+    }
+    uint64_t number = 0;
+    for (; at < value.size(); ++at) {
+        const int digit = digitValue(value[at], base);
+        if (digit < 0)
+            break;
+        // Beyond the range the largest value stands, as strtoull gives it.
+        if (number > (UINT64_MAX - static_cast<uint64_t>(digit)) / base)
+            return UINT64_MAX;
+        number = number * base + static_cast<uint64_t>(digit);
+    }
+    return number;
 }
 
 template <class Record>

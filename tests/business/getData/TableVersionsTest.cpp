@@ -60,7 +60,11 @@ TEST_F(TableVersionsTest, StoredVersionsAreReadAsCNumbers)
                  "(5, 'instance_auth_version', NULL), (6, 'unknown_version', '5'),"
                  "(7, 'app_private_user_id_list_version', '3'), (8, 'app_private_user_id_list_version', '4'),"
                  "(9, 'QV_COMPANY_DOMAIN_VERSION', '6'), (10, 'qv_company_manager_version', '18446744073709551615'),"
-                 "(11, 'users_version', '21'), (12, 'head_image_version', '22')");
+                 "(11, 'users_version', '21'), (12, 'head_image_version', '22'),"
+                 "(13, 'qv_email_conf_version', '-1'), (14, 'qv_email_contacts_version', ' 7'),"
+                 "(15, 'applications_version', '+5'), (16, 'application_types_version', '0x'),"
+                 "(17, 'areas_version', '0xfFg'), (18, 'citys_version', '0789'),"
+                 "(19, 'provinces_version', '99999999999999999999'), (20, 'trade_types_version', '-0x10')");
     CDataBase db(file.c_str());
     PriVersions pri;
     pri.instance_auth_version = 99;
@@ -73,13 +77,20 @@ TEST_F(TableVersionsTest, StoredVersionsAreReadAsCNumbers)
     EXPECT_EQ(pri.app_private_user_id_list_version, 4u);
     EXPECT_EQ(pri.qv_company_domain_version, 0u);
     EXPECT_EQ(pri.qv_company_manager_version, 18446744073709551615u);
+    // Digits only: a minus sign or a blank ends the number before it starts.
     EXPECT_EQ(pri.qv_email_conf_version, 0u);
+    EXPECT_EQ(pri.qv_email_contacts_version, 0u);
 
     PubVersions pub;
     ASSERT_EQ(getPubTablesVersion(db, pub), 0);
     EXPECT_EQ(pub.users_version, 21u);
     EXPECT_EQ(pub.head_image_version, 22u);
     EXPECT_EQ(pub.applications_version, 0u);
+    EXPECT_EQ(pub.application_types_version, 0u) << "\"0x\" alone is the digit 0";
+    EXPECT_EQ(pub.areas_version, 255u);
+    EXPECT_EQ(pub.citys_version, 7u) << "octal stops at 8";
+    EXPECT_EQ(pub.provinces_version, 18446744073709551615u);
+    EXPECT_EQ(pub.trade_types_version, 0u);
 }
 
 TEST_F(TableVersionsTest, AFailedReadLeavesTheRecordAlone)

@@ -137,6 +137,25 @@ TEST_F(HostileReplyTest, LoginInformationTooDeepCountsAsTextThatIsNotJson)
     EXPECT_FALSE(zb::g_isLogin);
 }
 
+TEST_F(HostileReplyTest, ARowStampedMinusOneDoesNotStopItsTable)
+{
+    signIn();
+    TableTexts tables = withGoodRows("");
+    tables[11] = R"({"t_users":[{"id":7,"name":"stamped","data_version":-1}]})";
+    HostileCloud cloud(sessionLoginInfo(), tables);
+    turnTo(cloud);
+    ASSERT_EQ(zb::heart_02(0, false), 0);
+    ASSERT_EQ(storedVersion("t_users"), "-1");
+
+    // Back to the double, which sends the rows changed since the version asked
+    // for: a stored "-1" must not read as the largest version there is.
+    zb::config.cloudPort = platform->cloudPort();
+    company([](platform_double::Company& c) { return c.put("t_users", 100009, {{"name", "later"}}); });
+    ASSERT_EQ(zb::heart_02(0, false), 0);
+    EXPECT_EQ(t::query(g_publicDatabasePath, "select name from t_users where id = 100009"), "later");
+    EXPECT_EQ(storedVersion("t_users"), std::to_string(newest("t_users")));
+}
+
 TEST_F(HostileReplyTest, TheHeartbeatThreadGoesOnAfterATooDeepReply)
 {
     setInterval(100); // a pass at every tick
