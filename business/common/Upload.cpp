@@ -256,7 +256,10 @@ int httpPostData(const char* data, int length, const std::string& extName, std::
 int httpPost(const std::string& path, const std::string& extName, std::string& address,
              std::string& message)
 {
-    const mivat::compress::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so that a named pipe with no writer (or a
+    // device) does not hold the caller in open(); it is refused below. For
+    // the regular file that remains, O_NONBLOCK changes nothing.
+    const mivat::compress::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     // Only a regular file has a length to size the buffer from.
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {

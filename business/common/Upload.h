@@ -31,6 +31,8 @@
 // The HTTP status is not looked at: the JSON body decides.
 namespace zemto::business {
 
+// Uploads the regular file at `path`. Anything else (a missing file, a
+// folder, a named pipe or device) gives -1 at once, outputs unchanged.
 int httpPost(const std::string& path, const std::string& extName, std::string& address,
              std::string& message);
 

@@ -4,6 +4,9 @@
 #include "account/AccountExports.h"
 #include "common/ResultCodes.h"
 #include "common/Upload.h"
+#include "im/ImExports.h"
+
+#include "../../support/NamedPipe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -338,6 +341,39 @@ TEST_F(UploadTest, TheHeadImageExportReportsATooDeepReplyAsAFailedUpload)
     const std::string path = folder / "head.png";
     t::writeText(path, "\x89PNG-image-bytes");
     EXPECT_EQ(_setUserHeadImageUrl_01(path.data(), static_cast<int>(path.size()), "png", 3), zb::kUploadFailed);
+    EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
+}
+
+TEST_F(UploadTest, ANamedPipeIsRefusedAtOnceAsNoFileToUpload)
+{
+    signIn();
+    const t::NamedPipe pipe(folder / "pipe.png");
+    const std::string& path = pipe.path();
+    const int pathLength = static_cast<int>(path.size());
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"httpPost",
+         [&] {
+             EXPECT_EQ(zb::httpPost(path, "png", address, message), -1);
+             EXPECT_EQ(address, "old address");
+             EXPECT_EQ(message, "old message");
+         }},
+        {"_httpPost",
+         [&] {
+             int length = 0;
+             EXPECT_EQ(_httpPost(path.data(), pathLength, "png", 3, &length), -1);
+         }},
+        {"_setUserHeadImageUrl_01",
+         [&] { EXPECT_EQ(_setUserHeadImageUrl_01(path.data(), pathLength, "png", 3), zb::kUploadFailed); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(2), c.call)) << "waited in open()";
+    }
+    EXPECT_TRUE(upload->uploads().empty());
     EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
 }
 
