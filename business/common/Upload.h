@@ -29,6 +29,10 @@
 //   - a reply whose "code" is not an integer, or whose "msg" or "url" is an
 //     object or array: what was read before it stays assigned.
 // The HTTP status is not looked at: the JSON body decides.
+//
+// The request goes through libcurl, one connection per upload, never through
+// a proxy, and a redirect is not followed. A reply whose status line and
+// headers together pass 64 KiB ends the upload with -1 as soon as it does.
 namespace zemto::business {
 
 // Uploads the regular file at `path`. Anything else (a missing file, a
