@@ -45,8 +45,9 @@ int httpPostData(const char* data, int length, const std::string& extName, std::
 
 // Bounds of one upload, so that a hostile or stuck server cannot hold the
 // caller or its memory: the whole exchange ends after `deadline` (a
-// connection alone may take up to 300 seconds), and a reply body longer
-// than `maxReplyBytes` is refused. Either ends the upload with -1.
+// connection alone may take up to 300 seconds; once it stands, 5 seconds in
+// which no byte moves either way end the exchange too), and a reply body
+// longer than `maxReplyBytes` is refused. Each ends the upload with -1.
 struct UploadLimits {
     std::chrono::milliseconds deadline{std::chrono::seconds(360)};
     size_t maxReplyBytes = size_t{1} << 20;
