@@ -7,7 +7,7 @@
 #include "hash/MD5.h"
 #include "utils/Utils.h"
 
-#include <httplib.h>
+#include <curl/curl.h>
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -15,16 +15,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <ctime>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace zemto::business {
 
@@ -32,7 +34,11 @@ namespace {
 
 constexpr int kPostFailed = -1;
 constexpr uint16_t kDefaultPort = 80;
-constexpr time_t kConnectTimeoutSeconds = 300;
+constexpr long kConnectTimeoutSeconds = 300;
+// Once connected, a link on which no byte moves for this long is given up,
+// long before the deadline: a server that takes the request and never
+// answers, or stops taking the body.
+constexpr std::chrono::seconds kSilenceLimit{5};
 
 // Where uploads go, and the secret that signs them.
 struct UploadTarget {
@@ -63,7 +69,23 @@ std::optional<UploadTarget> uploadTarget()
     if (server.host.empty() || server.secret.empty()) {
         return std::nullopt;
     }
+    // The host goes into a URL: a character that would end the host part
+    // there (or smuggle a user or path in) makes the setting unusable.
+    const bool plainHost = std::all_of(server.host.begin(), server.host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':';
+    });
+    if (!plainHost) {
+        return std::nullopt;
+    }
     return server;
+}
+
+// The address of the upload; an IPv6 address is bracketed there.
+std::string uploadUrl(const UploadTarget& server)
+{
+    const bool ipv6 = server.host.find(':') != std::string::npos;
+    return std::string("http://") + (ipv6 ? "[" + server.host + "]" : server.host) + ":" +
+           std::to_string(server.port) + "/upload";
 }
 
 long long secondsSince1970()
@@ -103,46 +125,159 @@ int readReply(const std::string& body, std::string& address, std::string& messag
     return code;
 }
 
-// Ends the HTTP client's exchange once the deadline has passed. The client's
-// own time-outs bound each wait for bytes, not the whole exchange, so a
-// server that trickles its reply would otherwise hold the upload for ever.
-class Watchdog {
-public:
-    Watchdog(httplib::Client& client, std::chrono::milliseconds deadline)
-        : thread_([this, &client, deadline] { watch(client, deadline); })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    void watch(httplib::Client& client, std::chrono::milliseconds deadline) noexcept
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (wake_.wait_for(lock, deadline, [this] { return done_; }))
-            return;
-        lock.unlock();
-        // Shuts the socket down under the client's own lock, which is what
-        // the client offers for a stop from another thread.
-        client.stop();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_; // last: it starts once the members above exist
+struct CurlRelease {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
+
+struct HeaderListRelease {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// Adds a header line to the request's list; false when it could not be had.
+bool addHeader(std::unique_ptr<curl_slist, HeaderListRelease>& list, const std::string& line)
+{
+    curl_slist* longer = curl_slist_append(list.get(), line.c_str());
+    if (longer == nullptr)
+        return false;
+    (void)list.release(); // `longer` holds the old nodes
+    list.reset(longer);
+    return true;
+}
+
+// The status line and headers of one reply, all lines together, may take
+// this many bytes. A reply head is a few hundred bytes; the bound keeps a
+// server that streams header lines from filling the memory. A single line
+// that never ends is bounded by libcurl itself, which refuses a header line
+// longer than 100 KiB before handing it over.
+constexpr size_t kMaxReplyHeadBytes = 64 * 1024;
+
+// What the reply brought, within its bounds.
+struct ReplySink {
+    size_t maxBodyBytes = 0;
+    std::string body;
+    size_t headBytes = 0;
+    // The first Content-Encoding of the last reply head ("" when none).
+    std::string encoding;
+    bool encodingSeen = false;
+    // Bytes that moved either way so far, and when that count last grew.
+    uint64_t moved = 0;
+    std::chrono::steady_clock::time_point lastMove;
+};
+
+// A header value without the blanks around it and the line end.
+std::string trimmedValue(const char* text, size_t length)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t first = 0;
+    while (first < length && blank(text[first]))
+        ++first;
+    while (length > first && blank(text[length - 1]))
+        --length;
+    return std::string(text + first, length - first);
+}
+
+// Takes one line of a reply head. A short count ends the transfer with an
+// error, which is how a head past its bound ends the upload. libcurl is C:
+// nothing may be thrown through it.
+size_t takeHeadLine(char* line, size_t size, size_t count, void* target) noexcept
+{
+    auto* sink = static_cast<ReplySink*>(target);
+    const size_t bytes = size * count;
+    if (bytes > kMaxReplyHeadBytes - sink->headBytes)
+        return 0;
+    sink->headBytes += bytes;
+    // An interim reply (100 Continue) comes first with a head of its own.
+    if (bytes >= 5 && std::memcmp(line, "HTTP/", 5) == 0) {
+        sink->encoding.clear();
+        sink->encodingSeen = false;
+        return bytes;
+    }
+    static const char kEncoding[] = "content-encoding:";
+    constexpr size_t kEncodingLength = sizeof kEncoding - 1;
+    if (!sink->encodingSeen && bytes >= kEncodingLength && ::strncasecmp(line, kEncoding, kEncodingLength) == 0) {
+        try {
+            sink->encoding = trimmedValue(line + kEncodingLength, bytes - kEncodingLength);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        sink->encodingSeen = true;
+    }
+    return bytes;
+}
+
+// Appends a piece of the body; past the bound the transfer ends.
+size_t takeBody(char* data, size_t size, size_t count, void* target) noexcept
+{
+    auto* sink = static_cast<ReplySink*>(target);
+    const size_t bytes = size * count;
+    if (bytes > sink->maxBodyBytes - sink->body.size())
+        return 0;
+    try {
+        sink->body.append(data, bytes);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return bytes;
+}
+
+// Called by libcurl at least once a second during the exchange; non-zero
+// ends it. Nothing moves before the connection stands, whose wait has a
+// time-out of its own.
+int watchSilence(void* target, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) noexcept
+{
+    auto* sink = static_cast<ReplySink*>(target);
+    const uint64_t moved = static_cast<uint64_t>(received) + static_cast<uint64_t>(sent) + sink->headBytes;
+    const auto now = std::chrono::steady_clock::now();
+    if (moved != sink->moved) {
+        sink->moved = moved;
+        sink->lastMove = now;
+        return 0;
+    }
+    return moved != 0 && now - sink->lastMove >= kSilenceLimit ? 1 : 0;
+}
+
+// Sets the options of the upload's one request; false when libcurl refuses
+// one. The request on the wire: POST /upload HTTP/1.1 with Host, Accept,
+// Authorization, Accept-Encoding, Content-Type, Connection: close, a
+// User-Agent and the Content-Length of the body sent as it is.
+bool configure(CURL* handle, const std::string& url, const curl_slist* headers, const std::string& data,
+               ReplySink& sink, const UploadLimits& limits)
+{
+    const auto option = [handle](CURLoption name, auto value) {
+        return curl_easy_setopt(handle, name, value) == CURLE_OK;
+    };
+    const long deadline = static_cast<long>(std::max<std::chrono::milliseconds::rep>(limits.deadline.count(), 1));
+    return option(CURLOPT_URL, url.c_str())
+#if LIBCURL_VERSION_NUM >= 0x075500
+        && option(CURLOPT_PROTOCOLS_STR, "http")
+#else
+        && option(CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP))
+#endif
+        // The upload server is spoken to directly, never through a proxy
+        // named in the environment, and a redirect is not followed: the
+        // reply at hand is judged by its body.
+        && option(CURLOPT_PROXY, "") && option(CURLOPT_FOLLOWLOCATION, 0L)
+        && option(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))
+        && option(CURLOPT_FORBID_REUSE, 1L)
+        // No signals, so that any thread may upload; the whole exchange ends
+        // at the deadline, however slowly the server trickles.
+        && option(CURLOPT_NOSIGNAL, 1L) && option(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds)
+        && option(CURLOPT_TIMEOUT_MS, deadline)
+        && option(CURLOPT_NOPROGRESS, 0L) && option(CURLOPT_XFERINFOFUNCTION, watchSilence)
+        && option(CURLOPT_XFERINFODATA, &sink)
+        && option(CURLOPT_USERAGENT, "libcurl/" LIBCURL_VERSION)
+        && option(CURLOPT_HTTPHEADER, headers)
+        && option(CURLOPT_POST, 1L)
+        && option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()))
+        && option(CURLOPT_POSTFIELDS, data.data())
+        // An encoded reply is refused, not inflated.
+        && option(CURLOPT_HTTP_CONTENT_DECODING, 0L)
+        && option(CURLOPT_HEADERFUNCTION, takeHeadLine) && option(CURLOPT_HEADERDATA, &sink)
+        && option(CURLOPT_WRITEFUNCTION, takeBody) && option(CURLOPT_WRITEDATA, &sink)
+        // A declared length past the bound is refused before the body comes.
+        && option(CURLOPT_MAXFILESIZE_LARGE,
+                  static_cast<curl_off_t>(std::min<uint64_t>(limits.maxReplyBytes, INT64_MAX)));
+}
 
 int post(const std::string& data, const std::string& extName, std::string& address, std::string& message,
          const UploadLimits& limits)
@@ -162,42 +297,26 @@ int post(const std::string& data, const std::string& extName, std::string& addre
         return kPostFailed;
     }
 
-    httplib::Client client(server->host, server->port);
-    client.set_connection_timeout(kConnectTimeoutSeconds, 0);
-    // The reply is read as it comes; an encoded one is refused below.
-    client.set_decompress(false);
-    httplib::Request request;
-    request.method = "POST";
-    request.path = "/upload";
-    request.headers = {
-        {"Authorization", uploadAuthorization(data, secondsSince1970(), server->secret, extName)},
-        {"Accept-Encoding", "gzip, deflate"},
-        {"Content-Type", "multipart/form-data"},
-    };
-    request.body = data;
-    // The reply is a small JSON object: a longer body ends the exchange.
-    std::string body;
-    request.content_receiver = [&body, &limits](const char* bytes, size_t length, uint64_t, uint64_t) {
-        if (length > limits.maxReplyBytes - body.size())
-            return false;
-        body.append(bytes, length);
-        return true;
-    };
-    httplib::Result reply{nullptr, httplib::Error::Unknown};
-    try {
-        const Watchdog watchdog(client, limits.deadline);
-        reply = client.send(request);
-    } catch (const std::system_error&) {
-        return kPostFailed; // no thread for the watchdog
-    }
-    if (!reply) {
+    std::unique_ptr<curl_slist, HeaderListRelease> headers;
+    const std::string authorization = uploadAuthorization(data, secondsSince1970(), server->secret, extName);
+    // "Expect:" keeps libcurl from asking for 100 Continue before a large body.
+    const bool listed = addHeader(headers, "Authorization: " + authorization) &&
+                        addHeader(headers, "Accept-Encoding: gzip, deflate") &&
+                        addHeader(headers, "Content-Type: multipart/form-data") &&
+                        addHeader(headers, "Connection: close") && addHeader(headers, "Expect:");
+    ReplySink sink;
+    sink.maxBodyBytes = limits.maxReplyBytes;
+    const std::unique_ptr<CURL, CurlRelease> handle(curl_easy_init());
+    if (!listed || !handle || !configure(handle.get(), uploadUrl(*server), headers.get(), data, sink, limits)) {
         return kPostFailed;
     }
-    const std::string encoding = reply->get_header_value("Content-Encoding");
-    if (!encoding.empty() && encoding != "identity") {
+    if (curl_easy_perform(handle.get()) != CURLE_OK) {
         return kPostFailed;
     }
-    return readReply(body, address, message);
+    if (!sink.encoding.empty() && sink.encoding != "identity") {
+        return kPostFailed;
+    }
+    return readReply(sink.body, address, message);
 }
 
 } // namespace
@@ -256,7 +375,10 @@ int httpPostData(const char* data, int length, const std::string& extName, std::
 int httpPost(const std::string& path, const std::string& extName, std::string& address,
              std::string& message)
 {
-    const mivat::compress::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so that a named pipe with no writer (or a
+    // device) does not hold the caller in open(); it is refused below. For
+    // the regular file that remains, O_NONBLOCK changes nothing.
+    const mivat::compress::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     // Only a regular file has a length to size the buffer from.
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -29,8 +29,14 @@
 //   - a reply whose "code" is not an integer, or whose "msg" or "url" is an
 //     object or array: what was read before it stays assigned.
 // The HTTP status is not looked at: the JSON body decides.
+//
+// The request goes through libcurl, one connection per upload, never through
+// a proxy, and a redirect is not followed. A reply whose status line and
+// headers together pass 64 KiB ends the upload with -1 as soon as it does.
 namespace zemto::business {
 
+// Uploads the regular file at `path`. Anything else (a missing file, a
+// folder, a named pipe or device) gives -1 at once, outputs unchanged.
 int httpPost(const std::string& path, const std::string& extName, std::string& address,
              std::string& message);
 
@@ -39,8 +45,9 @@ int httpPostData(const char* data, int length, const std::string& extName, std::
 
 // Bounds of one upload, so that a hostile or stuck server cannot hold the
 // caller or its memory: the whole exchange ends after `deadline` (a
-// connection alone may take up to 300 seconds), and a reply body longer
-// than `maxReplyBytes` is refused. Either ends the upload with -1.
+// connection alone may take up to 300 seconds; once it stands, 5 seconds in
+// which no byte moves either way end the exchange too), and a reply body
+// longer than `maxReplyBytes` is refused. Each ends the upload with -1.
 struct UploadLimits {
     std::chrono::milliseconds deadline{std::chrono::seconds(360)};
     size_t maxReplyBytes = size_t{1} << 20;

@@ -1,6 +1,11 @@
 #include "configuration/Configuration.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace mivat {
 
@@ -9,12 +14,44 @@ namespace {
 // Longest piece handled as one line, as a 4096-byte line buffer allows.
 constexpr size_t kMaxPiece = 4095;
 
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+// Opens a regular file for reading; null for anything else. The opens do
+// not wait, so that a named pipe with no writer, or a device, cannot hold
+// the caller in open(); for a regular file O_NONBLOCK changes nothing.
+File openRegular(const std::string& path)
+{
+    constexpr int kRead = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kRead);
+    if (fd < 0) {
+        // A missing file is created empty.
+        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (created < 0)
+            return nullptr;
+        ::close(created);
+        fd = ::open(path.c_str(), kRead);
+        if (fd < 0)
+            return nullptr;
+    }
+    struct stat status {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        file = ::fdopen(fd, "r");
+    if (file == nullptr)
+        ::close(fd);
+    return File(file);
+}
+
 // Reads up to kMaxPiece bytes, stopping after a line feed. False at the end.
-bool readPiece(std::istream& in, std::string& piece)
+bool readPiece(std::FILE* in, std::string& piece)
 {
     piece.clear();
-    std::istream::int_type c;
-    while (piece.size() < kMaxPiece && (c = in.get()) != std::istream::traits_type::eof()) {
+    int c;
+    while (piece.size() < kMaxPiece && (c = std::getc(in)) != EOF) {
         piece.push_back(static_cast<char>(c));
         if (c == '\n')
             break;
@@ -50,18 +87,12 @@ void trimSequence(std::string& text, const std::string& sequence)
 
 Configuration::Configuration(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in.is_open()) {
-        std::ofstream create(path);
-        if (!create.is_open())
-            return;
-        create.close();
-        in.open(path);
-        if (!in.is_open())
-            return;
-    }
+    // Anything but a regular file reads as an empty one.
+    const File in = openRegular(path);
+    if (!in)
+        return;
     std::string piece;
-    while (readPiece(in, piece)) {
+    while (readPiece(in.get(), piece)) {
         const auto equals = piece.find('=');
         if (equals == std::string::npos)
             continue;

@@ -1,4 +1,5 @@
 #include "../account/PlatformFixture.h"
+#include "../../support/NamedPipe.h"
 
 #include "buffer/Message.h"
 #include "common/CInterface.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 
@@ -104,6 +106,24 @@ TEST(Init, ThroughTheCInterfaceAFailedStartIsALogLineAndLeavesThePacketLayer)
     ::testing::internal::CaptureStdout();
     init(nullptr, -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nERROR init: the folder argument is not a text");
+}
+
+TEST(Init, AConfigurationFileThatIsANamedPipeFailsTheStartAtOnce)
+{
+    const t::TempFolder folder;
+    const t::NamedPipe pipe(folder / "zemto.client.conf");
+    mivat::buffer::Message::settings(77, CryptType::None, "");
+    std::string log;
+    // Read as an empty file: the first key is missing, as for a file that
+    // could be neither read nor created.
+    const auto start = [&] {
+        ::testing::internal::CaptureStdout();
+        init(folder.path().data(), static_cast<int>(folder.path().size()));
+        log = ::testing::internal::GetCapturedStdout();
+    };
+    EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(2), start)) << "waited in open()";
+    EXPECT_EQ(log, "\nERROR init: map::at:  key not found");
+    EXPECT_EQ(mivat::buffer::_magic, 77);
 }
 
 TEST(DeploymentSetting, IsReadFromTheLoadedFileAndEmptyWhenAbsent)

@@ -4,12 +4,17 @@
 #include "account/AccountExports.h"
 #include "common/ResultCodes.h"
 #include "common/Upload.h"
+#include "im/ImExports.h"
+
+#include "../../support/NamedPipe.h"
+#include "RawHttpServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +23,8 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
 namespace t = zemto::test;
@@ -309,6 +316,21 @@ TEST_F(UploadTest, ATricklingServerIsCutOffAtTheDeadline)
     EXPECT_EQ(message, "old message");
 }
 
+TEST_F(UploadTest, AServerThatTakesTheRequestAndStaysSilentIsGivenUpLongBeforeTheDeadline)
+{
+    t::RawHttpServer server([](t::RawHttpServer::Link& link) { link.holdSilent(); });
+    addSetting("upload.server.port", std::to_string(server.port()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(zb::httpPostData("image-bytes", 11, "png", address, message,
+                               zb::UploadLimits{std::chrono::seconds(60), 1024}),
+              -1);
+    // Given up after five seconds without a byte.
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 8000);
+    EXPECT_EQ(address, "old address");
+    EXPECT_EQ(message, "old message");
+}
+
 TEST_F(UploadTest, RepliesTooLongOrTooDeepEndTheUploadWithMinusOne)
 {
     const std::string tooDeep = "{\"code\":0,\"msg\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
@@ -338,6 +360,166 @@ TEST_F(UploadTest, TheHeadImageExportReportsATooDeepReplyAsAFailedUpload)
     const std::string path = folder / "head.png";
     t::writeText(path, "\x89PNG-image-bytes");
     EXPECT_EQ(_setUserHeadImageUrl_01(path.data(), static_cast<int>(path.size()), "png", 3), zb::kUploadFailed);
+    EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
+}
+
+// The headers of a request head, by name; the request line under "".
+std::multimap<std::string, std::string> parseHead(const std::string& head)
+{
+    std::multimap<std::string, std::string> fields;
+    std::istringstream lines(head);
+    std::string line;
+    while (std::getline(lines, line) && line != "\r") {
+        line.pop_back(); // the CR
+        if (fields.empty()) {
+            fields.emplace("", line);
+            continue;
+        }
+        const size_t colon = line.find(':');
+        const size_t value = colon == std::string::npos ? line.size() : line.find_first_not_of(' ', colon + 1);
+        fields.emplace(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
+    }
+    return fields;
+}
+
+TEST_F(UploadTest, TheRequestOnTheWireIsOnePlainPostWithTheBodyAsItIs)
+{
+    // Over a megabyte: a body that size must still go at once, without
+    // waiting for a "100 Continue" the server never sends.
+    const std::string data = std::string("\x89PNG", 4) + std::string((1u << 20) + 5000, '\0') + "end";
+    const std::string json = R"({"code":0,"msg":"ok","url":"http://u"})";
+    t::RawHttpServer server([&](t::RawHttpServer::Link& link) {
+        link.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(json.size()) +
+                  "\r\nConnection: close\r\n\r\n" + json);
+    });
+    addSetting("upload.server.port", std::to_string(server.port()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(postData(data), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_EQ(address, "http://u");
+
+    std::multimap<std::string, std::string> head = parseHead(server.requestHead());
+    EXPECT_EQ(server.requestBody(), data);
+    EXPECT_EQ(head.count("User-Agent"), 1u);
+    head.erase("User-Agent");
+    const std::string authorization = head.count("Authorization") ? head.find("Authorization")->second : "";
+    EXPECT_THAT(authorization, MatchesRegex("timestamp=[1-9][0-9]*&sign=[0-9a-f]{32}&extname=png"));
+    head.erase("Authorization");
+    // Nothing else: no chunked body, no Expect, no keep-alive.
+    const std::multimap<std::string, std::string> expected = {
+        {"", "POST /upload HTTP/1.1"},
+        {"Host", "127.0.0.1:" + std::to_string(server.port())},
+        {"Accept", "*/*"},
+        {"Accept-Encoding", "gzip, deflate"},
+        {"Content-Type", "multipart/form-data"},
+        {"Content-Length", std::to_string(data.size())},
+        {"Connection", "close"},
+    };
+    EXPECT_EQ(head, expected);
+}
+
+// The peak memory of the process so far, in bytes.
+size_t peakMemory()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST_F(UploadTest, AReplyHeadPastItsBoundEndsTheUploadAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(t::RawHttpServer::Link&)> answer;
+    };
+    const std::string json = R"({"code":0,"msg":"ok","url":"http://u"})";
+    const std::vector<Case> cases = {
+        {"status line of a megabyte",
+         [&](auto& link) {
+             link.send("HTTP/1.1 200 " + std::string(1u << 20, 'A') + "\r\nContent-Length: " +
+                       std::to_string(json.size()) + "\r\n\r\n" + json);
+         }},
+        {"80 KB of header lines before a good body",
+         [&](auto& link) {
+             std::string head = "HTTP/1.1 200 OK\r\n";
+             for (int i = 0; i < 80; ++i)
+                 head += "X-Filler: " + std::string(1000, 'a') + "\r\n";
+             link.send(head + "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json);
+         }},
+        {"endless header lines",
+         [](auto& link) { link.sendForever("HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(1000, 'a') + "\r\n"); }},
+        {"one endless header line",
+         [](auto& link) { link.sendForever("HTTP/1.1 200 OK\r\nX-Filler: ", std::string(1000, 'a')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::RawHttpServer server(c.answer);
+        addSetting("upload.server.port", std::to_string(server.port()));
+        address = "old address";
+        message = "old message";
+        const size_t memoryBefore = peakMemory();
+        const auto start = std::chrono::steady_clock::now();
+        // A deadline far off: only the bound of the reply head may end these.
+        EXPECT_EQ(zb::httpPostData("image-bytes", 11, "png", address, message,
+                                   zb::UploadLimits{std::chrono::seconds(60), 1u << 20}),
+                  -1);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 5000);
+        EXPECT_LT((peakMemory() - memoryBefore) >> 20, 32u) << "MiB more at the peak";
+        EXPECT_EQ(address, "old address");
+        EXPECT_EQ(message, "old message");
+    }
+}
+
+TEST_F(UploadTest, ALongStatusLineWithinTheBoundIsNoDanger)
+{
+    // 40 KB of status line once overflowed the stack of the reply parser.
+    const std::string json = R"({"code":0,"msg":"ok","url":"http://u"})";
+    t::RawHttpServer server([&](t::RawHttpServer::Link& link) {
+        link.send("HTTP/1.1 200 " + std::string(40000, 'A') + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                  std::to_string(json.size()) + "\r\nConnection: close\r\n\r\n" + json);
+    });
+    addSetting("upload.server.port", std::to_string(server.port()));
+    const int code = postData("image-bytes");
+    // Read or refused, either is sound; the process goes on.
+    if (code == 0) {
+        EXPECT_EQ(address, "http://u");
+    } else {
+        EXPECT_EQ(code, -1);
+        EXPECT_EQ(address, "old address");
+    }
+}
+
+TEST_F(UploadTest, ANamedPipeIsRefusedAtOnceAsNoFileToUpload)
+{
+    signIn();
+    const t::NamedPipe pipe(folder / "pipe.png");
+    const std::string& path = pipe.path();
+    const int pathLength = static_cast<int>(path.size());
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"httpPost",
+         [&] {
+             EXPECT_EQ(zb::httpPost(path, "png", address, message), -1);
+             EXPECT_EQ(address, "old address");
+             EXPECT_EQ(message, "old message");
+         }},
+        {"_httpPost",
+         [&] {
+             int length = 0;
+             EXPECT_EQ(_httpPost(path.data(), pathLength, "png", 3, &length), -1);
+         }},
+        {"_setUserHeadImageUrl_01",
+         [&] { EXPECT_EQ(_setUserHeadImageUrl_01(path.data(), pathLength, "png", 3), zb::kUploadFailed); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(2), c.call)) << "waited in open()";
+    }
+    EXPECT_TRUE(upload->uploads().empty());
     EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
 }
 
