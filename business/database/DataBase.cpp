@@ -108,9 +108,9 @@ std::string nextWord(const char*& text)
     return word;
 }
 
-// True for "ROLLBACK" or "ROLLBACK TRANSACTION", which end the whole
-// transaction; "ROLLBACK TO" a savepoint keeps it open.
-bool endsWithRollback(sqlite3_stmt* stmt)
+// True for a rollback of the whole transaction; "ROLLBACK [TRANSACTION] TO"
+// a savepoint keeps the transaction open.
+bool rollsBackAll(sqlite3_stmt* stmt)
 {
     const char* text = sqlite3_sql(stmt);
     if (!text || nextWord(text) != "ROLLBACK")
@@ -118,7 +118,7 @@ bool endsWithRollback(sqlite3_stmt* stmt)
     std::string word = nextWord(text);
     if (word == "TRANSACTION")
         word = nextWord(text);
-    return word.empty() && (*text == '\0' || *text == ';');
+    return word != "TO";
 }
 
 std::shared_ptr<RowMap> readRow(sqlite3_stmt* stmt)
@@ -318,7 +318,7 @@ int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const RowVisitor*
 {
     // A rollback always runs: it is how the owner of a lost transaction
     // ends it (SQLite may answer that none is active any more).
-    const bool rollback = endsWithRollback(stmt);
+    const bool rollback = rollsBackAll(stmt);
     if (lostCode_ != 0 && !rollback) {
         lastError_ = "the transaction was rolled back at an earlier failure: " + lostError_;
         return lostCode_;
