@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <list>
 #include <string_view>
 #include <unordered_map>
@@ -94,6 +95,30 @@ int bindAll(sqlite3_stmt* stmt, const SqlParams& params)
             return rc;
     }
     return SQLITE_OK;
+}
+
+// Skips blanks and reads one word of letters, upper-cased.
+std::string nextWord(const char*& text)
+{
+    while (*text && std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    std::string word;
+    while (*text && std::isalpha(static_cast<unsigned char>(*text)))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(*text++)));
+    return word;
+}
+
+// True for a rollback of the whole transaction; "ROLLBACK [TRANSACTION] TO"
+// a savepoint keeps the transaction open.
+bool rollsBackAll(sqlite3_stmt* stmt)
+{
+    const char* text = sqlite3_sql(stmt);
+    if (!text || nextWord(text) != "ROLLBACK")
+        return false;
+    std::string word = nextWord(text);
+    if (word == "TRANSACTION")
+        word = nextWord(text);
+    return word != "TO";
 }
 
 std::shared_ptr<RowMap> readRow(sqlite3_stmt* stmt)
@@ -191,6 +216,7 @@ CDataBase::~CDataBase()
 int CDataBase::openDatabase(const char* path)
 {
     closeDatbase();
+    lostCode_ = 0;
     if (!path)
         return SQLITE_MISUSE;
     // Without SQLite's own connection mutex: every statement of this object
@@ -214,6 +240,12 @@ int CDataBase::closeDatbase()
     if (rc == SQLITE_OK)
         db_ = nullptr;
     return rc;
+}
+
+bool CDataBase::transactionLost() const
+{
+    std::lock_guard<std::mutex> lock(g_dbLock);
+    return lostCode_ != 0;
 }
 
 int CDataBase::execSql(const char* sql, RowList& rows, const SqlParams& params)
@@ -284,19 +316,33 @@ int CDataBase::run(const char* sql, RowList* rows, const RowVisitor* visit, cons
 int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const RowVisitor* visit,
                             const SqlParams& params)
 {
+    // A rollback always runs: it is how the owner of a lost transaction
+    // ends it (SQLite may answer that none is active any more).
+    const bool rollback = rollsBackAll(stmt);
+    if (lostCode_ != 0 && !rollback) {
+        lastError_ = "the transaction was rolled back at an earlier failure: " + lostError_;
+        return lostCode_;
+    }
     int rc = bindAll(stmt, params);
     if (rc != SQLITE_OK) {
         lastError_ = "bound values do not match the statement's parameters";
         return rc;
     }
+    const bool inTransaction = sqlite3_get_autocommit(db_) == 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (rows)
             rows->push_back(readRow(stmt));
         else if (visit)
             (*visit)(RowView(stmt));
     }
+    if (rollback)
+        lostCode_ = 0;
     if (rc != SQLITE_DONE) {
         lastError_ = sqlite3_errmsg(db_);
+        if (inTransaction && !rollback && sqlite3_get_autocommit(db_) != 0) {
+            lostCode_ = rc;
+            lostError_ = lastError_;
+        }
         return rc;
     }
     return SQLITE_OK;

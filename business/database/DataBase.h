@@ -50,6 +50,14 @@ using RowList = std::vector<std::shared_ptr<RowMap>>;
 // its values unbound after every use, so it holds no lock and no pointer into
 // the caller's values between calls; all of them are finalised before the
 // connection closes.
+//
+// On some failures (a full disk, an I/O error, no memory) SQLite rolls the
+// whole open transaction back by itself and the connection drops back to
+// autocommit. Every later statement would then be stored on its own, while
+// the writes before the failure are gone. So once a statement fails inside a
+// transaction and SQLite has ended it, the transaction counts as lost: every
+// later text fails without running, with the code of the failure that lost
+// it (a commit too), until a plain "rollback" runs, which ends the state.
 class CDataBase {
 public:
     explicit CDataBase(const char* path);
@@ -75,6 +83,9 @@ public:
     const std::string& lastError() const { return lastError_; }
     // The result code of the last execSql (0 after a success).
     int lastCode() const { return lastCode_; }
+    // True from a failure that made SQLite end the open transaction until
+    // the next "rollback": the writes of that transaction are gone.
+    bool transactionLost() const;
 
 private:
     class StatementCache;
@@ -89,6 +100,10 @@ private:
     sqlite3* db_ = nullptr;
     std::string lastError_;
     int lastCode_ = 0;
+    // The failure that lost the open transaction (0: none); changed and read
+    // under g_dbLock, like everything else of the connection.
+    int lostCode_ = 0;
+    std::string lostError_;
     std::unique_ptr<StatementCache> statements_;
 };
 

@@ -6,6 +6,9 @@ class CDataBase;
 
 // "begin" on construction; "rollback" on destruction unless commit() succeeded.
 // Each statement is its own execSql call, so g_dbLock is not held in between.
+// When SQLite ends the transaction by itself after a failed statement, the
+// connection refuses every later statement and the commit until the
+// rollback of this object runs (see CDataBase).
 class Transaction {
 public:
     explicit Transaction(CDataBase& db);

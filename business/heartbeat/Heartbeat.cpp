@@ -115,6 +115,13 @@ int applyToDatabase(zemto::DB::CDataBase& db, const char* which, const TableText
     for (size_t i = 0; i < count; ++i) {
         tables[i].apply(db, tables[i].json, tables[i].table, tables[i].versionKey, keepVersions,
                         tables[i].newerThan);
+        // SQLite took back every row of this transaction: nothing more is
+        // written, so the next pass asks again from the committed versions.
+        if (db.transactionLost()) {
+            std::cout << "\nERROR heartbeat: the " << which << " database lost its transaction at "
+                      << tables[i].table << ": " << db.lastError() << std::flush;
+            return kLocalError;
+        }
     }
     if (transaction.commit() != 0) {
         std::cout << "\nERROR heartbeat: the " << which
@@ -386,10 +393,19 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
     const std::unique_ptr<Json::CharReader> reader = tableReader();
 
     bool complete = true;
+    // Set when a failed row took the whole transaction with it: the table
+    // ends there, and its version stays.
+    bool lost = false;
     // The version the table may move to: the data_version of the last row
     // applied while no row had been skipped yet.
     std::optional<int64_t> version;
     SkippedRows skipped;
+    auto rowFailed = [&] {
+        complete = false;
+        lost = db.transactionLost();
+        if (!lost)
+            skipped.note(db);
+    };
     auto applyRow = [&](const Json::Value& row) {
         if (row.isObject()) {
             const Json::Value& dataVersion = row["data_version"];
@@ -400,8 +416,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
             if (complete)
                 version = row["data_version"].asInt64();
         } else {
-            complete = false;
-            skipped.note(db);
+            rowFailed();
         }
     };
     RowMembers members;
@@ -421,8 +436,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
             if (complete)
                 version = dataVersion.number;
         } else {
-            complete = false;
-            skipped.note(db);
+            rowFailed();
         }
         return true;
     };
@@ -434,7 +448,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
         // table ends there as after any other unreadable row.
         try {
             Json::Value row;
-            for (size_t i = 0; i < rowTexts.size(); ++i) {
+            for (size_t i = 0; i < rowTexts.size() && !lost; ++i) {
                 const std::string_view text = rowTexts[i];
                 if (i + 1 < rowTexts.size())
                     prefetchRowText(rowTexts[i + 1]);
@@ -457,7 +471,7 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
         try {
             // Read only: a missing member must not be added to the document.
             const Json::Value& rows = std::as_const(root)[table];
-            for (Json::ArrayIndex i = 0; i < rows.size(); ++i)
+            for (Json::ArrayIndex i = 0; i < rows.size() && !lost; ++i)
                 applyRow(rows[i]);
         } catch (const std::exception& e) {
             std::cout << '\n' << e.what() << std::flush;
@@ -466,6 +480,8 @@ int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std:
     }
 
     skipped.report(table);
+    if (lost)
+        return -1;
     if (!keepVersions && version) {
         if (updateDataVersion(db, versionKey, *version) != 0) {
             std::cout << "\nERROR heartbeat: the version of " << table

@@ -95,7 +95,9 @@ using MemberRowApplier =
 // Unless `keepVersions`, the table's version then becomes the data_version
 // of the last row applied before the first row that was skipped, so that a
 // skipped row is asked for again; rows after it are applied now and again
-// then. 0 when every row was applied, -1 otherwise.
+// then. A failed row that lost the transaction of `db` (see CDataBase) ends
+// the table at once and moves no version: the rows before it are gone too.
+// 0 when every row was applied, -1 otherwise.
 int applyTableRows(zemto::DB::CDataBase& db, const std::string& json, const std::string& table,
                    const std::string& versionKey, bool keepVersions, const RowApplier& apply,
                    const MemberRowApplier& applyMembers = nullptr, int64_t newerThan = kEveryRow);

@@ -2,11 +2,13 @@
 #include "database/Transaction.h"
 
 #include "../support/DbTestSupport.h"
+#include "../support/FullDiskVfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <climits>
+#include <functional>
 
 using zemto::DB::CDataBase;
 using zemto::DB::RowList;
@@ -253,6 +255,69 @@ TEST_F(DataBaseTest, ATransactionRollsBackUnlessCommitted)
         EXPECT_EQ(transaction.commit(), 0);
     }
     EXPECT_EQ(t::query(file, "select x from t"), "2");
+}
+
+// Ways in which SQLite ends the open transaction by itself when a statement
+// fails: the writes before the failure are gone, and the connection is back
+// in autocommit.
+struct LostTransactionCase {
+    const char* name;
+    std::function<void()> arm;
+};
+
+TEST_F(DataBaseTest, ATransactionThatSqliteEndedIsLostUntilItIsRolledBack)
+{
+    t::FullDisk::install();
+    const LostTransactionCase cases[] = {
+        {"a trigger that rolls back", [] {}},
+        {"a full disk", [] { t::FullDisk::limit(0); }},
+        {"an I/O error", [] { t::FullDisk::limit(0, SQLITE_IOERR_WRITE); }},
+    };
+    int n = 0;
+    for (const LostTransactionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / ("lost" + std::to_string(++n) + ".db");
+        CDataBase db(path.c_str());
+        ASSERT_EQ(db.execSql("create table t(x); insert into t values('before');"
+                             "create trigger lose before insert on t when new.x = 'lose'"
+                             " begin select raise(rollback, 'lost'); end"),
+                  0);
+        {
+            zemto::DB::Transaction transaction(db);
+            ASSERT_EQ(transaction.beginResult(), 0);
+            ASSERT_EQ(db.execSql("insert into t values('inside')"), 0);
+            c.arm();
+            const int failed = db.execSql("insert into t values('lose')");
+            t::FullDisk::lift();
+            ASSERT_NE(failed, 0);
+            EXPECT_TRUE(db.transactionLost());
+            // Nothing after the failure runs on its own: not a row, not a
+            // savepoint's rollback, not the commit.
+            EXPECT_EQ(db.execSql("insert into t values('after')"), failed);
+            EXPECT_NE(db.execSql("rollback to nothing"), 0);
+            EXPECT_TRUE(db.transactionLost());
+            EXPECT_NE(transaction.commit(), 0);
+        }
+        EXPECT_FALSE(db.transactionLost()) << "the transaction object's rollback ends the state";
+        EXPECT_EQ(t::query(path, "select group_concat(x) from t"), "before");
+        EXPECT_EQ(db.execSql("insert into t values('later')"), 0);
+        EXPECT_EQ(t::query(path, "select group_concat(x) from t"), "before,later");
+    }
+}
+
+TEST_F(DataBaseTest, AFailedStatementThatLeavesTheTransactionOpenLosesNothing)
+{
+    CDataBase db(file.c_str());
+    ASSERT_EQ(db.execSql("create table t(x unique)"), 0);
+    {
+        zemto::DB::Transaction transaction(db);
+        ASSERT_EQ(db.execSql("insert into t values(1)"), 0);
+        EXPECT_NE(db.execSql("insert into t values(1)"), 0);
+        EXPECT_FALSE(db.transactionLost());
+        EXPECT_EQ(db.execSql("insert into t values(2)"), 0);
+        EXPECT_EQ(transaction.commit(), 0);
+    }
+    EXPECT_EQ(t::query(file, "select group_concat(x) from t"), "1,2");
 }
 
 } // namespace

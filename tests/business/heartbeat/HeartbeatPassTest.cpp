@@ -1,4 +1,5 @@
 #include "HeartbeatFixture.h"
+#include "../support/FullDiskVfs.h"
 
 #include "common/Globals.h"
 #include "common/ResultCodes.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +35,30 @@ protected:
     }
 
     const std::vector<std::string>& allTables() { return Company::tableNames(); }
+
+    // The ids of the double's rows that the table's stored version covers
+    // (so that no later pass asks for them again) but that the mirror does
+    // not hold as the double has them; "" when there is none.
+    std::string coveredButMissing(const std::string& table)
+    {
+        const long long stored = std::stoll(storedVersion(table));
+        std::map<long long, long long> local;
+        for (const std::string& row : t::rows(databaseOf(table), "select id, data_version from " + table)) {
+            const size_t bar = row.find('|');
+            local[std::stoll(row.substr(0, bar))] = std::stoll(row.substr(bar + 1));
+        }
+        return company([&](Company& c) {
+            std::string missing;
+            for (const auto& [id, row] : c.rows(table)) {
+                if (row.deleted || row.dataVersion > stored)
+                    continue;
+                const auto found = local.find(id);
+                if (found == local.end() || found->second != row.dataVersion)
+                    missing += (missing.empty() ? "" : ",") + std::to_string(id);
+            }
+            return missing;
+        });
+    }
 
     std::vector<std::string> applicationTables()
     {
@@ -242,4 +268,62 @@ TEST_F(HeartbeatPassTest, TheCEntryPointsReturnThePassStatus)
     EXPECT_EQ(_heart_02(), 0);
     expectMirrorMatches(allTables());
     EXPECT_EQ(platform->lastRequest("heart_08")->get<unsigned long long>(2), 0u);
+}
+
+// The disk fills up in the middle of applying a database's rows: SQLite
+// takes back every row of that transaction, so the pass stores nothing more
+// there, least of all a version, and the next pass with room asks again.
+TEST_F(HeartbeatPassTest, ADiskThatFillsUpMidPassStoresNoVersionOverMissingRows)
+{
+    t::FullDisk::install();
+    signIn();
+    const std::string icon(1500, 'A');
+    company([&](Company& c) {
+        c.addEmployees(300);
+        const Company::Fields app = c.rows("t_applications").begin()->second.fields;
+        for (long long id = 700001; id <= 700060; ++id) {
+            Company::Fields fields = app;
+            for (auto& [column, value] : fields)
+                if (column == "icon")
+                    value = icon;
+            c.put("t_applications", id, fields);
+        }
+    });
+    ASSERT_EQ(zb::heart_02(0, false), 0);
+
+    struct Case {
+        const char* table; // one in each database
+        const char* column;
+        int code;
+    };
+    const Case cases[] = {
+        {"t_qv_employee", "job", SQLITE_FULL},
+        {"t_qv_employee", "job", SQLITE_IOERR_WRITE},
+        {"t_applications", "icon", SQLITE_FULL},
+        {"t_applications", "icon", SQLITE_IOERR_WRITE},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " failing with " + std::to_string(c.code));
+        ++round;
+        // Every row changes, so every page of the table is written again.
+        company([&](Company& company) {
+            std::vector<long long> ids;
+            for (const auto& entry : company.rows(c.table))
+                ids.push_back(entry.first);
+            for (long long id : ids)
+                company.change(c.table, id, c.column,
+                               c.column == std::string("icon") ? std::string(1500, static_cast<char>('a' + round))
+                                                               : "job " + std::to_string(round));
+        });
+        t::FullDisk::limit(16 * 1024, c.code);
+        const int16_t result = zb::heart_02(0, false);
+        t::FullDisk::lift();
+        ASSERT_GT(t::FullDisk::refused(), 0) << "the disk never filled up";
+        EXPECT_EQ(result, zb::kLocalError);
+        EXPECT_EQ(coveredButMissing(c.table), "");
+
+        EXPECT_EQ(zb::heart_02(0, false), 0);
+        expectMirrorMatches(allTables());
+    }
 }

@@ -1,6 +1,7 @@
 // A call stores everything or nothing: a failure injected into each write
 // of a call in turn leaves every table as it was and gives -200.
 #include "SaveFixture.h"
+#include "../support/FullDiskVfs.h"
 
 #include "message/FrontEndConversations.h"
 
@@ -90,6 +91,38 @@ TEST_F(Atomicity, ARecordedConversation)
                                     R"("conversation_member":[{"member_user_id":"200"},{"member_user_id":"30"}]})";
     failEachWrite([&] { return b::CreateConv_01(description); }, 0);
     EXPECT_EQ(members("100_200"), "30|thirty;100|hundred;200|two hundred");
+}
+
+// The disk fills up while a long conversation is stored: SQLite takes back
+// the whole transaction, and the save stores nothing more on its own, so
+// the same call, once there is room, stores every message.
+using SaveOnAFullDisk = t::SaveDatabases;
+
+TEST_F(SaveOnAFullDisk, AMidSaveFailureStoresNothingUntilThereIsRoom)
+{
+    t::FullDisk::install();
+    Json::Value earlier(Json::arrayValue);
+    Json::Value later(Json::arrayValue);
+    for (int i = 1; i <= 300; ++i) {
+        const std::string id = std::to_string(1000 + i);
+        (i <= 150 ? earlier : later).append(message(id, i % 2 ? "100" : "200", i % 2 ? "200" : "100",
+                                                      std::string(200, static_cast<char>('a' + i % 26))));
+    }
+    ASSERT_EQ(save(conversation("100_200", "0", earlier)), 0);
+
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+        SCOPED_TRACE(code);
+        const std::string before = snapshot();
+        t::FullDisk::limit(16 * 1024, code);
+        const int result = save(conversation("100_200", "0", later));
+        t::FullDisk::lift();
+        ASSERT_GT(t::FullDisk::refused(), 0) << "the disk never filled up";
+        EXPECT_EQ(result, -200);
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(save(conversation("100_200", "0", later)), 0);
+    EXPECT_EQ(t::query(privateDb, "select count(*), min(id), max(id) from t_im_message"), "300|1001|1300");
+    EXPECT_EQ(t::query(privateDb, "select last_visit_time from t_im_conversation"), "1700000000300");
 }
 
 } // namespace
