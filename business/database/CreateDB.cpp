@@ -52,6 +52,14 @@ int runScripts(zemto::DB::CDataBase& db, const std::vector<schema::TableScript>&
     return 0;
 }
 
+// The data folder must name a folder: an empty text would put the databases
+// in the file system's root, and a NUL byte would cut the path short where
+// the system reads it, so the files would land in another folder.
+bool isUsableFolder(const std::string& folder)
+{
+    return !folder.empty() && folder.find('\0') == std::string::npos;
+}
+
 // Reads all of `in` into `out`; false on any read or write error.
 bool copyBytes(int in, int out)
 {
@@ -145,6 +153,10 @@ int CreateCompanyTablePrivateCommon(zemto::DB::CDataBase& db, short /*terminalTy
 
 int CreatePublicDB_01(const std::string& folder, short terminalType)
 {
+    if (!isUsableFolder(folder)) {
+        std::cout << "\nERROR CreatePublicDB_01: no data folder or one holding a NUL byte" << std::flush;
+        return DatabaseError;
+    }
     g_basePath = folder;
     // Every missing parent too: a data folder below a fresh home has none yet.
     if (makePrivateDirectories(g_basePath) != 0)

@@ -26,7 +26,8 @@ int CreateDB_01(const std::string& folder, const std::string& userId, short term
 // Sets the path globals, creates the data folder, seeds public.db from the
 // bundle's template on first start, creates the public tables and stamps the
 // public version; for terminal types 0 and 4 also the saved-login database.
-// The status is that of the public database.
+// The status is that of the public database. An empty folder, or one holding
+// a NUL byte, is refused with -200 before anything is set or created.
 int CreatePublicDB_01(const std::string& folder, short terminalType);
 
 // Creates the folder and private.db of the user (a decimal id) below

@@ -5,6 +5,7 @@
 #include "database/JsonRows.h"
 #include "database/QuerySupport.h"
 #include "message/StoreValues.h"
+#include "message/StoredIds.h"
 
 namespace zemto::business {
 
@@ -15,14 +16,15 @@ using zemto::DB::RowList;
 using zemto::DB::RowMap;
 
 // The two statements share their shape. `conv` picks, per conversation, the
-// newest message (by recv_time, then the larger id; the index on
+// newest message (by recv_time, then the larger id as unsigned; the index on
 // t_im_message(conversation_id, recv_time) serves it), the unread count and
 // the fallback member; `withMessage` reads that message and its partner, who
 // counts only as a member of the conversation. Every join is on a unique key
 // or a scalar subquery, so no row repeats. ?1 is the signed-in user.
 #define ZEMTO_PARTNER_STEP                                                                         \
     "withMessage AS MATERIALIZED ("                                                                \
-    " SELECT conv.*, m.id AS msg_id, m.msg_type AS msg_type, m.content AS msg_content,"            \
+    " SELECT conv.*, " ZEMTO_ID_TEXT("m.id") " AS msg_id,"                                          \
+    "  m.msg_type AS msg_type, m.content AS msg_content,"                                          \
     "  m.recv_time AS msg_recv, m.send_status AS send_status,"                                     \
     "  (SELECT p.user_id FROM t_im_conversation_members AS p WHERE p.conversation_id = conv.cid"   \
     "    AND p.user_id = CASE WHEN m.from_user_id = ?1 THEN m.to_user_id ELSE m.from_user_id END)" \
@@ -30,7 +32,7 @@ using zemto::DB::RowMap;
     " FROM conv LEFT JOIN t_im_message AS m ON m.rowid = conv.newest) "
 
 #define ZEMTO_COUNTS                                                                               \
-    " (SELECT count(*) FROM t_im_message AS m WHERE m.conversation_id = c.id"                      \
+    " (SELECT count(*) FROM t_im_message AS m WHERE m.conversation_id = " ZEMTO_STORED_ID("c.id")   \
     "   AND m.read_status = 0) AS unread,"                                                         \
     " (SELECT min(f.user_id) FROM t_im_conversation_members AS f WHERE f.conversation_id = c.id"   \
     "   AND f.user_id <> ?1) AS fallback"
@@ -42,8 +44,9 @@ using zemto::DB::RowMap;
 const char* const kListSql =
     "WITH conv AS MATERIALIZED ("
     " SELECT c.id AS cid, c.name AS cname, c.chat_type AS ctype, c.last_visit_time AS visit,"
-    " (SELECT m.rowid FROM t_im_message AS m WHERE m.conversation_id = c.id"
-    "   AND m.msg_type NOT IN (3, 8) ORDER BY m.recv_time DESC, m.id DESC LIMIT 1) AS newest,"
+    " (SELECT m.rowid FROM t_im_message AS m WHERE m.conversation_id = " ZEMTO_STORED_ID("c.id")
+    "   AND m.msg_type NOT IN (3, 8) ORDER BY m.recv_time DESC, m.id < 0 DESC, m.id DESC LIMIT 1)"
+    "   AS newest,"
     ZEMTO_COUNTS
     " FROM t_im_conversation AS c WHERE c.is_deleted = 0), "
     ZEMTO_PARTNER_STEP
@@ -68,8 +71,9 @@ const char* const kListSql =
 const char* const kSingleSql =
     "WITH conv AS MATERIALIZED ("
     " SELECT c.id AS cid, c.name AS cname, c.chat_type AS ctype,"
-    " (SELECT m.rowid FROM t_im_message AS m WHERE m.conversation_id = c.id"
-    "   AND m.msg_type <> 8 ORDER BY m.recv_time DESC, m.id DESC LIMIT 1) AS newest,"
+    " (SELECT m.rowid FROM t_im_message AS m WHERE m.conversation_id = " ZEMTO_STORED_ID("c.id")
+    "   AND m.msg_type <> 8 ORDER BY m.recv_time DESC, m.id < 0 DESC, m.id DESC LIMIT 1)"
+    "   AS newest,"
     ZEMTO_COUNTS
     " FROM t_im_conversation AS c WHERE c.id = ?2 AND c.is_deleted = 0), "
     ZEMTO_PARTNER_STEP

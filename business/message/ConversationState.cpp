@@ -5,6 +5,7 @@
 #include "database/QuerySupport.h"
 #include "database/Transaction.h"
 #include "message/StoreValues.h"
+#include "message/StoredIds.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -51,7 +52,7 @@ int DeleteConversationJson(CDataBase& db, const std::string& conversationId)
 {
     return runInOrder(db,
                       {"DELETE FROM t_im_conversation_members WHERE conversation_id = ?",
-                       "DELETE FROM t_im_message WHERE conversation_id = ?",
+                       "DELETE FROM t_im_message WHERE conversation_id = " ZEMTO_STORED_ID("?1"),
                        "DELETE FROM t_im_conversation WHERE id = ?"},
                       {conversationId}, false);
 }
@@ -84,7 +85,8 @@ int ConversationTop_01(const std::string& pinJson, std::string& /*unused*/)
 int MessageReadStatusJson(CDataBase& db, const std::string& conversationId)
 {
     return MappingDatabaseReturnValue(db.execSql(
-        "UPDATE t_im_message SET read_status = 1 WHERE conversation_id = ? AND read_status = 0", {conversationId}));
+        "UPDATE t_im_message SET read_status = 1 WHERE conversation_id = " ZEMTO_STORED_ID("?1") " AND read_status = 0",
+        {conversationId}));
 }
 
 int MessageReadStatus_01(const std::string& conversationId)
@@ -113,7 +115,8 @@ int UpdateConversationId(CDataBase& db, const std::string& oldId, const std::str
 {
     return runInOrder(db,
                       {"UPDATE t_im_conversation SET id = ?1 WHERE id = ?2",
-                       "UPDATE t_im_message SET conversation_id = ?1 WHERE conversation_id = ?2",
+                       "UPDATE t_im_message SET conversation_id = " ZEMTO_STORED_ID("?1")
+                       " WHERE conversation_id = " ZEMTO_STORED_ID("?2"),
                        "UPDATE t_im_conversation_rel SET conversation_id = ?1 WHERE conversation_id = ?2"},
                       {newId, oldId}, rollback);
 }

@@ -1,6 +1,7 @@
 #include "message/EmployeeCleanup.h"
 
 #include "database/DataBase.h"
+#include "message/StoredIds.h"
 
 namespace zemto::business {
 
@@ -45,7 +46,7 @@ int __DeleteConversationByUserId(zemto::DB::CDataBase& db, int64_t userId, bool 
     const std::string conversationId = (*rows.front())["conversation_id"];
 
     for (const char* sql : {"DELETE FROM t_im_conversation_members WHERE conversation_id = ?",
-                            "DELETE FROM t_im_message WHERE conversation_id = ?",
+                            "DELETE FROM t_im_message WHERE conversation_id = " ZEMTO_STORED_ID("?1"),
                             "DELETE FROM t_im_conversation WHERE id = ?"}) {
         if (db.execSql(sql, {conversationId}) != 0)
             return DatabaseError;

@@ -8,6 +8,7 @@
 #include "database/Transaction.h"
 #include "im/ImRequests.h"
 #include "message/StoreValues.h"
+#include "message/StoredIds.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -167,7 +168,7 @@ int ExitGroup(CDataBase& db, const std::string& conversationId, unsigned long lo
 {
     for (const char* sql : {"DELETE FROM t_im_conversation WHERE id = ?",
                             "DELETE FROM t_im_conversation_members WHERE conversation_id = ?",
-                            "DELETE FROM t_im_message WHERE conversation_id = ?",
+                            "DELETE FROM t_im_message WHERE conversation_id = " ZEMTO_STORED_ID("?1"),
                             "DELETE FROM t_im_conversation_rel WHERE conversation_id = ?"}) {
         if (db.execSql(sql, {conversationId}) != 0) {
             if (rollback)

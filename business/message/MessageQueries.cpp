@@ -7,6 +7,7 @@
 #include "database/TextHelpers.h"
 #include "database/Transaction.h"
 #include "message/StoreValues.h"
+#include "message/StoredIds.h"
 
 namespace zemto::business {
 
@@ -18,7 +19,8 @@ using zemto::DB::RowList;
 // The columns of a message and its sender's head image. The picture is a
 // scalar subquery on a unique key, so a message never repeats.
 #define ZEMTO_MESSAGE_COLUMNS                                                                       \
-    "SELECT m.id AS msg_id, m.to_user_id AS to_user_id, m.from_user_id AS from_user_id,"            \
+    "SELECT " ZEMTO_ID_TEXT("m.id") " AS msg_id,"                                                   \
+    " m.to_user_id AS to_user_id, m.from_user_id AS from_user_id,"                                  \
     " m.msg_type AS msg_type, m.content AS content, m.email_id AS email_id,"                        \
     " m.send_time AS send_time, m.recv_time AS recv_time, m.voice_time AS voice_time,"              \
     " m.picture_type AS picture_type, m.msg_height AS msg_height, m.msg_width AS msg_width,"        \
@@ -27,14 +29,16 @@ using zemto::DB::RowList;
     " FROM t_im_message AS m "
 
 // Mails (3) never; system messages (8) when ?2 is 1. Ties of recv_time go by
-// message id, so pages neither repeat nor skip a message.
+// message id in unsigned order (a negative stored id is one at or above
+// 2^63), so pages neither repeat nor skip a message.
 #define ZEMTO_PAGE_FILTER                                                                           \
-    "WHERE m.conversation_id = ?1 AND m.msg_type IS NOT 3 AND (?2 = 1 OR m.msg_type IS NOT 8) "
+    "WHERE m.conversation_id = " ZEMTO_STORED_ID("?1")                                              \
+    " AND m.msg_type IS NOT 3 AND (?2 = 1 OR m.msg_type IS NOT 8) "
 
-const char* const kNewestFirstSql =
-    ZEMTO_MESSAGE_COLUMNS ZEMTO_PAGE_FILTER "ORDER BY m.recv_time DESC, m.id DESC LIMIT ?3 OFFSET ?4";
-const char* const kOldestFirstSql =
-    ZEMTO_MESSAGE_COLUMNS ZEMTO_PAGE_FILTER "ORDER BY m.recv_time ASC, m.id ASC LIMIT ?3 OFFSET ?4";
+const char* const kNewestFirstSql = ZEMTO_MESSAGE_COLUMNS ZEMTO_PAGE_FILTER
+    "ORDER BY m.recv_time DESC, m.id < 0 DESC, m.id DESC LIMIT ?3 OFFSET ?4";
+const char* const kOldestFirstSql = ZEMTO_MESSAGE_COLUMNS ZEMTO_PAGE_FILTER
+    "ORDER BY m.recv_time ASC, m.id < 0 ASC, m.id ASC LIMIT ?3 OFFSET ?4";
 const char* const kOneMessageSql = ZEMTO_MESSAGE_COLUMNS "WHERE m.id = ? ORDER BY m.rowid LIMIT 1";
 
 #undef ZEMTO_MESSAGE_COLUMNS
@@ -73,7 +77,7 @@ int GetMessages_01(const std::string& conversationId, const std::string& offsetT
 int GetMessageJson(CDataBase& db, const std::string& messageId, Json::Value& value)
 {
     RowList rows;
-    if (db.execSql(kOneMessageSql, rows, {messageId}) != 0)
+    if (db.execSql(kOneMessageSql, rows, {storedId(messageId)}) != 0)
         return DatabaseError;
     constructJsonArrayValueHasNull(rows, value);
     return 0;
@@ -98,7 +102,7 @@ int DelMessages(CDataBase& db, const std::string& messageIds)
     if (transaction.beginResult() != 0)
         return DatabaseError;
     for (const std::string& id : ids) {
-        if (db.execSql("DELETE FROM t_im_message WHERE id = ?", {id}) != 0)
+        if (db.execSql("DELETE FROM t_im_message WHERE id = ?", {storedId(id)}) != 0)
             return DatabaseError;
     }
     return MappingDatabaseReturnValue(transaction.commit());
@@ -113,7 +117,7 @@ int DelMessages_01(const std::string& messageIds)
 int DelConversationMessages(CDataBase& db, const std::string& conversationId)
 {
     return MappingDatabaseReturnValue(
-        db.execSql("DELETE FROM t_im_message WHERE conversation_id = ?", {conversationId}));
+        db.execSql("DELETE FROM t_im_message WHERE conversation_id = " ZEMTO_STORED_ID("?1"), {conversationId}));
 }
 
 int DelConversationMessages_01(const std::string& conversationId)
@@ -125,7 +129,7 @@ int DelConversationMessages_01(const std::string& conversationId)
 int UpdateMessageSendStatus(CDataBase& db, const std::string& oldId, const std::string& newId, int sendStatus)
 {
     return MappingDatabaseReturnValue(db.execSql("UPDATE t_im_message SET id = ?, send_status = ? WHERE id = ?",
-                                                 {newId, int64_t{sendStatus}, oldId}));
+                                                 {storedId(newId), int64_t{sendStatus}, storedId(oldId)}));
 }
 
 int UpdateMessageSendStatus_01(const std::string& oldId, const std::string& newId, int sendStatus)
@@ -140,7 +144,7 @@ int UpdateMessageWAndH_01(const std::string& messageId, const std::string& width
     CDataBase db(g_privateDatabasePath.c_str());
     return MappingDatabaseReturnValue(
         db.execSql("UPDATE t_im_message SET msg_height = ?, msg_width = ?, cell_height = ? WHERE id = ?",
-                   {height, width, cellHeight, messageId}));
+                   {height, width, cellHeight, storedId(messageId)}));
 }
 
 } // namespace zemto::business

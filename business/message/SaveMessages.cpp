@@ -12,6 +12,7 @@
 #include "message/MediaStore.h"
 #include "message/ReceivedJson.h"
 #include "message/StoreValues.h"
+#include "message/StoredIds.h"
 #include "message/SystemMessages.h"
 
 #include <sqlite3.h>
@@ -76,8 +77,9 @@ std::string orDefault(std::string text, const char* fallback)
 int storedAlready(CDataBase& db, const std::string& messageId, const std::string& conversationId, bool& stored)
 {
     RowList rows;
-    if (db.execSql("SELECT 1 AS found FROM t_im_message WHERE id = ? AND conversation_id = ? LIMIT 1", rows,
-                   {messageId, conversationId}) != 0)
+    if (db.execSql("SELECT 1 AS found FROM t_im_message WHERE id = ?1 AND conversation_id = " ZEMTO_STORED_ID("?2")
+                   " LIMIT 1",
+                   rows, {storedId(messageId), conversationId}) != 0)
         return DatabaseError;
     stored = !rows.empty();
     return 0;
@@ -86,7 +88,8 @@ int storedAlready(CDataBase& db, const std::string& messageId, const std::string
 const char* const kInsertMessage =
     "INSERT INTO t_im_message(id, conversation_id, head_img_id, to_user_id, from_user_id, email_id, msg_type,"
     " content, send_time, recv_time, voice_time, picture_type, msg_height, msg_width, cell_height,"
-    " read_status, send_status) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+    " read_status, send_status) VALUES(?1, " ZEMTO_STORED_ID("?2") ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
+    " ?13, ?14, ?15, ?16, ?17)"
     " ON CONFLICT(id, conversation_id) DO NOTHING RETURNING 1 AS inserted";
 
 const char* const kVisitTime = "UPDATE t_im_conversation SET last_visit_time = ? WHERE id = ?";
@@ -104,7 +107,7 @@ int insertMessage(CDataBase& db, const MessageRow& row, const SaveContext& conte
 {
     RowList rows;
     const int rc = db.execSql(kInsertMessage, rows,
-                              {row.id, row.conversationId, row.headImageId, row.toUserId, row.fromUserId,
+                              {storedId(row.id), row.conversationId, row.headImageId, row.toUserId, row.fromUserId,
                                row.emailId, row.msgType, row.content, row.sendTime, row.recvTime, row.voiceTime,
                                row.pictureType, context.msgHeight, context.msgWidth, context.cellHeight,
                                row.readStatus, row.sendStatus});

@@ -6,6 +6,7 @@
 #include "message/ReceivedJson.h"
 #include "message/SaveMessages.h"
 #include "message/StoreTypes.h"
+#include "message/StoredIds.h"
 
 #include <initializer_list>
 
@@ -47,7 +48,7 @@ int removeMembers(CDataBase& db, const std::string& conversationId, const Json::
             return runEach(db,
                            {"DELETE FROM t_im_conversation WHERE id = ?",
                             "DELETE FROM t_im_conversation_members WHERE conversation_id = ?",
-                            "DELETE FROM t_im_message WHERE conversation_id = ?",
+                            "DELETE FROM t_im_message WHERE conversation_id = " ZEMTO_STORED_ID("?1"),
                             "DELETE FROM t_im_conversation_rel WHERE conversation_id = ?"},
                            {conversationId}, rollback);
         }
@@ -153,7 +154,7 @@ int ExitGroupJson(CDataBase& db, const std::string& conversationId, const std::s
     // Nobody is left: the group and its history go.
     if (db.execSql("DELETE FROM t_im_conversation WHERE id = ?", {conversationId}) != 0 ||
         db.execSql("DELETE FROM t_im_conversation_members WHERE conversation_id = ?1 AND user_id = ?2", leaver) != 0 ||
-        db.execSql("DELETE FROM t_im_message WHERE conversation_id = ?", {conversationId}) != 0)
+        db.execSql("DELETE FROM t_im_message WHERE conversation_id = " ZEMTO_STORED_ID("?1"), {conversationId}) != 0)
         return failStatement(db, rollback);
     return 0;
 }

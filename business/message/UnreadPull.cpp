@@ -13,6 +13,7 @@
 #include "message/SaveMessages.h"
 #include "message/StoreTypes.h"
 #include "message/StoreValues.h"
+#include "message/StoredIds.h"
 
 #include <atomic>
 #include <exception>
@@ -105,13 +106,11 @@ bool refusedByServer(int code)
     }
 }
 
-// The newest id as a number: strictly decimal and not negative, else 0.
+// The newest id as a number: strictly decimal and within 64 bits, else 0.
 uint64_t newestIdValue(const std::string& text)
 {
-    int64_t value = 0;
-    if (!parseDecimal(text, value) || value < 0)
-        return 0;
-    return static_cast<uint64_t>(value);
+    uint64_t value = 0;
+    return parseUnsignedId(text, value) ? value : 0;
 }
 
 bool sessionStillOpen(const UserState& session)
@@ -318,12 +317,15 @@ int lastUnMailMessageId(CDataBase& db, const std::string& conversationId, const 
 {
     // Only integer ids count: a text in the bigint column would sort above
     // every number and stop the pull from ever asking for newer messages.
-    static const char* const kAll =
-        "SELECT MAX(id) AS newest FROM t_im_message WHERE typeof(id) = 'integer'"
-        " AND msg_type <> 3 AND send_status = 0 AND from_user_id <> ?";
-    static const char* const kOne =
-        "SELECT MAX(id) AS newest FROM t_im_message WHERE typeof(id) = 'integer'"
-        " AND msg_type <> 3 AND send_status = 0 AND from_user_id <> ? AND conversation_id = ?";
+    // The largest id is taken as unsigned: a negative stored id is one at or
+    // above 2^63, larger than every id stored as a positive integer.
+#define ZEMTO_NEWEST                                                                               \
+    "SELECT " ZEMTO_ID_TEXT("newest") " AS newest FROM (SELECT"                                    \
+    " coalesce(max(CASE WHEN id < 0 THEN id END), max(id)) AS newest FROM t_im_message"             \
+    " WHERE typeof(id) = 'integer' AND msg_type <> 3 AND send_status = 0 AND from_user_id <> ?1"
+    static const char* const kAll = ZEMTO_NEWEST ")";
+    static const char* const kOne = ZEMTO_NEWEST " AND conversation_id = " ZEMTO_STORED_ID("?2") ")";
+#undef ZEMTO_NEWEST
     RowList rows;
     const int rc = conversationId == "-1" ? db.execSql(kAll, rows, {userId})
                                           : db.execSql(kOne, rows, {userId, conversationId});

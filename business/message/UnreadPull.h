@@ -23,9 +23,9 @@ namespace zemto::business {
 // time: a second one waits for the first to end.
 int RequestUnReadMessage(short value);
 
-// The largest integer id of t_im_message among rows that are not mails
-// (msg_type 3), have send_status 0 and a from_user_id other than `userId`;
-// in the conversation `conversationId`, or in all of them for "-1". `id`
+// The largest integer id of t_im_message, read as unsigned, among rows that
+// are not mails (msg_type 3), have send_status 0 and a from_user_id other
+// than `userId`; in the conversation `conversationId`, or in all of them for "-1". `id`
 // receives its decimal text, "0" when no row matches. 0 or -200.
 int GetLastUnMailMessageId(zemto::DB::CDataBase& db, const std::string& conversationId, const std::string& userId,
                            std::string& id);

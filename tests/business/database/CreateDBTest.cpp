@@ -153,6 +153,65 @@ TEST_F(CreateDBTest, TheCEntryCreatesAllThreeFiles)
     EXPECT_EQ(_CreateDB_01(data.c_str(), static_cast<int>(data.size()), nullptr, 0), -1005);
 }
 
+// Removes, when the test ends, the files that a wrongly accepted empty folder
+// would have made in the file system's root; files that were there before
+// are left alone.
+class RootFilesGuard {
+public:
+    RootFilesGuard()
+    {
+        for (const std::string& name : names_)
+            before_.push_back(t::exists(name));
+    }
+    ~RootFilesGuard()
+    {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (!before_[i])
+                ::unlink(names_[i].c_str());
+        }
+    }
+    RootFilesGuard(const RootFilesGuard&) = delete;
+    RootFilesGuard& operator=(const RootFilesGuard&) = delete;
+
+    // True when one of the files appeared since the guard was made.
+    bool anyAppeared() const
+    {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (!before_[i] && t::exists(names_[i]))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<std::string> names_ = {"/public.db", "/publicPwd.db", "/public.db-journal",
+                                             "/publicPwd.db-journal"};
+    std::vector<bool> before_;
+};
+
+TEST_F(CreateDBTest, AFolderThatIsEmptyOrHoldsANulIsRefusedBeforeAnythingIsMade)
+{
+    ASSERT_EQ(_CreateDB_01(data.c_str(), static_cast<int>(data.size()), "31", 0), 0);
+    const RootFilesGuard rootFiles;
+    const std::string cut = folder / "cut";
+    const std::string withNul = cut + std::string(1, '\0') + "/tail";
+    for (const std::string& bad : {std::string(), withNul}) {
+        SCOPED_TRACE(bad.size());
+        ::testing::internal::CaptureStdout();
+        // The same refusal as a user id that names no folder.
+        EXPECT_EQ(_CreateDB_01(bad.data(), static_cast<int>(bad.size()), "32", 0), -200);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("ERROR CreatePublicDB_01"), std::string::npos) << log;
+        // The earlier folder stays in use, and nothing new was made.
+        EXPECT_EQ(g_basePath, data);
+        EXPECT_EQ(g_publicDatabasePath, data + "/public.db");
+        EXPECT_EQ(g_privateDatabasePath, data + "/31/private.db");
+        EXPECT_FALSE(t::exists(data + "/32"));
+    }
+    EXPECT_FALSE(t::exists(cut));
+    EXPECT_FALSE(rootFiles.anyAppeared());
+}
+
 TEST_F(CreateDBTest, TheStampLoadsTheConfigurationWhenItIsNotLoadedYet)
 {
     zemto::business::config = zemto::Config();

@@ -2,10 +2,15 @@
 #include "message/SaveExports.h"
 
 #include "common/CInterface.h"
+#include "message/StoreExports.h"
 
 #include "SaveFixture.h"
 
+#include <json/reader.h>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace t = zemto::test;
 namespace b = zemto::business;
@@ -21,7 +26,109 @@ protected:
         g_strJsonData = "previous";
     }
     void TearDown() override { g_strJsonData.clear(); }
+
+    int saveJson(const Json::Value& conversation)
+    {
+        const std::string json = b::compactJson(conversation);
+        int length = 0;
+        return _SaveMessge_01(json.data(), static_cast<int>(json.size()), 0, 0, &length, 0);
+    }
+
+    // The parked answer of a reading export that returned 0, as a host
+    // fetches it: `call` runs the export with the length pointer given.
+    template <typename Call>
+    static Json::Value answer(Call&& call)
+    {
+        int length = 0;
+        const int status = call(&length);
+        Json::Value parsed;
+        EXPECT_EQ(status, 0);
+        if (status != 0 || length == 0) // an empty result is parked as ""
+            return parsed;
+        std::string text(static_cast<size_t>(length), '\0');
+        EXPECT_EQ(_getJsonData(text.data(), length), 0);
+        Json::CharReaderBuilder builder;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) << text;
+        return parsed;
+    }
+
+    // "msg_id" of each message of a conversation's first page, newest first.
+    static std::vector<std::string> pageIds(const char* conversationId)
+    {
+        std::vector<std::string> ids;
+        for (const Json::Value& message :
+             answer([&](int* length) { return _GetMessages_01(conversationId, "0", 10, length); }))
+            ids.push_back(message["msg_id"].asString() + " " + message["content"].asString());
+        return ids;
+    }
 };
+
+// Ids at and above 2^63, the upper half of the unsigned range messages are
+// numbered in.
+const char* const kLast = "18446744073709551615";
+const char* const kSecondToLast = "18446744073709551614";
+const char* const kSignedMax = "9223372036854775807";
+
+TEST_F(SaveExports, IdsAtTheTopOfTheRangeAreStoredApartAndReadBackExactly)
+{
+    // Three messages received at the same moment: their ids alone order them.
+    for (const char* id : {kSecondToLast, kLast, kSignedMax}) {
+        Json::Value message = t::message(id, "200", "100", std::string("text ") + id);
+        message["recv_time"] = "1700000000999";
+        EXPECT_EQ(saveJson(t::conversation("100_200", "0", message)), 0) << id;
+    }
+    EXPECT_EQ(saveJson(t::conversation("100_200", "0", t::message(kLast, "200", "100"))), -205);
+
+    // Newest first: the larger ids as unsigned numbers come first.
+    EXPECT_EQ(pageIds("100_200"),
+              (std::vector<std::string>{std::string(kLast) + " text " + kLast,
+                                        std::string(kSecondToLast) + " text " + kSecondToLast,
+                                        std::string(kSignedMax) + " text " + kSignedMax}));
+
+    const Json::Value one = answer([](int* length) { return _GetMessage_01(kSecondToLast, length); });
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0]["msg_id"].asString(), kSecondToLast);
+    EXPECT_EQ(one[0]["content"].asString(), std::string("text ") + kSecondToLast);
+
+    const Json::Value list = answer([](int* length) { return _GetConversations_01(length, "100", "-1"); });
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["msg"]["msg_id"].asString(), kLast);
+    EXPECT_EQ(list[0]["unread_num"].asString(), "3");
+
+    // The id of a sent message changes, and a message goes: only the one named.
+    ASSERT_EQ(_UpdateMessageSendStatus_01(kLast, "18446744073709551613", 1), 0);
+    ASSERT_EQ(_DelMessages_01(kSecondToLast), 0);
+    EXPECT_EQ(pageIds("100_200"),
+              (std::vector<std::string>{std::string("18446744073709551613 text ") + kLast,
+                                        std::string(kSignedMax) + " text " + kSignedMax}));
+}
+
+TEST_F(SaveExports, GroupsWithIdsAtTheTopOfTheRangeKeepTheirMessagesApart)
+{
+    t::sql(privateDb, std::string("insert into t_im_conversation(id, name, chat_type, is_deleted) values ('") +
+                          kSecondToLast + "', 'one', 1, 0), ('" + kLast + "', 'two', 1, 0)");
+    for (const char* group : {kSecondToLast, kLast})
+        EXPECT_EQ(saveJson(t::conversation(group, "1", t::message("5", "200", "100", group))), 0) << group;
+
+    EXPECT_EQ(pageIds(kSecondToLast), std::vector<std::string>{std::string("5 ") + kSecondToLast});
+    EXPECT_EQ(pageIds(kLast), std::vector<std::string>{std::string("5 ") + kLast});
+    const Json::Value list = answer([](int* length) { return _GetConversations_01(length, "100", "-1"); });
+    ASSERT_EQ(list.size(), 2u);
+    for (const Json::Value& entry : list) {
+        SCOPED_TRACE(entry["conversation_id"].asString());
+        EXPECT_EQ(entry["unread_num"].asString(), "1");
+        EXPECT_EQ(entry["msg"]["content"].asString(), entry["conversation_id"].asString());
+    }
+
+    // Reading one group's messages, then deleting them, leaves the other's.
+    ASSERT_EQ(_MessageReadStatus_01(kSecondToLast), 0);
+    EXPECT_EQ(t::query(privateDb, "select read_status from t_im_message order by content"), "1;0");
+    ASSERT_EQ(_DelConversationMessages_01(kSecondToLast), 0);
+    EXPECT_TRUE(pageIds(kSecondToLast).empty());
+    EXPECT_EQ(pageIds(kLast), std::vector<std::string>{std::string("5 ") + kLast});
+}
 
 TEST_F(SaveExports, NullArgumentsAreRefusedWithTheResultUntouched)
 {

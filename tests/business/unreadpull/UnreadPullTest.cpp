@@ -109,6 +109,10 @@ TEST_F(UnreadPull, AsksAfterTheNewestMessageFromAnotherSender)
         // A text id in the bigint column is no number.
         {"('abc', '100_200', 100, 0, 0)", 50},
         {"(60, 'g1', 200, 2, 0)", 60},
+        // Ids at or above 2^63 are stored as the signed integer of the same
+        // bits (2^64-2 as -2): they are newer than every smaller id.
+        {"(-2, '100_200', 100, 0, 0)", 18446744073709551614ULL},
+        {"(-3, 'g1', 200, 0, 0)", 18446744073709551614ULL},
     };
     for (const Case& c : cases) {
         if (c.rows != nullptr)
@@ -397,11 +401,15 @@ TEST_F(UnreadPull, ReadMarkNamesTheNewestMessageOfAnotherSender)
     const std::string me = userId();
     insertMessage("(40, 'c1', 100, 0, 0), (41, 'c1', 100, 3, 0), (42, 'c1', " + me + ", 0, 0), (90, 'c2', 100, 0, 0),"
                   "(50, 'c3', " + me + ", 0, 0)");
+    // Ids at or above 2^63, of messages and of a group, as they are stored:
+    // the signed integer of the same bits (2^64-1 as -1).
+    insertMessage("(-1, 'c4', 100, 0, 0), (9223372036854775807, 'c4', 100, 0, 0), (7, -1, 100, 0, 0)");
     struct Case {
         const char* conversation;
         unsigned long long id;
     };
-    for (const Case& c : {Case{"c1", 40}, Case{"c3", 0}, Case{"empty", 0}}) {
+    for (const Case& c : {Case{"c1", 40}, Case{"c3", 0}, Case{"empty", 0}, Case{"c4", 18446744073709551615ULL},
+                          Case{"18446744073709551615", 7}}) {
         std::string id;
         ASSERT_EQ(b::GetLastUnMailMessageId_01(c.conversation, me, id), 0) << c.conversation;
         const auto calls = server().handled("flagMessageRead_01");
