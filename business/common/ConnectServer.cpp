@@ -11,7 +11,9 @@ namespace zemto::business {
 namespace {
 
 // The business layer's own random device; one draw seeds each choice.
-mivat::utils::Random rnd;
+// Never destroyed: a detached thread's reconnect may draw from it while the
+// process exits.
+mivat::utils::Random& rnd = *new mivat::utils::Random;
 
 } // namespace
 

@@ -5,22 +5,32 @@
 
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 std::atomic<unsigned long long> g_clientPlatform{1};
 
 namespace zemto::business {
 
-zemto::Config config;
-UserState g_userState;
+// The process-wide locks (g_dbLock, g_socketLock, the messaging link's own)
+// are mutexes at namespace scope that detached threads may hold while the
+// process exits. They stay usable to the end because a mutex has no
+// destructor to run; with one they would have to be leaked like the state
+// below.
+static_assert(std::is_trivially_destructible_v<std::mutex>, "a mutex at namespace scope must outlive exit");
 
-std::vector<std::string> g_serverList_auth;
-std::vector<std::string> g_serverList_cloud;
-std::vector<std::string> g_serverList_im;
-std::vector<std::string> g_serverList_file;
+// Leaked on purpose, never destroyed: detached threads read them until the
+// process is gone (see Globals.h).
+zemto::Config& config = *new zemto::Config;
+UserState& g_userState = *new UserState;
+
+std::vector<std::string>& g_serverList_auth = *new std::vector<std::string>;
+std::vector<std::string>& g_serverList_cloud = *new std::vector<std::string>;
+std::vector<std::string>& g_serverList_im = *new std::vector<std::string>;
+std::vector<std::string>& g_serverList_file = *new std::vector<std::string>;
 
 std::atomic<bool> g_isLogin{false};
 
-mivat::net::Client g_socket_heart(0, true);
+mivat::net::Client& g_socket_heart = *new mivat::net::Client(0, true);
 namespace {
 
 // Never destroyed: a receive loop may still be reading it when static

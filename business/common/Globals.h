@@ -13,18 +13,22 @@ extern std::atomic<unsigned long long> g_clientPlatform;
 
 namespace zemto::business {
 
+// The state below that the library's detached threads read (heartbeat,
+// unread pull, messaging, scan-code poll) is never destroyed: those threads
+// may still run while a host's exit tears static objects down.
+
 // The client's configuration. Code on the thread that loads it may read it
 // directly; worker threads read configSnapshot(), because a reload may run
 // while they work.
-extern zemto::Config config;
+extern zemto::Config& config;
 
 // The session record, written by the login calls before any worker reads it.
-extern UserState g_userState;
+extern UserState& g_userState;
 
-extern std::vector<std::string> g_serverList_auth;
-extern std::vector<std::string> g_serverList_cloud;
-extern std::vector<std::string> g_serverList_im;
-extern std::vector<std::string> g_serverList_file;
+extern std::vector<std::string>& g_serverList_auth;
+extern std::vector<std::string>& g_serverList_cloud;
+extern std::vector<std::string>& g_serverList_im;
+extern std::vector<std::string>& g_serverList_file;
 
 // A user session is open.
 extern std::atomic<bool> g_isLogin;
@@ -32,7 +36,7 @@ extern std::atomic<bool> g_isLogin;
 // The two long-lived clients (keep-alive on; magic and host are set by their
 // users before each connect): the heartbeat thread's, and the messaging
 // link's, shared by its receive loop and its connect and disconnect calls.
-extern mivat::net::Client g_socket_heart;
+extern mivat::net::Client& g_socket_heart;
 extern mivat::net::Client& g_socket_im;
 
 // (Re)loads `config` from "zemto.client.conf" beside the executable when that

@@ -127,7 +127,9 @@ std::map<MirrorTable, TableLayout> buildLayouts()
 
 const std::map<MirrorTable, TableLayout>& layouts()
 {
-    static const std::map<MirrorTable, TableLayout> all = buildLayouts();
+    // Never destroyed: the heartbeat thread applies rows with it until the
+    // process is gone.
+    static const auto& all = *new std::map<MirrorTable, TableLayout>(buildLayouts());
     return all;
 }
 

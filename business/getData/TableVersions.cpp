@@ -93,7 +93,9 @@ int addTableVersion(zemto::DB::CDataBase& db, const std::string& key, int offere
 
 int getPriTablesVersion(zemto::DB::CDataBase& db, PriVersions& versions)
 {
-    static const KeyFields<PriVersions> fields = {
+    // Never destroyed, as the heartbeat thread reads it until the process is
+    // gone; so is the public one below.
+    static const auto& fields = *new KeyFields<PriVersions>{
         {"qv_company_version", &PriVersions::qv_company_version},
         {"qv_company_domain_version", &PriVersions::qv_company_domain_version},
         {"qv_company_manager_version", &PriVersions::qv_company_manager_version},
@@ -110,7 +112,7 @@ int getPriTablesVersion(zemto::DB::CDataBase& db, PriVersions& versions)
 
 int getPubTablesVersion(zemto::DB::CDataBase& db, PubVersions& versions)
 {
-    static const KeyFields<PubVersions> fields = {
+    static const auto& fields = *new KeyFields<PubVersions>{
         {"applications_version", &PubVersions::applications_version},
         {"application_types_version", &PubVersions::application_types_version},
         {"areas_version", &PubVersions::areas_version},

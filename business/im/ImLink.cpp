@@ -24,8 +24,8 @@ std::atomic<bool> g_isConnectIM{false};
 std::atomic<bool> g_disconnectIM{false};
 std::atomic<bool> g_exitComplete{true};
 std::atomic<uint64_t> g_employeeId{0};
-std::string g_clientVersion;
-std::string g_deviceToken;
+std::string& g_clientVersion = *new std::string;
+std::string& g_deviceToken = *new std::string;
 
 namespace zemto::business {
 
@@ -51,9 +51,13 @@ constexpr auto kReconnectPause = std::chrono::seconds(1);
 std::mutex releaseLock;
 int publishedHandle = -1;
 
+// The two condition variables below are never destroyed: the receive loop
+// and the keep-alive threads may still wait on them or signal them while a
+// host's exit tears static objects down.
+
 // Registered receive loops (0 or 1), under loopsLock.
 std::mutex loopsLock;
-std::condition_variable loopsChanged;
+std::condition_variable& loopsChanged = *new std::condition_variable;
 int registeredLoops = 0;
 
 // Every disconnect starts a new stop generation. A thread that remembers the
@@ -61,7 +65,7 @@ int registeredLoops = 0;
 // cleared g_disconnectIM again.
 std::atomic<uint64_t> stopGeneration{0};
 std::mutex stopLock;
-std::condition_variable stopSignal;
+std::condition_variable& stopSignal = *new std::condition_variable;
 
 std::atomic<int> loopThreads{0};
 std::atomic<int> keepAliveThreads{0};

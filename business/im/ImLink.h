@@ -36,9 +36,10 @@ extern std::atomic<bool> g_exitComplete;
 // keep-alive, the disconnect and the unread pull.
 extern std::atomic<uint64_t> g_employeeId;
 // Client version and device token given to connectIM, kept for the receive
-// loop's reconnects. Read and written under g_socketLock.
-extern std::string g_clientVersion;
-extern std::string g_deviceToken;
+// loop's reconnects. Read and written under g_socketLock. Never destroyed:
+// the receive loop may reconnect while a host's exit tears static objects down.
+extern std::string& g_clientVersion;
+extern std::string& g_deviceToken;
 
 namespace zemto::business {
 

@@ -15,7 +15,9 @@ namespace {
 
 const Json::Value& nullValue()
 {
-    static const Json::Value value;
+    // Never destroyed: the unread pull's thread reads it until the process
+    // is gone.
+    static const auto& value = *new Json::Value;
     return value;
 }
 

@@ -11,8 +11,9 @@ namespace mivat::buffer {
 
 uint16_t _magic = 0;
 CryptType _crypt = CryptType::None;
-std::string _key;
-std::shared_ptr<const crypto::RSAKeyInfo> _rsaKey;
+// Leaked on purpose: see Message.h.
+std::string& _key = *new std::string;
+std::shared_ptr<const crypto::RSAKeyInfo>& _rsaKey = *new std::shared_ptr<const crypto::RSAKeyInfo>;
 
 void Message::settings(uint16_t magic, CryptType crypt, std::string key)
 {

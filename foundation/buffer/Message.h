@@ -20,11 +20,12 @@ namespace mivat::buffer {
 
 // Process-wide protocol settings. Written once by Message::settings at
 // start-up, before any thread encodes or decodes; only read afterwards, so
-// encodes and decodes need no lock.
+// encodes and decodes need no lock. Never destroyed, so that a detached
+// thread may still encode or decode while the process exits.
 extern uint16_t _magic;
 extern CryptType _crypt;
-extern std::string _key;
-extern std::shared_ptr<const crypto::RSAKeyInfo> _rsaKey;
+extern std::string& _key;
+extern std::shared_ptr<const crypto::RSAKeyInfo>& _rsaKey;
 
 // Base of every request and reply class. A request class passes its type
 // name, the call name and its members in wire order to serialize(). A reply
@@ -68,7 +69,9 @@ public:
         std::vector<container::Any> values;
         std::string typeName;
         try {
-            static const std::string expected = className(typeid(T));
+            // Never destroyed: a detached thread may decode while the
+            // process exits.
+            static const std::string& expected = *new std::string(className(typeid(T)));
             if (!deserialize(values, data, size, typeName, callName) ||
                 !acceptReply(values, typeName, expected)) {
                 return std::nullopt;

@@ -246,8 +246,9 @@ bool Packet::parse(std::vector<container::Any>& values, const uint8_t* data, uin
     uint8_t trailer[kTrailerSize];
     trailerOf(data, size - kTrailerSize, trailer);
     // A peer decides how often this line is written: it is kept to a few a
-    // second.
-    static mivat::log::RepeatedLine trailerMismatch("MD5 valid error.");
+    // second. Never destroyed, as a detached thread may decode while the
+    // process exits.
+    static auto& trailerMismatch = *new mivat::log::RepeatedLine("MD5 valid error.");
     for (uint64_t i = 0; i < kTrailerSize; ++i) {
         if (trailer[i] != data[size - kTrailerSize + i]) {
             trailerMismatch.write(std::cout, "MD5 valid error.");

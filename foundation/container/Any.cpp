@@ -44,8 +44,9 @@ Any::~Any() = default;
 void Any::failCast(const std::type_info& wanted) const
 {
     // Received values of the wrong type reach here as often as a peer sends
-    // them: the line is kept to a few a second.
-    static mivat::log::RepeatedLine castFailure("can not cast");
+    // them: the line is kept to a few a second. Never destroyed, as a
+    // detached thread may decode while the process exits.
+    static auto& castFailure = *new mivat::log::RepeatedLine("can not cast");
     castFailure.write(std::cout, std::string("can not cast ") + wanted.name() + " to " + type_->name());
     throw std::bad_cast();
 }

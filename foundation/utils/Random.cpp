@@ -9,6 +9,6 @@ uint32_t Random::operator()()
     return static_cast<uint32_t>(device_());
 }
 
-Random rnd;
+Random& rnd = *new Random;
 
 } // namespace mivat::utils

@@ -23,6 +23,8 @@ private:
 
 // The library's one random device, opened on "/dev/urandom" at start-up.
 // Callers seed a fresh std::mt19937 with one draw for each random value.
-extern Random rnd;
+// Never destroyed (nor closed): a detached thread may still draw from it
+// while the process exits.
+extern Random& rnd;
 
 } // namespace mivat::utils
