@@ -246,62 +246,17 @@ TEST_F(UploadTest, FilesAreReadWholeAndOnlyRegularFilesAreSent)
     EXPECT_EQ(upload->uploads().size(), 1u);
 }
 
-// An HTTP server on loopback that answers its one request with a status line
-// and headers at once, then trickles the body a byte every 200 ms.
-class TricklingServer {
-public:
-    TricklingServer()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-
-    ~TricklingServer()
-    {
-        stop_ = true;
-        ::shutdown(listener_, SHUT_RDWR); // wakes the accept
-        if (thread_.joinable())
-            thread_.join();
-        ::close(listener_);
-    }
-
-    uint16_t port() const { return port_; }
-
-private:
-    void serve()
-    {
-        const int link = ::accept(listener_, nullptr, nullptr);
-        if (link < 0)
-            return;
-        char request[4096];
-        if (::recv(link, request, sizeof request, 0) > 0) {
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
-            bool open = ::send(link, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
-            for (int i = 0; open && i < 100 && !stop_; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                open = ::send(link, " ", 1, MSG_NOSIGNAL) == 1;
-            }
-        }
-        ::close(link);
-    }
-
-    int listener_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 TEST_F(UploadTest, ATricklingServerIsCutOffAtTheDeadline)
 {
-    TricklingServer server;
+    // Answers with a status line and headers at once, then trickles the
+    // body a byte every 200 ms.
+    t::RawHttpServer server([](t::RawHttpServer::Link& link) {
+        bool open = link.send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n");
+        for (int i = 0; open && i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            open = link.send(" ");
+        }
+    });
     ASSERT_NE(server.port(), 0);
     addSetting("upload.server.port", std::to_string(server.port()));
     const std::string data = "image-bytes";
