@@ -317,8 +317,10 @@ int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const RowVisitor*
                             const SqlParams& params)
 {
     // A rollback always runs: it is how the owner of a lost transaction
-    // ends it (SQLite may answer that none is active any more).
-    const bool rollback = rollsBackAll(stmt);
+    // ends it (SQLite may answer that none is active any more). The text is
+    // looked at only on this path and after a failure, not for every
+    // statement of a pass.
+    const bool rollback = lostCode_ != 0 && rollsBackAll(stmt);
     if (lostCode_ != 0 && !rollback) {
         lastError_ = "the transaction was rolled back at an earlier failure: " + lostError_;
         return lostCode_;
@@ -339,7 +341,7 @@ int CDataBase::runStatement(sqlite3_stmt* stmt, RowList* rows, const RowVisitor*
         lostCode_ = 0;
     if (rc != SQLITE_DONE) {
         lastError_ = sqlite3_errmsg(db_);
-        if (inTransaction && !rollback && sqlite3_get_autocommit(db_) != 0) {
+        if (inTransaction && !rollback && sqlite3_get_autocommit(db_) != 0 && !rollsBackAll(stmt)) {
             lostCode_ = rc;
             lostError_ = lastError_;
         }
