@@ -6,7 +6,8 @@
 #    zemto.client.conf (the demo configuration of resources/) at them;
 #  - starts the client: on your display when DISPLAY is set, otherwise under
 #    Xvfb for a few seconds, saving a screenshot to build/screenshots/run-client.png;
-#  - when the client ends, stops the double and removes its ports file.
+#  - when the client ends, stops the double (waiting until it is gone) and
+#    removes its ports file.
 # Demo account: 18800000001, password demo-Passw0rd. The client's data for this
 # run live in build/run/data (XDG_DATA_HOME).
 #
@@ -58,7 +59,23 @@ rm -f "$run/ports"
 "$root/build/tools/platform-double/platform-double" \
   --port-file "$run/ports" > "$run/platform-double.log" 2>&1 9>&- &
 double_pid=$!
-trap 'kill "$double_pid" 2>/dev/null || true; rm -f "$run/ports"' EXIT
+# Stops the double and waits until it is gone, so that its ports are free when
+# the script returns. A double that has not ended 5 s after SIGTERM is killed.
+# Until it is reaped, an ended double is a zombie (state Z), which kill -0
+# still finds; its state is read from /proc instead.
+stop_double() {
+  kill "$double_pid" 2>/dev/null || true
+  local state
+  for _ in $(seq 1 50); do
+    state=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$double_pid/status" 2>/dev/null || true)
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.1
+  done
+  kill -KILL "$double_pid" 2>/dev/null || true
+  wait "$double_pid" 2>/dev/null || true
+  rm -f "$run/ports"
+}
+trap stop_double EXIT
 trap 'exit 130' INT TERM HUP
 for _ in $(seq 1 100); do
   [ -s "$run/ports" ] && break

@@ -7,7 +7,8 @@
 #    and only hands over to the running client;
 #  - otherwise it configures only a build folder that is not configured yet,
 #    points the configuration at the double (account links included), and
-#    when the client ends stops the double and removes the ports file.
+#    when the client ends stops the double, waiting until it is gone (one
+#    that ignores SIGTERM is killed), and removes the ports file.
 # Usage: run-client-test.sh <source folder> <scratch folder>
 set -uo pipefail
 source=$1
@@ -109,6 +110,23 @@ rm "$tree/build/CMakeCache.txt"
 : > "$log"
 "$tree/scripts/run-client.sh" > /dev/null 2>&1 || fail "status $? for a new build folder"
 grep -q "^cmake -S . -B build" "$log" || fail "a new build folder was not configured"
+double=$(sed -n 's/^double //p' "$log")
+kill -0 "$double" 2>/dev/null && fail "the double still runs after a new build folder"
+
+# 5. A double that ignores SIGTERM is killed: the script never leaves it behind.
+cat > "$tree/build/tools/platform-double/platform-double" <<STUB
+#!/bin/sh
+trap '' TERM
+echo "double \$\$" >> "$log"
+printf 'auth=41001\ncloud=41002\nim=41003\nweb=41004\n' > "\$2"
+exec sleep 60
+STUB
+: > "$log"
+"$tree/scripts/run-client.sh" > /dev/null 2>&1 || fail "status $? with a double that ignores SIGTERM"
+double=$(sed -n 's/^double //p' "$log")
+[ -n "$double" ] || fail "the stubborn double did not start"
+kill -0 "$double" 2>/dev/null && fail "a double that ignores SIGTERM still runs"
+[ -e "$tree/build/run/ports" ] && fail "the ports file is left by a stubborn double"
 
 rm -rf "$work"
 echo "run-client.sh: passed"
