@@ -77,9 +77,8 @@ std::string orDefault(std::string text, const char* fallback)
 int storedAlready(CDataBase& db, const std::string& messageId, const std::string& conversationId, bool& stored)
 {
     RowList rows;
-    if (db.execSql("SELECT 1 AS found FROM t_im_message WHERE id = ?1 AND conversation_id = " ZEMTO_STORED_ID("?2")
-                   " LIMIT 1",
-                   rows, {storedId(messageId), conversationId}) != 0)
+    if (db.execSql("SELECT 1 AS found FROM t_im_message WHERE id = ? AND conversation_id = ? LIMIT 1", rows,
+                   {storedId(messageId), storedId(conversationId)}) != 0)
         return DatabaseError;
     stored = !rows.empty();
     return 0;
@@ -88,8 +87,7 @@ int storedAlready(CDataBase& db, const std::string& messageId, const std::string
 const char* const kInsertMessage =
     "INSERT INTO t_im_message(id, conversation_id, head_img_id, to_user_id, from_user_id, email_id, msg_type,"
     " content, send_time, recv_time, voice_time, picture_type, msg_height, msg_width, cell_height,"
-    " read_status, send_status) VALUES(?1, " ZEMTO_STORED_ID("?2") ", ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
-    " ?13, ?14, ?15, ?16, ?17)"
+    " read_status, send_status) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
     " ON CONFLICT(id, conversation_id) DO NOTHING RETURNING 1 AS inserted";
 
 const char* const kVisitTime = "UPDATE t_im_conversation SET last_visit_time = ? WHERE id = ?";
@@ -107,10 +105,10 @@ int insertMessage(CDataBase& db, const MessageRow& row, const SaveContext& conte
 {
     RowList rows;
     const int rc = db.execSql(kInsertMessage, rows,
-                              {storedId(row.id), row.conversationId, row.headImageId, row.toUserId, row.fromUserId,
-                               row.emailId, row.msgType, row.content, row.sendTime, row.recvTime, row.voiceTime,
-                               row.pictureType, context.msgHeight, context.msgWidth, context.cellHeight,
-                               row.readStatus, row.sendStatus});
+                              {storedId(row.id), storedId(row.conversationId), row.headImageId, row.toUserId,
+                               row.fromUserId, row.emailId, row.msgType, row.content, row.sendTime, row.recvTime,
+                               row.voiceTime, row.pictureType, context.msgHeight, context.msgWidth,
+                               context.cellHeight, row.readStatus, row.sendStatus});
     if (rc != 0)
         return failStatement(db, context.rollback);
     return rows.empty() ? DuplicateMessage : 0;

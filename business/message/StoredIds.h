@@ -23,7 +23,8 @@ namespace zemto::business {
 // unsigned 64-bit range. False, with `value` unchanged, for anything else.
 bool parseUnsignedId(const std::string& text, uint64_t& value);
 
-// The value to bind for a message id: the decimal text of a number below
+// The value to bind for a message id, or for a conversation id bound on its
+// own to t_im_message.conversation_id: the decimal text of a number below
 // 2^64 without sign or leading zero as its 64-bit pattern; any other text as
 // it is, which SQLite stores as it always did.
 zemto::DB::SqlValue storedId(const std::string& id);
@@ -31,17 +32,17 @@ zemto::DB::SqlValue storedId(const std::string& id);
 } // namespace zemto::business
 
 // SQL for the same rule inside a statement, where the id is a text that is
-// compared with or written to t_im_message.conversation_id: a bound text, or
-// a text column such as t_im_conversation.id. Conversation ids are texts in
-// every other table, and the conversation list compares those columns with
-// t_im_message.conversation_id, so that column takes its ids through this
-// form everywhere; it must give what storedId gives. `text` is an SQL operand
-// without side effects (a numbered parameter or a column); it appears more
-// than once. For an id of 2^63 or more, written as P * 10 + d (d its last
-// digit), the stored value is id - 2^64 = (P - 1844674407370955160) * 10 +
-// d - 16, since 2^64 = 1844674407370955161 * 10 + 6; in that order no step
-// leaves the signed 64-bit range. A number below 2^63, or anything that is
-// not a canonical decimal number, stays the text it was.
+// compared with or written to t_im_message.conversation_id: a text column
+// such as t_im_conversation.id, or a bound text that the statement's
+// neighbours also use for the text columns of the other tables (conversation
+// ids are texts there). It must give what storedId gives. `text` is an SQL
+// operand without side effects (a numbered parameter or a column); it
+// appears more than once. For an id of 2^63 or more, written as P * 10 + d
+// (d its last digit), the stored value is id - 2^64 =
+// (P - 1844674407370955160) * 10 + d - 16, since 2^64 =
+// 1844674407370955161 * 10 + 6; in that order no step leaves the signed
+// 64-bit range. A number below 2^63, or anything that is not a canonical
+// decimal number, stays the text it was.
 #define ZEMTO_STORED_ID(text)                                                                        \
     "(CASE WHEN length(" text ") IN (19, 20) AND " text " GLOB '[1-9]*' AND " text                   \
     " NOT GLOB '*[^0-9]*' AND (length(" text ") = 19 AND " text " > '9223372036854775807'"           \
