@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileReplacement.h"
+
 #include <string>
 
 // Writes a whole file so that readers see either the old content or the new
@@ -10,19 +12,15 @@
 // A path that is a symbolic link is written through: the file the link
 // finally names is replaced and the link stays. When no temporary file may
 // be made beside the target (a folder the user cannot write) but the target
-// itself is writable, the target is rewritten in place instead; that one
-// write is not atomic.
+// itself is writable, the target is rewritten in place instead, once room
+// for the new content is reserved. The mechanism is the foundation's
+// mivat::io::FileReplacement; these names are the client's own.
 namespace zemto::files {
 
-enum class ReplaceResult {
-    Ok,
-    CannotCreate, // neither a temporary file nor the target could be opened for writing
-    WriteFailed,  // writing or flushing the new content failed
-    RenameFailed, // the temporary file could not take the target's place
-};
+using ReplaceResult = mivat::io::ReplaceResult;
 
-// On every result but Ok no temporary file stays, and the target is untouched
-// unless it was being rewritten in place when the write failed.
+// On every result but Ok no temporary file stays, and the target is as it
+// was (an in-place rewrite can be torn only by a fault of the device).
 ReplaceResult replaceFile(const std::string& path, const std::string& content);
 
 // The file `path` finally names: symbolic links of its last component are
@@ -33,10 +31,7 @@ bool linkTarget(const std::string& path, std::string& target);
 // The two system calls a replacement depends on, so that tests can make them
 // fail; the defaults are mkostemp(3) with O_CLOEXEC and rename(2). Returns
 // the calls in use before.
-struct ReplaceCalls {
-    int (*makeTemp)(char* nameTemplate);
-    int (*rename)(const char* from, const char* to);
-};
+using ReplaceCalls = mivat::io::ReplaceCalls;
 ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls);
 
 } // namespace zemto::files

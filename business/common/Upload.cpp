@@ -3,7 +3,7 @@
 #include "common/Globals.h"
 #include "common/JsonRead.h"
 #include "common/Wipe.h"
-#include "compress/UniqueFd.h"
+#include "io/UniqueFd.h"
 #include "hash/MD5.h"
 #include "utils/Utils.h"
 
@@ -378,7 +378,7 @@ int httpPost(const std::string& path, const std::string& extName, std::string& a
     // Opened without waiting, so that a named pipe with no writer (or a
     // device) does not hold the caller in open(); it is refused below. For
     // the regular file that remains, O_NONBLOCK changes nothing.
-    const mivat::compress::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const mivat::io::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     // Only a regular file has a length to size the buffer from.
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -69,19 +69,19 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, const st
 
     // The scratch folder itself is the program's own; only what lies below
     // it is walked without following links.
-    mivat::compress::UniqueFd folder(
+    mivat::io::UniqueFd folder(
         ::open(scratchFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return nullptr;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        mivat::compress::UniqueFd next(
+        mivat::io::UniqueFd next(
             ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid())
             return nullptr;
         folder = std::move(next);
     }
     // No following a link, no hanging on a fifo.
-    mivat::compress::UniqueFd file(
+    mivat::io::UniqueFd file(
         ::openat(folder.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compress/UniqueFd.h"
+#include "io/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -36,8 +36,8 @@ public:
 private:
     MediaSource() = default;
 
-    mivat::compress::UniqueFd folder_;
-    mivat::compress::UniqueFd file_;
+    mivat::io::UniqueFd folder_;
+    mivat::io::UniqueFd file_;
     std::string name_;
     dev_t device_ = 0;
     ino_t inode_ = 0;

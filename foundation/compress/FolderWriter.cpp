@@ -28,12 +28,12 @@ std::vector<std::string> components(const std::string& name)
 
 // Opens the child folder of `parent`, creating it first when `create` is set
 // and it is missing. O_NOFOLLOW makes a link in its place fail to open.
-UniqueFd openChild(int parent, const std::string& child, bool create)
+io::UniqueFd openChild(int parent, const std::string& child, bool create)
 {
-    UniqueFd fd(::openat(parent, child.c_str(), kFolderFlags));
+    io::UniqueFd fd(::openat(parent, child.c_str(), kFolderFlags));
     if (!fd.valid() && errno == ENOENT && create) {
         if (::mkdirat(parent, child.c_str(), 0775) != 0 && errno != EEXIST)
-            return UniqueFd();
+            return io::UniqueFd();
         fd.reset(::openat(parent, child.c_str(), kFolderFlags));
     }
     return fd;
@@ -54,7 +54,7 @@ bool FolderWriter::enterFolder(const std::string& name)
     current_.reset();
     if (!root_.valid())
         return false;
-    UniqueFd folder(::dup(root_.get()));
+    io::UniqueFd folder(::dup(root_.get()));
     for (const std::string& part : components(name)) {
         if (!folder.valid())
             return false;
@@ -72,7 +72,7 @@ bool FolderWriter::writeFile(const std::string& name, const uint8_t* data, size_
     if (parts.empty())
         return false;
 
-    UniqueFd folder(::dup(current_.get()));
+    io::UniqueFd folder(::dup(current_.get()));
     for (size_t i = 0; i + 1 < parts.size() && folder.valid(); ++i)
         folder = openChild(folder.get(), parts[i], false);
     if (!folder.valid())
@@ -80,7 +80,7 @@ bool FolderWriter::writeFile(const std::string& name, const uint8_t* data, size_
 
     // O_NONBLOCK keeps a FIFO in the file's place from stalling the unpacking;
     // it changes nothing for a regular file.
-    UniqueFd file(::openat(folder.get(), parts.back().c_str(),
+    io::UniqueFd file(::openat(folder.get(), parts.back().c_str(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                            0666));
     if (!file.valid())

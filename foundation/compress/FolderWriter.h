@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compress/UniqueFd.h"
+#include "io/UniqueFd.h"
 
 namespace mivat::compress {
 
@@ -33,8 +33,8 @@ public:
     bool writeFile(const std::string& name, const uint8_t* data, size_t size);
 
 private:
-    UniqueFd root_;
-    UniqueFd current_;
+    io::UniqueFd root_;
+    io::UniqueFd current_;
 };
 
 } // namespace mivat::compress

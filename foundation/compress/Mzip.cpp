@@ -13,7 +13,7 @@
 #include <zlib.h>
 
 #include "compress/FolderWriter.h"
-#include "compress/UniqueFd.h"
+#include "io/UniqueFd.h"
 #include "io/IO.h"
 #include "utils/Random.h"
 
@@ -164,7 +164,7 @@ bool isSafeName(const std::string& name)
 
 int readArchive(const std::string& path, uint64_t maxInflated, std::vector<uint8_t>& bytes)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return Z_ERRNO;
@@ -184,7 +184,7 @@ int readArchive(const std::string& path, uint64_t maxInflated, std::vector<uint8
 bool writeArchive(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::string temporary;
-    UniqueFd fd;
+    io::UniqueFd fd;
     for (int attempt = 0; attempt < 8 && !fd.valid(); ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(utils::rnd()));
@@ -260,7 +260,7 @@ int Mzip::put(int32_t type, const std::string& path, std::vector<uint8_t>& entri
         if (name.size() > kMaxName)
             return Z_ERRNO;
 
-        UniqueFd file;
+        io::UniqueFd file;
         uint64_t content = 0;
         if (isFileEntry) {
             // O_NONBLOCK: opening a FIFO must not wait for a writer; the

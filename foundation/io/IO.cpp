@@ -1,4 +1,5 @@
 #include "io/IO.h"
+#include "io/UniqueFd.h"
 
 #include <cerrno>
 #include <fstream>
@@ -18,31 +19,6 @@ bool isSeparator(char c)
 {
     return c == '/' || c == '\\';
 }
-
-// Closes a descriptor when the scope ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports whether the close succeeded (for written files).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Closes a folder listing when the scope ends.
 class FolderListing {
@@ -116,7 +92,7 @@ bool fileExists(const std::string& path)
 
 int64_t fileLength(const std::string& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
         return -1;
     struct stat status {};
@@ -240,7 +216,7 @@ bool tryCopyFile(const std::string& source, const std::string& destination)
     // Open and check the source before the destination is touched, so that a
     // missing or unreadable source never costs the destination its content.
     // O_NONBLOCK keeps a FIFO from stalling the open; only regular files copy.
-    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!in.valid())
         return false;
     struct stat sourceStatus {};
@@ -254,7 +230,7 @@ bool tryCopyFile(const std::string& source, const std::string& destination)
         && destinationStatus.st_ino == sourceStatus.st_ino)
         return true;
 
-    FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.valid())
         return false;
 

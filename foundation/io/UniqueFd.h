@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace mivat::compress {
+namespace mivat::io {
 
 // Owns one file descriptor and closes it when dropped.
 class UniqueFd {
@@ -49,4 +49,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace mivat::compress
+} // namespace mivat::io

@@ -1,0 +1,146 @@
+#pragma once
+
+// Runs a writer where its writes fail part-way, as a file-size limit or a
+// full disk makes them fail, and brings back what it saw. The writer runs in
+// a child process, so neither the limit nor the small file system touches
+// the test program; the child's observation comes back as a text.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zemto::test {
+
+enum class WriteFault {
+    FileSizeLimit, // no file may grow past `room` bytes (RLIMIT_FSIZE): writes fail with EFBIG
+    FullDisk,      // the folder is a file system with `room` bytes left: writes fail with ENOSPC
+};
+
+inline const char* faultName(WriteFault fault)
+{
+    return fault == WriteFault::FileSizeLimit ? "file-size limit" : "full disk";
+}
+
+namespace failing_writes_detail {
+
+inline bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Mounts a fresh 4 MiB tmpfs over `folder` in a mount namespace of the
+// calling process's own and fills it up to its last `room` bytes.
+inline bool smallFileSystem(const std::string& folder, size_t room, const std::function<void()>& prepare)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0)
+        return false;
+    prepare();
+    // tmpfs gives out whole pages: fill page by page, then free `room`.
+    const std::string filler = folder + "/.filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string page(4096, 'f');
+    off_t size = 0;
+    while (::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size()))
+        size += static_cast<off_t>(page.size());
+    const off_t room4k = static_cast<off_t>((room + 4095) / 4096 * 4096);
+    const bool ok = errno == ENOSPC && size >= room4k && ::ftruncate(fd, size - room4k) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace failing_writes_detail
+
+// True when this process may make the full-disk case (a mount namespace
+// with a tmpfs needs the superuser's rights); tests skip that case otherwise.
+inline bool fullDiskAvailable()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `prepare` and then `work` in a child process. With FileSizeLimit the
+// limit is set between the two; with FullDisk `folder` (which must exist) is
+// first replaced, in the child alone, by an empty small file system, which
+// `prepare` fills with the test's files and a filler then fills up to its
+// last `room` bytes (rounded up to whole 4 KiB pages). SIGXFSZ is ignored,
+// so a write past the limit fails instead of killing the child. Returns
+// what `work` returned; nothing when the child could not set up its fault or
+// did not end normally.
+inline std::optional<std::string> withFailingWrites(WriteFault fault, const std::string& folder, size_t room,
+                                                    const std::function<void()>& prepare,
+                                                    const std::function<std::string()>& work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        bool ready = true;
+        if (fault == WriteFault::FullDisk) {
+            ready = failing_writes_detail::smallFileSystem(folder, room, prepare);
+        } else {
+            prepare();
+            const rlimit limit{static_cast<rlim_t>(room), static_cast<rlim_t>(room)};
+            ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        }
+        if (!ready)
+            ::_exit(2);
+        const std::string seen = work();
+        ::_exit(failing_writes_detail::writeAll(channel[1], seen) ? 0 : 3);
+    }
+    ::close(channel[1]);
+    if (pid < 0) {
+        ::close(channel[0]);
+        return std::nullopt;
+    }
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        seen.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return seen;
+}
+
+} // namespace zemto::test
