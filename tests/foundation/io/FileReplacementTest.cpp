@@ -1,0 +1,255 @@
+// Whole-file replacement when writes fail part-way: the old file must come
+// through byte for byte, or the new one must be whole, whichever way the
+// content is handed in and wherever the new file is made (a temporary file
+// beside the target, one made in an open folder, or the target itself
+// rewritten in place in a folder that takes no new name).
+#include "io/FileReplacement.h"
+
+#include "../../support/FailingWrites.h"
+#include "../../support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = zemto::test;
+using mivat::io::FileReplacement;
+using mivat::io::ReplaceResult;
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Names in a folder, sorted, hidden ones (the full-disk filler) left out.
+std::string listing(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string()[0] != '.')
+            names.insert(entry.path().filename().string());
+    std::string text;
+    for (const std::string& name : names)
+        text += name + " ";
+    return text;
+}
+
+// A 16 KiB old file is replaced by 64 KiB: more than a limit of 4 KiB (a
+// temporary file) or 32 KiB (the grown file itself), and more than the 8 KiB
+// a full disk has left.
+const std::string kOld(16 * 1024, 'o');
+std::string newContent()
+{
+    std::string text(64 * 1024, '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    return text;
+}
+
+enum class Feed { Whole, Pieces, FromDescriptor };
+enum class Place { BesideThePath, InAnOpenFolder };
+
+// Hands the content in as `feed` says and commits.
+ReplaceResult replace(FileReplacement& replacement, Feed feed, const std::string& content, const std::string& sourcePath)
+{
+    switch (feed) {
+    case Feed::Whole:
+        replacement.write(content);
+        break;
+    case Feed::Pieces:
+        for (size_t at = 0; at < content.size(); at += 1000)
+            replacement.write(std::string_view(content).substr(at, 1000));
+        break;
+    case Feed::FromDescriptor: {
+        const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+        replacement.copyFrom(source);
+        ::close(source);
+        break;
+    }
+    }
+    return replacement.commit();
+}
+
+ReplaceResult replaceIn(const std::string& folder, Place place, Feed feed, bool inPlace, const std::string& content,
+                        const std::string& sourcePath)
+{
+    // The length is what allows an in-place rewrite.
+    const std::optional<uint64_t> length = inPlace ? std::optional<uint64_t>(content.size()) : std::nullopt;
+    if (place == Place::BesideThePath) {
+        FileReplacement replacement(folder + "/set.ini", length);
+        return replace(replacement, feed, content, sourcePath);
+    }
+    const int open = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ReplaceResult result = ReplaceResult::CannotCreate;
+    {
+        FileReplacement replacement(open, "set.ini", length);
+        result = replace(replacement, feed, content, sourcePath);
+    }
+    ::close(open);
+    return result;
+}
+
+TEST(FileReplacement, AWriteThatFailsPartWayLeavesTheOldFileWhole)
+{
+    struct Case {
+        const char* name;
+        Place place;
+        Feed feed;
+        bool inPlace; // the folder takes no new name: the file is rewritten in place
+    } const cases[] = {
+        {"whole, beside the path", Place::BesideThePath, Feed::Whole, false},
+        {"in pieces, beside the path", Place::BesideThePath, Feed::Pieces, false},
+        {"from a descriptor, beside the path", Place::BesideThePath, Feed::FromDescriptor, false},
+        {"whole, in an open folder", Place::InAnOpenFolder, Feed::Whole, false},
+        {"from a descriptor, in an open folder", Place::InAnOpenFolder, Feed::FromDescriptor, false},
+        {"whole, in place", Place::BesideThePath, Feed::Whole, true},
+        {"in pieces, in place", Place::BesideThePath, Feed::Pieces, true},
+        {"from a descriptor, in place in an open folder", Place::InAnOpenFolder, Feed::FromDescriptor, true},
+    };
+    const bool fullDisk = t::fullDiskAvailable();
+    const std::string content = newContent();
+    for (const Case& c : cases) {
+        for (const t::WriteFault fault : {t::WriteFault::FileSizeLimit, t::WriteFault::FullDisk}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + t::faultName(fault));
+            if (fault == t::WriteFault::FullDisk && !fullDisk)
+                continue;
+            t::TempFolder top;
+            const std::string source = top / "source";
+            writeText(source, content);
+            // The writer may run as a plain user (the in-place cases, when
+            // the tests run as the superuser): it must reach the folder.
+            ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+            const std::string folder = top / "files";
+            ASSERT_TRUE(fs::create_directory(folder));
+            // A temporary file is limited to 4 KiB; an in-place rewrite is
+            // let grow to 32 KiB, past the old file but short of the new one.
+            const size_t room = fault == t::WriteFault::FullDisk ? 8 * 1024 : c.inPlace ? 32 * 1024 : 4 * 1024;
+
+            const std::optional<std::string> seen = t::withFailingWrites(
+                fault, folder, room,
+                [&] {
+                    writeText(folder + "/set.ini", kOld);
+                    if (c.inPlace) {
+                        // The folder refuses new names to whoever writes.
+                        ::chmod((folder + "/set.ini").c_str(), 0666);
+                        ::chmod(folder.c_str(), 0555);
+                    }
+                },
+                [&] {
+                    if (c.inPlace && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                        return std::string("could not drop the superuser's rights");
+                    const ReplaceResult result = replaceIn(folder, c.place, c.feed, c.inPlace, content, source);
+                    return std::to_string(static_cast<int>(result)) + "|" + listing(folder) + "|"
+                        + readText(folder + "/set.ini");
+                });
+            ASSERT_TRUE(seen.has_value());
+            const std::string expected = std::to_string(static_cast<int>(ReplaceResult::WriteFailed)) + "|set.ini |";
+            EXPECT_EQ(seen->substr(0, expected.size()), expected);
+            EXPECT_TRUE(seen->size() == expected.size() + kOld.size() && seen->compare(expected.size(), kOld.size(), kOld) == 0)
+                << "the old file did not come through whole: " << seen->size() - std::min(seen->size(), expected.size())
+                << " bytes read back";
+        }
+    }
+}
+
+TEST(FileReplacement, WithRoomTheNewFileIsWholeAndNothingElseStays)
+{
+    for (const Place place : {Place::BesideThePath, Place::InAnOpenFolder}) {
+        for (const Feed feed : {Feed::Whole, Feed::Pieces, Feed::FromDescriptor}) {
+            SCOPED_TRACE(static_cast<int>(place) * 10 + static_cast<int>(feed));
+            t::TempFolder top;
+            const std::string folder = top / "files";
+            ASSERT_TRUE(fs::create_directory(folder));
+            writeText(folder + "/set.ini", kOld);
+            ASSERT_EQ(::chmod((folder + "/set.ini").c_str(), 0640), 0);
+            const std::string content = newContent();
+            writeText(top / "source", content);
+            EXPECT_EQ(replaceIn(folder, place, feed, false, content, top / "source"), ReplaceResult::Ok);
+            EXPECT_EQ(readText(folder + "/set.ini"), content);
+            EXPECT_EQ(listing(folder), "set.ini ");
+            struct stat info {};
+            ASSERT_EQ(::stat((folder + "/set.ini").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0640u);
+        }
+    }
+}
+
+TEST(FileReplacement, InAnOpenFolderNothingIsFollowedOrLeftTheFolder)
+{
+    t::TempFolder top;
+    const std::string folder = top / "files";
+    ASSERT_TRUE(fs::create_directory(folder));
+    writeText(top / "outside", "outside");
+    fs::create_symlink(top / "outside", folder + "/link");
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    const int open = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(open, 0);
+    for (const char* name : {"link", "fifo", "", ".", "..", "a/b"}) {
+        SCOPED_TRACE(name);
+        FileReplacement replacement(open, name, 3);
+        EXPECT_EQ(replacement.state(), ReplaceResult::CannotCreate);
+        EXPECT_FALSE(replacement.write("new"));
+        EXPECT_EQ(replacement.commit(), ReplaceResult::CannotCreate);
+    }
+    ::close(open);
+    EXPECT_TRUE(fs::is_symlink(folder + "/link"));
+    EXPECT_EQ(readText(top / "outside"), "outside");
+    EXPECT_EQ(listing(folder), "fifo link ");
+}
+
+TEST(FileReplacement, AnInPlaceRewriteNeedsTheLengthAndKeepsToIt)
+{
+    t::TempFolder top;
+    const std::string folder = top / "files";
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string file = folder + "/set.ini";
+    ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+    writeText(file, "a longer old content\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::optional<std::string> seen = t::withFailingWrites(
+        t::WriteFault::FileSizeLimit, folder, 1 << 20, [] {},
+        [&] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return std::string("could not drop the superuser's rights");
+            std::string results;
+            {
+                // Without a length there is no room to reserve: nothing is touched.
+                FileReplacement unknown(file);
+                results += std::to_string(static_cast<int>(unknown.state())) + " ";
+            }
+            {
+                // More than announced is refused before it is written.
+                FileReplacement tooMuch(file, 3);
+                results += std::to_string(tooMuch.write("four")) + " ";
+            }
+            results += std::to_string(static_cast<int>(mivat::io::replaceFile(file, "short\n")));
+            return results + "|" + readText(file);
+        });
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, std::to_string(static_cast<int>(ReplaceResult::CannotCreate)) + " 0 "
+                         + std::to_string(static_cast<int>(ReplaceResult::Ok)) + "|short\n");
+    EXPECT_EQ(listing(folder), "set.ini ");
+}
+
+} // namespace
