@@ -152,7 +152,8 @@ private:
     void showSessionTakenOver();
     // Stores the account of a successful password login on a thread of its own.
     void SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText);
-    void loadScanCode(const std::string& code);
+    // Writes the picture of `code` to `file`; false when it could not be.
+    bool loadScanCode(const std::string& code, const std::string& file);
     // Writes the bytes that the Base64 text encodes to `out`.
     void Base64_Encode(std::ofstream& out, const std::string& base64);
 

@@ -1,8 +1,9 @@
 #include "QRCodeGenerator.h"
 
 #include <wx/log.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,21 @@ struct QRcodeFree {
 int moduleAt(int pixel, float zoom)
 {
     return static_cast<int>(std::floor((pixel + 0.5f) / zoom)) - kQuietModules;
+}
+
+// Writes all `length` bytes from `data`; false on the first failed write.
+bool writeAll(int fd, const char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 } // namespace
@@ -63,12 +79,17 @@ void QRCodeGenerator::drawQRCode(const QRcode& symbol, wxImage& image, int size)
     }
 }
 
-void saveScancodeImage(const std::string& text, const std::string& path)
+bool saveScancodeImage(const std::string& text, const std::string& path)
 {
+    // The picture of an earlier code goes first: should this save fail, the
+    // login window must find no picture rather than show a code that is no
+    // longer polled for.
+    std::remove(path.c_str());
+
     wxImage image = QRCodeGenerator::qrImageForString(text, kScancodeImageSide);
     syslog(LOG_INFO, "qrStr -> %s", text.c_str());
     if (!image.IsOk())
-        return;
+        return false;
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxImage::AddHandler(new wxJPEGHandler);
@@ -81,20 +102,25 @@ void saveScancodeImage(const std::string& text, const std::string& path)
     // would give one that is not closed on exec.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return;
+        return false;
 
+    // The JPEG writer ignores how much of each write went through, so a short
+    // last write would pass unseen if it wrote to the file itself: it writes
+    // to memory, and the bytes go to the file here, every write checked.
+    wxMemoryOutputStream jpeg;
     bool saved = false;
     {
-        // A failed write is not reported to the user; keep wx from showing it.
+        // A failed save is the caller's to report; keep wx from showing it.
         wxLogNull quiet;
-        // The stream owns the descriptor and closes it.
-        wxFileOutputStream stream(fd);
-        saved = image.SaveFile(stream, wxBITMAP_TYPE_JPEG);
-        // The JPEG writer does not look at the results of its writes: a
-        // failed one shows only in the stream's state.
-        saved = saved && stream.IsOk();
-        saved = stream.Close() && saved;
+        saved = image.SaveFile(jpeg, wxBITMAP_TYPE_JPEG);
     }
-    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0)
+    const wxStreamBuffer* bytes = jpeg.GetOutputStreamBuffer();
+    saved = saved && writeAll(fd, static_cast<const char*>(bytes->GetBufferStart()), bytes->GetIntPosition())
+        && ::fsync(fd) == 0;
+    saved = ::close(fd) == 0 && saved;
+    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }

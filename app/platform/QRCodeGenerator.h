@@ -23,6 +23,7 @@ public:
 
 // Writes the 300 x 300 QR picture of `text` as a JPEG file (quality 85) at
 // `path`. The file is written under a temporary name in the same folder and
-// renamed into place, so a reader never sees half a picture. When no picture
-// can be made or written, nothing appears at `path` and nothing is reported.
-void saveScancodeImage(const std::string& text, const std::string& path);
+// renamed into place, so a reader never sees half a picture. A file already
+// at `path` is removed first. False when no picture can be made or written;
+// no new file is then at `path`.
+bool saveScancodeImage(const std::string& text, const std::string& path);

@@ -538,10 +538,8 @@ void Login::buildScanCode()
         return;
     m_scanCodeTime = now;
     m_scanCode = zemto::app::scanCodeOf(m_mac, now);
-    loadScanCode(m_scanCode);
-
     const std::string file = g_basePath + "/tmp/scancode.jpg";
-    if (!mivat::io::fileExists(file)) {
+    if (!loadScanCode(m_scanCode, file)) {
         logInfo("未找到二维码图片");
         m_scanCodeImage->Hide();
         return;
@@ -553,10 +551,10 @@ void Login::buildScanCode()
     zemto::business::listenScanCodeData_01(m_scanCode);
 }
 
-void Login::loadScanCode(const std::string& code)
+bool Login::loadScanCode(const std::string& code, const std::string& file)
 {
     const std::string loginUrl = zemto::business::deploymentSetting(zemto::app::kScanCodeLoginUrlKey);
-    saveScancodeImage(zemto::app::scanCodeAddress(loginUrl, code), g_basePath + "/tmp/scancode.jpg");
+    return saveScancodeImage(zemto::app::scanCodeAddress(loginUrl, code), file);
 }
 
 void Login::ClearTmp()

@@ -32,10 +32,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -706,6 +709,26 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     const std::string second = zbarText(file);
     EXPECT_NE(second, first);
     EXPECT_EQ(second.substr(0, second.rfind('-')), first.substr(0, first.rfind('-')));
+
+    // A new code whose picture cannot be written (no file may grow: a full
+    // disk) shows no picture rather than the last one, whose code is no
+    // longer asked about, and starts no poll for a code nobody can see.
+    const int polls = zemto::business::detail::runningScanCodePolls();
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit full = previous;
+    full.rlim_cur = 0;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+    if (limited) {
+        click(image);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(limited);
+    EXPECT_FALSE(image->IsShown());
+    EXPECT_FALSE(t::exists(file));
+    EXPECT_EQ(zemto::business::detail::runningScanCodePolls(), polls);
 }
 
 TEST_F(LoginWindow, StartUpPreparesTheDataFolder)

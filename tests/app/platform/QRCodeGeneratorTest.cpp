@@ -7,6 +7,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -142,8 +144,7 @@ TEST_F(AppQrImage, WrittenJpegDecodesToTheText)
     };
     for (const std::string& text : texts) {
         const std::string path = folder_ / "scancode.jpg";
-        saveScancodeImage(text, path);
-        ASSERT_TRUE(t::exists(path)) << text;
+        ASSERT_TRUE(saveScancodeImage(text, path)) << text;
         wxImage image;
         ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_JPEG));
         EXPECT_EQ(image.GetWidth(), 300);
@@ -156,17 +157,20 @@ TEST_F(AppQrImage, WrittenJpegDecodesToTheText)
 
 TEST_F(AppQrImage, NothingIsWrittenWithoutAPicture)
 {
+    // The picture of an earlier code goes too.
     const std::string path = folder_ / "scancode.jpg";
-    saveScancodeImage("", path);
+    ASSERT_TRUE(saveScancodeImage("first code", path));
+    EXPECT_FALSE(saveScancodeImage("", path));
     EXPECT_FALSE(t::exists(path));
 
     // A text too long for any symbol.
-    saveScancodeImage(std::string(8000, 'x'), path);
+    ASSERT_TRUE(saveScancodeImage("first code", path));
+    EXPECT_FALSE(saveScancodeImage(std::string(8000, 'x'), path));
     EXPECT_FALSE(t::exists(path));
     EXPECT_EQ(entriesIn(folder_.path()), 0u);
 
     // A folder that does not exist: no file, no crash.
-    saveScancodeImage("abc", folder_ / "missing/scancode.jpg");
+    EXPECT_FALSE(saveScancodeImage("abc", folder_ / "missing/scancode.jpg"));
     EXPECT_FALSE(t::exists(folder_ / "missing"));
 }
 
@@ -183,28 +187,47 @@ TEST_F(AppQrImage, AProcessStartedDuringTheWriteDoesNotInheritTheTemporaryFile)
     EXPECT_EQ(decoded(path), "a483e7112233-1700000000123");
 }
 
-// A file size limit makes the write fail part-way: the old picture stays,
-// and no temporary file is left beside it.
-TEST_F(AppQrImage, AFailedWriteKeepsTheOldPicture)
+// What saveScancodeImage(text, path) returns in a child process whose files
+// may grow to `limit` bytes at most; a write past the limit fails with EFBIG
+// (SIGXFSZ ignored) instead of ending the process. -1 when the child did not
+// get that far.
+int saveWithFileSizeLimit(const std::string& text, const std::string& path, rlim_t limit)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small {};
+        if (::getrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(2);
+        small.rlim_cur = std::min(limit, small.rlim_max);
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(2);
+        ::_exit(saveScancodeImage(text, path) ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A save cut short by a full disk, at any point of the picture (the last
+// bytes included), reports failure and leaves no file at the path: neither
+// the picture of the earlier code, which the login window would otherwise
+// show, nor a cut one, nor the temporary file.
+TEST_F(AppQrImage, AFailedWriteLeavesNoPicture)
 {
     const std::string path = folder_ / "scancode.jpg";
-    saveScancodeImage("first code", path);
-    ASSERT_GT(std::filesystem::file_size(path), 2048u);
-    struct rlimit previous {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct rlimit small = previous;
-    small.rlim_cur = 1024;
-    // A write past the limit fails with EFBIG instead of ending the process.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    if (limited) {
-        saveScancodeImage("second code", path);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
+    ASSERT_TRUE(saveScancodeImage("second code", path));
+    const rlim_t size = std::filesystem::file_size(path);
+    ASSERT_GT(size, 4096u);
+
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{16}, size / 2, size - 1}) {
+        ASSERT_TRUE(saveScancodeImage("first code", path));
+        EXPECT_EQ(saveWithFileSizeLimit("second code", path, limit), 0) << "limit " << limit;
+        EXPECT_EQ(entriesIn(folder_.path()), 0u) << "limit " << limit;
     }
-    std::signal(SIGXFSZ, previousHandler);
-    ASSERT_TRUE(limited);
-    EXPECT_EQ(decoded(path), "first code");
-    EXPECT_EQ(entriesIn(folder_.path()), 1u);
+    EXPECT_EQ(saveWithFileSizeLimit("second code", path, RLIM_INFINITY), 1);
+    EXPECT_EQ(decoded(path), "second code");
 }
 
 TEST_F(AppQrImage, NewPictureReplacesTheOldOne)
