@@ -542,6 +542,9 @@ void Login::buildScanCode()
     if (!loadScanCode(m_scanCode, file)) {
         logInfo("未找到二维码图片");
         m_scanCodeImage->Hide();
+        // The picture still holds the previous code: the next visit to this
+        // page must try a new code again rather than show that one.
+        m_scanCodeTime = 0;
         return;
     }
     const wxSize side(m_scanCodeImageSize, m_scanCodeImageSize);

@@ -729,6 +729,15 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     EXPECT_FALSE(image->IsShown());
     EXPECT_FALSE(t::exists(file));
     EXPECT_EQ(zemto::business::detail::runningScanCodePolls(), polls);
+
+    // Back on the page with room again, within the old code's five minutes,
+    // a new code is made and shown, not the picture of the earlier one.
+    click(label(kPasswordTabId));
+    click(label(kScanCodeTabId));
+    EXPECT_TRUE(image->IsShown());
+    const std::string third = zbarText(file);
+    EXPECT_EQ(third.substr(0, prefix.size()), prefix);
+    EXPECT_NE(third, second);
 }
 
 TEST_F(LoginWindow, StartUpPreparesTheDataFolder)
