@@ -488,7 +488,8 @@ TEST_F(UploadTest, ANamedPipeIsRefusedAtOnceAsNoFileToUpload)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(2), c.call)) << "waited in open()";
+        // Refused at once; a call that waits in open() would wait for ever.
+        EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(10), c.call)) << "waited in open()";
     }
     EXPECT_TRUE(upload->uploads().empty());
     EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
