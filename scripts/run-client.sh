@@ -65,13 +65,18 @@ double_pid=$!
 # still finds; its state is read from /proc instead.
 stop_double() {
   kill "$double_pid" 2>/dev/null || true
-  local state
+  local state gone=
   for _ in $(seq 1 50); do
     state=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$double_pid/status" 2>/dev/null || true)
-    [ -z "$state" ] || [ "$state" = Z ] && break
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      gone=1
+      break
+    fi
     sleep 0.1
   done
-  kill -KILL "$double_pid" 2>/dev/null || true
+  # Only a double that outlived the wait is killed: once it is gone, its
+  # process id may already belong to another process.
+  [ -n "$gone" ] || kill -KILL "$double_pid" 2>/dev/null || true
   wait "$double_pid" 2>/dev/null || true
   rm -f "$run/ports"
 }

@@ -2,13 +2,13 @@
 
 // Helpers for the file suites that need other processes: writers running at
 // the same time, a user without the superuser's rights, and the memory an
-// operation takes at its peak.
+// operation takes at its peak (the shared peakMemoryOf).
 
-#include <cstdio>
+#include "../../support/PeakMemory.h"
+
 #include <functional>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,33 +66,6 @@ inline bool asPlainUser(const std::function<bool()>& work)
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The resident memory `work` adds at its peak, in bytes, measured in a child
-// process; -1 when the child fails (exits with a status other than 0).
-inline long peakMemoryOf(const std::function<void()>& work)
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    // A child starts with most of the parent's resident pages (those of
-    // mapped files come back only as it touches them), so the difference is
-    // accurate to a few MB and may come out a little below zero.
-    const long added = usage.ru_maxrss * 1024 - resident * ::sysconf(_SC_PAGESIZE);
-    return added > 0 ? added : 0;
 }
 
 } // namespace zemto::test

@@ -8,12 +8,12 @@
 #include "PlatformDouble.h"
 
 #include "../support/DbTestSupport.h"
+#include "../support/DemoKeys.h"
 
 #include "buffer/BodyCipher.h"
 #include "common/Globals.h"
 #include "common/Init.h"
 #include "common/Session.h"
-#include "utils/Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +22,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zemto::test {
-
-// A dummy key of the double's demo set: "public.key" or "private.key".
-inline std::string demoKey(const std::string& name)
-{
-    std::ifstream in(std::string(ZEMTO_SOURCE_DIR) + "/tools/platform-double/demo/" + name);
-    std::string text;
-    std::getline(in, text);
-    return mivat::utils::trim(text);
-}
 
 // Completions seen by `recordCompletion`, in order.
 struct Completion {

@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <climits>
-#include <functional>
 
 using zemto::DB::CDataBase;
 using zemto::DB::RowList;
@@ -259,38 +258,51 @@ TEST_F(DataBaseTest, ATransactionRollsBackUnlessCommitted)
 
 // Ways in which SQLite ends the open transaction by itself when a statement
 // fails: the writes before the failure are gone, and the connection is back
-// in autocommit.
+// in autocommit. Each case reaches its own fault: only the first has the
+// trigger, and the disk cases insert more than a cache of ten pages holds, so
+// that pages must go to the file, which may not grow.
 struct LostTransactionCase {
     const char* name;
-    std::function<void()> arm;
+    const char* setup;
+    const char* failing;
+    int diskFault; // what a refused write returns; 0: the disk has room
+    int code;      // what the failing statement reports
 };
 
 TEST_F(DataBaseTest, ATransactionThatSqliteEndedIsLostUntilItIsRolledBack)
 {
     t::FullDisk::install();
     const LostTransactionCase cases[] = {
-        {"a trigger that rolls back", [] {}},
-        {"a full disk", [] { t::FullDisk::limit(0); }},
-        {"an I/O error", [] { t::FullDisk::limit(0, SQLITE_IOERR_WRITE); }},
+        {"a trigger that rolls back",
+         "create trigger lose before insert on t when new.x = 'lose'"
+         " begin select raise(rollback, 'lost'); end",
+         "insert into t values('lose')", 0, SQLITE_CONSTRAINT},
+        {"a full disk", "pragma cache_size = 10", "insert into t values(zeroblob(200000))", SQLITE_FULL, SQLITE_FULL},
+        // The connection reports primary codes: the write's SQLITE_IOERR_WRITE comes back as SQLITE_IOERR.
+        {"an I/O error", "pragma cache_size = 10", "insert into t values(zeroblob(200000))", SQLITE_IOERR_WRITE,
+         SQLITE_IOERR},
     };
     int n = 0;
     for (const LostTransactionCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / ("lost" + std::to_string(++n) + ".db");
         CDataBase db(path.c_str());
-        ASSERT_EQ(db.execSql("create table t(x); insert into t values('before');"
-                             "create trigger lose before insert on t when new.x = 'lose'"
-                             " begin select raise(rollback, 'lost'); end"),
-                  0);
+        ASSERT_EQ(db.execSql("create table t(x); insert into t values('before')"), 0);
+        ASSERT_EQ(db.execSql(c.setup), 0);
         {
             zemto::DB::Transaction transaction(db);
             ASSERT_EQ(transaction.beginResult(), 0);
             ASSERT_EQ(db.execSql("insert into t values('inside')"), 0);
-            c.arm();
-            const int failed = db.execSql("insert into t values('lose')");
+            if (c.diskFault != 0)
+                t::FullDisk::limit(0, c.diskFault);
+            const int failed = db.execSql(c.failing);
+            const int refused = t::FullDisk::refused();
             t::FullDisk::lift();
-            ASSERT_NE(failed, 0);
-            EXPECT_TRUE(db.transactionLost());
+            EXPECT_EQ(failed, c.code);
+            if (c.diskFault != 0) {
+                EXPECT_GT(refused, 0) << "the file system refused no write";
+            }
+            ASSERT_TRUE(db.transactionLost());
             // Nothing after the failure runs on its own: not a row, not a
             // savepoint's rollback, not the commit.
             EXPECT_EQ(db.execSql("insert into t values('after')"), failed);

@@ -1,6 +1,8 @@
 /* A front end that leaves while the library's threads still run. It loads
    libzemto.so with dlopen, signs in against the platform double, starts the
-   heartbeat and an unread pull, lets a few passes run, and then, by MODE:
+   heartbeat and an unread pull, lets passes run until its standard input
+   ends (the test closes it once the double has seen the heartbeat), and
+   then, by MODE:
      return  returns from main with the threads running;
      unload  signs out, unloads the library and goes on for a few heartbeat
              intervals before it returns.
@@ -9,10 +11,12 @@
    answered as expected; a crash or a sanitizer report ends it otherwise. */
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #ifndef ZEMTO_LIBRARY_PATH
 #error "ZEMTO_LIBRARY_PATH must name libzemto.so"
@@ -41,6 +45,16 @@ static void pause_ms(long milliseconds)
 {
     struct timespec span = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (nanosleep(&span, &span) != 0) {
+    }
+}
+
+/* Returns once standard input ends or fails: the test decides when the
+   library's threads have run long enough. */
+static void wait_for_release(void)
+{
+    char byte;
+    ssize_t got;
+    while ((got = read(STDIN_FILENO, &byte, 1)) > 0 || (got < 0 && errno == EINTR)) {
     }
 }
 
@@ -86,7 +100,7 @@ int main(int argc, char** argv)
     }
     ((StartFn)symbol("_synchrodata"))();
     ((RequestUnreadFn)symbol("_RequestUnReadMessage"))(0);
-    pause_ms(300);
+    wait_for_release();
 
     if (!unload)
         return 0;

@@ -2,12 +2,14 @@
 // detached threads (heartbeat, unread pull) still run: the process must
 // neither crash nor read memory that exit or the unload has freed. The front
 // end is a C program of its own (ExitingHost.c); this test runs it against
-// the platform double with the heartbeat at a pass every 100 ms tick.
+// the platform double with the heartbeat at a pass every 100 ms tick, and
+// lets it leave once the double has seen the heartbeat run.
 
 #include "ClientConfig.h"
 #include "PlatformDouble.h"
 
-#include "../../support/TempFolder.h"
+#include "../support/DbTestSupport.h"
+#include "../support/DemoKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -17,44 +19,32 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string demoKey(const std::string& name)
-{
-    std::ifstream in(std::string(ZEMTO_SOURCE_DIR) + "/tools/platform-double/demo/" + name);
-    std::string text;
-    in >> text;
-    return text;
-}
+namespace t = zemto::test;
 
 struct HostRun {
     bool exited = false;
     int status = -1;
 };
 
-// Runs the host with `args`, its output into `logPath`; waits at most `limit`
-// and kills it after that.
-HostRun runHost(const std::vector<std::string>& args, const std::string& logPath, std::chrono::seconds limit)
+// Starts the host with `args`, its output into `logPath`. Its standard input
+// is the pipe whose write end goes to `release`: the host leaves once that
+// is closed. -1 when it could not start.
+pid_t startHost(const std::vector<std::string>& args, const std::string& logPath, int& release)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    int gate[2];
+    if (::pipe2(gate, O_CLOEXEC) != 0)
+        return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -62,12 +52,21 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& logPath
             ::dup2(log, STDOUT_FILENO);
             ::dup2(log, STDERR_FILENO);
         }
+        ::dup2(gate[0], STDIN_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    HostRun run;
+    ::close(gate[0]);
+    release = gate[1];
     if (child < 0)
-        return run;
+        ::close(release);
+    return child;
+}
+
+// Waits at most `limit` for the host to end and kills it after that.
+HostRun waitForHost(pid_t child, std::chrono::seconds limit)
+{
+    HostRun run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (::waitpid(child, &run.status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -87,13 +86,13 @@ TEST_P(HostExit, EndsCleanlyWhileTheLibraryThreadsRun)
 {
     platform_double::PlatformDouble platform{platform_double::PlatformDouble::Options{}};
     ASSERT_TRUE(platform.start());
-    const zemto::test::TempFolder folder("zemto-host-exit");
+    const t::TempFolder folder("zemto-host-exit");
 
     platform_double::ClientConfig conf;
     conf.authPort = platform.authPort();
     conf.cloudPort = platform.cloudPort();
     conf.imPort = platform.imPort();
-    conf.publicKey = demoKey("public.key");
+    conf.publicKey = t::demoKey("public.key");
     std::string text = platform_double::clientConfigText(conf);
     // A pass at every tick, so that passes run all the time the host leaves.
     const std::string key = "clinet.synchrodata.interval=";
@@ -104,16 +103,22 @@ TEST_P(HostExit, EndsCleanlyWhileTheLibraryThreadsRun)
 
     const platform_double::SeedUser user;
     const std::string log = folder / "host.log";
-    const HostRun run = runHost({ZEMTO_EXITING_HOST, GetParam(), folder.path(), user.account, user.password}, log,
-                                std::chrono::seconds(30));
+    int release = -1;
+    const pid_t host =
+        startHost({ZEMTO_EXITING_HOST, GetParam(), folder.path(), user.account, user.password}, log, release);
+    ASSERT_GT(host, 0);
+    // The host leaves only once the heartbeat has run while it was there.
+    // The deadlines leave room for a sanitizer build on a busy machine.
+    const bool beat = platform.waitForRequests("heart_08", 2, std::chrono::seconds(30));
+    ::close(release);
+    const HostRun run = waitForHost(host, std::chrono::seconds(30));
 
-    ASSERT_TRUE(run.exited) << "the host did not end:\n" << readFile(log);
+    EXPECT_TRUE(beat) << "no two heartbeat passes reached the double:\n" << t::readText(log);
+    ASSERT_TRUE(run.exited) << "the host did not end:\n" << t::readText(log);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
         << (WIFSIGNALED(run.status) ? "ended by signal " + std::to_string(WTERMSIG(run.status))
                                     : "exit status " + std::to_string(WEXITSTATUS(run.status)))
-        << "\n" << readFile(log);
-    // The heartbeat did run while the host was there.
-    EXPECT_TRUE(platform.waitForRequests("heart_08", 2, std::chrono::milliseconds(0)));
+        << "\n" << t::readText(log);
     platform.stop();
 }
 

@@ -78,15 +78,16 @@ bool RawHttpServer::Link::sendForever(const std::string& prefix, const std::stri
     return false;
 }
 
-void RawHttpServer::Link::holdSilent()
+bool RawHttpServer::Link::holdSilent()
 {
     char byte;
     while (!stop_ && Clock::now() < until_) {
         // Woken every 100 ms to look at the bounds.
         if (readable(socket_, std::min(until_, Clock::now() + std::chrono::milliseconds(100))) &&
             ::recv(socket_, &byte, 1, 0) <= 0)
-            return;
+            return true;
     }
+    return false;
 }
 
 RawHttpServer::RawHttpServer(Answer answer) : answer_(std::move(answer))

@@ -27,8 +27,9 @@ public:
         bool send(const std::string& bytes);
         // Sends `prefix` once, then `chunk` again and again.
         bool sendForever(const std::string& prefix, const std::string& chunk);
-        // Sends nothing and keeps the connection until the client closes it.
-        void holdSilent();
+        // Sends nothing and keeps the connection until the client closes it:
+        // true then, false when a bound of the server ended the wait.
+        bool holdSilent();
 
     private:
         friend class RawHttpServer;

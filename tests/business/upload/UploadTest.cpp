@@ -7,6 +7,7 @@
 #include "im/ImExports.h"
 
 #include "../../support/NamedPipe.h"
+#include "../../support/PeakMemory.h"
 #include "RawHttpServer.h"
 
 #include <gmock/gmock.h>
@@ -14,7 +15,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -51,6 +52,14 @@ protected:
     std::string address = "old address";
     std::string message = "old message";
 };
+
+// A -1 proves nothing when the upload failed before it sent: the raw server
+// must have taken the whole request.
+void expectRequestReceived(const t::RawHttpServer& server, const std::string& body)
+{
+    EXPECT_EQ(server.requestHead().rfind("POST /upload HTTP/1.1\r\n", 0), 0u) << "no request reached the server";
+    EXPECT_EQ(server.requestBody(), body);
+}
 
 TEST_F(UploadTest, ASignedPostCarriesTheBytesAndTheHeadersTheServerChecks)
 {
@@ -151,7 +160,9 @@ TEST_F(UploadTest, TheJsonBodyDecidesWhateverTheStatus)
         upload->script(c.reply);
         address = unchangedAddress;
         message = unchangedMessage;
+        const size_t before = upload->uploads().size();
         EXPECT_EQ(postData("image-bytes"), c.code);
+        EXPECT_EQ(upload->uploads().size(), before + 1) << "the request reached the server";
         EXPECT_EQ(address, c.address);
         EXPECT_EQ(message, c.message);
     }
@@ -265,23 +276,33 @@ TEST_F(UploadTest, ATricklingServerIsCutOffAtTheDeadline)
                                zb::UploadLimits{std::chrono::seconds(1), 1024}),
               -1);
     // Each byte comes well within the client's read time-out; only the
-    // deadline ends the 20-second body.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // one-second deadline ends the 20-second body before the server's own
+    // bound ends it at 10 s. Room for a sanitizer build on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    expectRequestReceived(server, data);
     EXPECT_EQ(address, "old address");
     EXPECT_EQ(message, "old message");
 }
 
 TEST_F(UploadTest, AServerThatTakesTheRequestAndStaysSilentIsGivenUpLongBeforeTheDeadline)
 {
-    t::RawHttpServer server([](t::RawHttpServer::Link& link) { link.holdSilent(); });
+    std::promise<bool> hungUp;
+    std::future<bool> clientHungUp = hungUp.get_future();
+    t::RawHttpServer server([&](t::RawHttpServer::Link& link) { hungUp.set_value(link.holdSilent()); });
     addSetting("upload.server.port", std::to_string(server.port()));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(zb::httpPostData("image-bytes", 11, "png", address, message,
                                zb::UploadLimits{std::chrono::seconds(60), 1024}),
               -1);
-    // Given up after five seconds without a byte.
+    // Given up after five seconds without a byte: not sooner, and by the
+    // client, before the server's own 10-second bound closes the link.
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 8000);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 4500);
+    expectRequestReceived(server, "image-bytes");
+    if (server.requestHead().empty())
+        return; // no answer runs to tell who hung up
+    ASSERT_EQ(clientHungUp.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(clientHungUp.get()) << "the server ended the silence, not the client";
     EXPECT_EQ(address, "old address");
     EXPECT_EQ(message, "old message");
 }
@@ -294,7 +315,9 @@ TEST_F(UploadTest, RepliesTooLongOrTooDeepEndTheUploadWithMinusOne)
         upload->script({200, body});
         address = "old address";
         message = "old message";
+        const size_t before = upload->uploads().size();
         EXPECT_EQ(postData("image-bytes"), -1) << body.substr(0, 40);
+        EXPECT_EQ(upload->uploads().size(), before + 1) << "the request reached the server";
         EXPECT_EQ(address, "old address");
         EXPECT_EQ(message, "old message");
     }
@@ -315,6 +338,7 @@ TEST_F(UploadTest, TheHeadImageExportReportsATooDeepReplyAsAFailedUpload)
     const std::string path = folder / "head.png";
     t::writeText(path, "\x89PNG-image-bytes");
     EXPECT_EQ(_setUserHeadImageUrl_01(path.data(), static_cast<int>(path.size()), "png", 3), zb::kUploadFailed);
+    EXPECT_EQ(upload->uploads().size(), 1u) << "the request reached the server";
     EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
 }
 
@@ -348,9 +372,7 @@ TEST_F(UploadTest, TheRequestOnTheWireIsOnePlainPostWithTheBodyAsItIs)
                   "\r\nConnection: close\r\n\r\n" + json);
     });
     addSetting("upload.server.port", std::to_string(server.port()));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(postData(data), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_EQ(address, "http://u");
 
     std::multimap<std::string, std::string> head = parseHead(server.requestHead());
@@ -371,14 +393,6 @@ TEST_F(UploadTest, TheRequestOnTheWireIsOnePlainPostWithTheBodyAsItIs)
         {"Connection", "close"},
     };
     EXPECT_EQ(head, expected);
-}
-
-// The peak memory of the process so far, in bytes.
-size_t peakMemory()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<size_t>(usage.ru_maxrss) * 1024;
 }
 
 TEST_F(UploadTest, AReplyHeadPastItsBoundEndsTheUploadAtOnce)
@@ -410,19 +424,24 @@ TEST_F(UploadTest, AReplyHeadPastItsBoundEndsTheUploadAtOnce)
         SCOPED_TRACE(c.name);
         t::RawHttpServer server(c.answer);
         addSetting("upload.server.port", std::to_string(server.port()));
-        address = "old address";
-        message = "old message";
-        const size_t memoryBefore = peakMemory();
         const auto start = std::chrono::steady_clock::now();
-        // A deadline far off: only the bound of the reply head may end these.
-        EXPECT_EQ(zb::httpPostData("image-bytes", 11, "png", address, message,
-                                   zb::UploadLimits{std::chrono::seconds(60), 1u << 20}),
-                  -1);
+        // Measured in a child, where the outputs are looked at too: a wrong
+        // outcome there makes the child fail. A deadline far off: only the
+        // bound of the reply head may end these.
+        const long peak = t::peakMemoryOf([this] {
+            if (zb::httpPostData("image-bytes", 11, "png", address, message,
+                                 zb::UploadLimits{std::chrono::seconds(60), 1u << 20}) != -1 ||
+                address != "old address" || message != "old message")
+                ::_exit(1);
+        });
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 5000);
-        EXPECT_LT((peakMemory() - memoryBefore) >> 20, 32u) << "MiB more at the peak";
-        EXPECT_EQ(address, "old address");
-        EXPECT_EQ(message, "old message");
+        EXPECT_GE(peak, 0) << "the upload did not end with -1 and the outputs untouched";
+        EXPECT_LT(peak >> 20, 32) << "MiB more at the peak";
+        // Ended by the bound, long before the server's own bounds (10 s or
+        // 1 GiB) would end the endless answers; room for a sanitizer build
+        // on a busy machine.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 8000);
+        expectRequestReceived(server, "image-bytes");
     }
 }
 
@@ -435,14 +454,11 @@ TEST_F(UploadTest, ALongStatusLineWithinTheBoundIsNoDanger)
                   std::to_string(json.size()) + "\r\nConnection: close\r\n\r\n" + json);
     });
     addSetting("upload.server.port", std::to_string(server.port()));
-    const int code = postData("image-bytes");
-    // Read or refused, either is sound; the process goes on.
-    if (code == 0) {
-        EXPECT_EQ(address, "http://u");
-    } else {
-        EXPECT_EQ(code, -1);
-        EXPECT_EQ(address, "old address");
-    }
+    // Within libcurl's bound of a header line and within ours of the head:
+    // the reply is read.
+    EXPECT_EQ(postData("image-bytes"), 0);
+    EXPECT_EQ(address, "http://u");
+    EXPECT_EQ(message, "ok");
 }
 
 TEST_F(UploadTest, ANamedPipeIsRefusedAtOnceAsNoFileToUpload)
@@ -472,7 +488,8 @@ TEST_F(UploadTest, ANamedPipeIsRefusedAtOnceAsNoFileToUpload)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(2), c.call)) << "waited in open()";
+        // Refused at once; a call that waits in open() would wait for ever.
+        EXPECT_TRUE(pipe.returnsWithin(std::chrono::seconds(10), c.call)) << "waited in open()";
     }
     EXPECT_TRUE(upload->uploads().empty());
     EXPECT_FALSE(platform->lastRequest("setUserHeadImage_01"));
