@@ -1,7 +1,10 @@
+#include "GenerateApplicationHtml.h"
 #include "PageGuard.h"
 
 #include "../../business/support/DbTestSupport.h"
 #include "../../support/FailingWrites.h"
+
+#include "encode/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,17 @@ const Writer kWriters[] = {
          return std::string(t::readText(path) == kNew ? ", source kept" : ", source torn");
      },
      "success, target new, source gone", "failure, target old, source kept"},
+    {"SaveIcon", "icons/tile.png",
+     [](const std::string& folder) {
+         std::filesystem::create_directories(folder + "/icons");
+         t::writeText(folder + "/icons/tile.png", kOld);
+     },
+     // The icon's path is the report: "" means the tile shows no icon.
+     [](const std::string& folder) {
+         const std::string icon = mivat::encode::Base64::encode(kNew.data(), kNew.size());
+         return GenerateApplicationHtml(folder).SaveIcon(icon, "tile") == folder + "/icons/tile.png";
+     },
+     nullptr, "success, target new", "failure, target old"},
 };
 
 TEST(FailingWrites, AReplacedFileIsOldOrWholeNew)
