@@ -1,9 +1,11 @@
+#include "ApplicationPage.h"
 #include "GenerateApplicationHtml.h"
 #include "PageGuard.h"
 
 #include "../../business/support/DbTestSupport.h"
 #include "../../support/FailingWrites.h"
 
+#include "database/CreateDB.h"
 #include "encode/Base64.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,18 @@ const Writer kWriters[] = {
      [](const std::string& folder) {
          const std::string icon = mivat::encode::Base64::encode(kNew.data(), kNew.size());
          return GenerateApplicationHtml(folder).SaveIcon(icon, "tile") == folder + "/icons/tile.png";
+     },
+     nullptr, "success, target new", "failure, target old"},
+    {"writeApplicationPage", "tmp/application.html",
+     [](const std::string& folder) {
+         std::filesystem::create_directories(folder + "/tmp");
+         t::writeText(folder + "/tmp/application.html", kOld);
+     },
+     [](const std::string& folder) {
+         g_basePath = folder;
+         const bool written = writeApplicationPage(kNew);
+         g_basePath.clear();
+         return written;
      },
      nullptr, "success, target new", "failure, target old"},
 };
