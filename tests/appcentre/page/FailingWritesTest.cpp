@@ -26,8 +26,8 @@ namespace t = zemto::test;
 using namespace zemto::appcentre;
 using t::WriteFault;
 
-// Bytes of every value, so that a copy that drops, doubles or translates any
-// of them shows.
+// Varied binary bytes, NUL and line ends among them, so that a copy that
+// drops, doubles or translates any of them shows.
 std::string bytes(size_t size, unsigned seed)
 {
     std::string text(size, '\0');
@@ -49,7 +49,7 @@ struct Writer {
     std::string target;
     std::function<void(const std::string& folder)> prepare;
     std::function<bool(const std::string& folder)> write;
-    // What else the writer leaves, read after it ran ("" when nothing).
+    // What else the writer leaves, read after it ran; none for most writers.
     std::function<std::string(const std::string& folder)> more;
     // The outcome when the writer could write (no fault) and when it could not.
     std::string written;
