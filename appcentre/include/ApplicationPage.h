@@ -27,6 +27,12 @@ std::string pageFolder();
 // g_basePath + "/tmp/application.html".
 std::string applicationPagePath();
 
+// Writes `document` to applicationPagePath(), making the page folder when
+// missing. The old page is replaced only by a whole new one: true when the
+// new page is in place, false when it could not be written, and the file is
+// then as it was (the previous build's whole page, or none).
+bool writeApplicationPage(const std::string& document);
+
 // The address the view loads: "file:///" followed by the absolute path.
 std::string applicationPageUrl();
 

@@ -29,7 +29,9 @@ public:
     ~CloudServer() override;
 
     // Builds the page for g_zemtoId, writes it to g_basePath + "/tmp/application.html"
-    // and loads it into the view (also when the file could not be written).
+    // and loads it into the view. A page that could not be written whole is
+    // logged and not loaded: the view, and the token its page carries, stay
+    // as they were.
     void ApplicationLists();
 
     // The page's sections for a user ("" when a list query fails).

@@ -49,7 +49,8 @@ public:
     std::string splicingCopyright() const;
 
     // Writes the decoded icon to <icon folder>/icons/<name with "/" as "_">.png
-    // and returns that path; "" (and a warning) when the file cannot be opened.
+    // (replacing the old file only once the new one is whole) and returns that
+    // path; "" (and a warning) when the icon could not be written whole.
     std::string SaveIcon(const std::string& icon, const std::string& name) const;
 
     // The folder of the page's icon images: g_basePath + "/image/applicationIcons".

@@ -5,6 +5,8 @@
 
 #include "database/AppQueries.h"
 #include "database/CreateDB.h"
+#include "io/FileReplacement.h"
+#include "io/IO.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -71,6 +73,12 @@ std::string pageFolder()
 std::string applicationPagePath()
 {
     return pageFolder() + "/application.html";
+}
+
+bool writeApplicationPage(const std::string& document)
+{
+    mivat::io::createDirectory(pageFolder());
+    return mivat::io::replaceFile(applicationPagePath(), document) == mivat::io::ReplaceResult::Ok;
 }
 
 std::string applicationPageUrl()

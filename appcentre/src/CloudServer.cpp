@@ -10,7 +10,6 @@
 
 #include "applications/AppInstall.h"
 #include "applications/AppUrl.h"
-#include "io/IO.h"
 
 #include <wx/any.h>
 #include <wx/filedlg.h>
@@ -19,7 +18,6 @@
 #include <wx/webview.h>
 
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <limits>
 
@@ -76,17 +74,18 @@ void CloudServer::ApplicationLists()
 {
     m_userId = g_zemtoId;
     // A fresh token for every build: messages of an earlier page no longer count.
-    m_pageToken = makePageToken();
-    const std::string document = applicationPageDocument(m_userId, m_pageToken);
-
-    mivat::io::createDirectory(pageFolder());
-    const std::string path = applicationPagePath();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file << document;
-    else
-        logWarning("file open error! " + path);
-    file.close();
+    const std::string token = makePageToken();
+    const std::string document = applicationPageDocument(m_userId, token);
+    // A page that could not be written whole is not loaded and the view is
+    // left as it is: the file still holds the previous build's whole page (or
+    // none), and reloading it would show nothing new. The token stays the one
+    // of that previous page, so the page keeps its commands; adopting the new
+    // token without the page that carries it would silence them all.
+    if (!writeApplicationPage(document)) {
+        logWarning("file write error! " + applicationPagePath());
+        return;
+    }
+    m_pageToken = token;
     m_webView->LoadURL(wxString::FromUTF8(applicationPageUrl()));
 }
 

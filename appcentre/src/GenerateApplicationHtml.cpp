@@ -5,10 +5,11 @@
 
 #include "database/CreateDB.h"
 #include "encode/Base64.h"
+#include "io/FileReplacement.h"
 #include "io/IO.h"
 
-#include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -186,13 +187,18 @@ std::string GenerateApplicationHtml::SaveIcon(const std::string& icon, const std
     mivat::io::createDirectories(folder);
     // c_str() would silently cut a name at an embedded NUL byte and write
     // another file; such a name gets no icon.
-    std::FILE* file = fileName.find('\0') == std::string::npos ? std::fopen(path.c_str(), "wb") : nullptr;
-    if (!file) {
+    if (fileName.find('\0') != std::string::npos) {
         zemto::appcentre::logWarning("file open error! " + path);
         return std::string();
     }
-    if (count > 0)
-        std::fwrite(bytes.data(), 1, count, file);
-    std::fclose(file);
+    // A tile without an icon beats one with a cut picture: the path is
+    // handed out only when the whole icon is in place.
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(count));
+    const mivat::io::ReplaceResult written = mivat::io::replaceFile(path, content);
+    if (written != mivat::io::ReplaceResult::Ok) {
+        const bool opened = written != mivat::io::ReplaceResult::CannotCreate;
+        zemto::appcentre::logWarning(std::string(opened ? "file write error! " : "file open error! ") + path);
+        return std::string();
+    }
     return path;
 }

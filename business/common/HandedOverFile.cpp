@@ -1,10 +1,13 @@
 #include "common/HandedOverFile.h"
 
-#include "io/IO.h"
+#include "io/FileReplacement.h"
+#include "io/UniqueFd.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,15 +45,21 @@ std::optional<std::string> handedOverFile(const std::string& source, const std::
 MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error)
 {
     error = 0;
+    const mivat::io::UniqueFd input(::open(resolvedSource.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat source {};
-    struct stat target {};
-    if (::stat(resolvedSource.c_str(), &source) != 0)
+    if (!input.valid() || ::fstat(input.get(), &source) != 0 || !S_ISREG(source.st_mode))
         return MoveResult::CopyFailed;
     // Copying a file onto itself succeeds without a change; removing the
     // "source" then would lose the only copy.
+    struct stat target {};
     if (::stat(destination.c_str(), &target) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino)
         return MoveResult::SameFile;
-    if (!mivat::io::tryCopyFile(resolvedSource, destination))
+    // The destination is a file the user chose to replace: it changes only
+    // once the whole copy is on disk, so a failed copy leaves it as it was
+    // and the source, the only other copy, is kept.
+    mivat::io::FileReplacement copy(destination, static_cast<uint64_t>(source.st_size));
+    copy.copyFrom(input.get());
+    if (copy.commit() != mivat::io::ReplaceResult::Ok)
         return MoveResult::CopyFailed;
     if (::unlink(resolvedSource.c_str()) != 0) {
         error = errno;

@@ -18,13 +18,14 @@ std::optional<std::string> handedOverFile(const std::string& source, const std::
 enum class MoveResult {
     Moved,        // copied whole, source removed
     SameFile,     // the destination is the source itself: nothing to do
-    CopyFailed,   // the source stays
+    CopyFailed,   // the source stays, the destination is as it was
     RemoveFailed, // copied, but the source could not be removed (errno in `error`)
 };
 
-// Copies the resolved source (from handedOverFile) over `destination` and
-// removes it only when every byte was copied and the destination is another
-// file than the source.
+// Copies the resolved source (from handedOverFile) over `destination` as a
+// whole-file replacement (flushed to disk, then put in the old file's place)
+// and removes the source only when that copy is in place and the destination
+// is another file than the source.
 MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error);
 
 } // namespace zemto::business

@@ -70,6 +70,11 @@ TEST_F(ApplicationPage, ThePageLiesInTheDataFoldersTmpFolder)
     EXPECT_EQ(applicationPagePath(), g_basePath + "/tmp/application.html");
     // An absolute data folder gives four slashes after the scheme name.
     EXPECT_EQ(applicationPageUrl(), "file:////" + g_basePath.substr(1) + "/tmp/application.html");
+
+    // The first build makes the folder.
+    ASSERT_FALSE(zemto::test::exists(pageFolder()));
+    EXPECT_TRUE(writeApplicationPage("<p>page</p>"));
+    EXPECT_EQ(zemto::test::readText(applicationPagePath()), "<p>page</p>");
 }
 
 } // namespace

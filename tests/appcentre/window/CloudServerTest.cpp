@@ -1,7 +1,8 @@
 // The application centre on a virtual display against the platform double:
 // the window shows the generated page, the page's commands reach their
-// handlers, commands from any other page are refused, and an install from
-// the page goes to the server and rebuilds the page. Screenshots are saved
+// handlers, commands from any other page are refused, a page that cannot be
+// written leaves the one on view working, and an install from the page goes
+// to the server and rebuilds the page. Screenshots are saved
 // under <build>/screenshots for review.
 #include "ApplicationPage.h"
 #include "CloudServer.h"
@@ -315,6 +316,28 @@ TEST_F(AppCentreWindow, AnInstallFromThePageRebuildsIt)
     EXPECT_EQ(names(".install_applications_list .name"), "日程|审批|考勤");
     EXPECT_EQ(names(".uninstalledApplications .list_left"), "报表|日程|审批");
     screenshot("appcentre-installed.png");
+}
+
+TEST_F(AppCentreWindow, APageThatCannotBeWrittenLeavesTheShownPageWorking)
+{
+    const std::string shown = token();
+    const std::string url = view()->GetCurrentURL().utf8_string();
+    // A folder in the page file's place takes no file: the next build
+    // cannot be written.
+    const std::string path = zemto::appcentre::applicationPagePath();
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/kept");
+    const int loadsBefore = loads;
+    centre->ApplicationLists();
+    pump();
+    EXPECT_EQ(loads, loadsBefore);
+    EXPECT_EQ(view()->GetCurrentURL().utf8_string(), url);
+
+    // The page on view still speaks for the user with the token it carries.
+    recordJumps();
+    send("window.zemto.postMessage(JSON.stringify({command: 5314, texts: ['', '2'], token: '" + shown + "'})); 1",
+         2);
+    EXPECT_EQ(lastJump().rfind("http://127.0.0.1/isv/app?action=100&app_id=2&sign=", 0), 0u);
 }
 
 TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
