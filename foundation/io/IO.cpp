@@ -115,6 +115,22 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+UniqueFd openRegularFile(const std::string& path)
+{
+    // For a regular file O_NONBLOCK changes nothing.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return fd;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        return UniqueFd();
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    return fd;
+}
+
 bool isUtf8(const void* data, uint64_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -215,12 +231,10 @@ bool tryCopyFile(const std::string& source, const std::string& destination)
 {
     // Open and check the source before the destination is touched, so that a
     // missing or unreadable source never costs the destination its content.
-    // O_NONBLOCK keeps a FIFO from stalling the open; only regular files copy.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!in.valid())
-        return false;
+    // Only regular files copy; a FIFO is refused without waiting for a writer.
+    const UniqueFd in = openRegularFile(source);
     struct stat sourceStatus {};
-    if (::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
+    if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0)
         return false;
 
     // Truncating the destination would empty the source when both are one file.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/UniqueFd.h"
+
 // File-system helpers. Paths are byte strings handed to the system unchanged.
 // No function throws or logs for a file-system error; each reports as noted.
 namespace mivat::io {
@@ -25,6 +27,13 @@ bool isUtf8(const void* data, uint64_t length);
 // Full path of the running executable as the system reports it (links and
 // "." or ".." components unresolved); empty when the system cannot tell.
 std::string thisExePath();
+
+// Opens a regular file for reading, close-on-exec. The open does not wait,
+// so a named pipe with no writer or a device cannot hold the caller in it;
+// anything but a regular file gives an invalid descriptor. errno then tells
+// why: open's own error (ENOENT for a missing file), or EINVAL for a file
+// that is not regular.
+UniqueFd openRegularFile(const std::string& path);
 
 // Creates one folder with mode 0775 (less the umask): 0, or -1 on failure
 // (also when it exists or its parent is missing).
