@@ -1,4 +1,5 @@
 #include "io/IO.h"
+#include "io/FileReplacement.h"
 #include "io/UniqueFd.h"
 
 #include <cerrno>
@@ -59,20 +60,6 @@ void listEntries(const std::string& folder, std::vector<std::string>& out, bool 
         if (S_ISDIR(status.st_mode) == wantFolders)
             out.push_back(std::move(path));
     }
-}
-
-bool writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // Start of the trailing run of "/" in path[0, end); the end itself when there is none.
@@ -237,30 +224,20 @@ bool tryCopyFile(const std::string& source, const std::string& destination)
     if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0)
         return false;
 
-    // Truncating the destination would empty the source when both are one file.
+    // Nothing to do when both are one file; the rename would give the
+    // source a new inode for no gain.
     struct stat destinationStatus {};
     if (::stat(destination.c_str(), &destinationStatus) == 0
         && destinationStatus.st_dev == sourceStatus.st_dev
         && destinationStatus.st_ino == sourceStatus.st_ino)
         return true;
 
-    UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!out.valid())
-        return false;
-
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        if (!writeAll(out.get(), buffer, static_cast<size_t>(got)))
-            return false;
-    }
-    return out.close();
+    // The copy goes to a temporary file that takes the destination's place
+    // only when whole, so that a full disk or a file-size limit leaves the
+    // old destination as it was.
+    FileReplacement out(destination, static_cast<uint64_t>(sourceStatus.st_size));
+    out.copyFrom(in.get());
+    return out.commit() == ReplaceResult::Ok;
 }
 
 void copyDirectory(const std::string& source, const std::string& destination)
