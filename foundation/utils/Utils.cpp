@@ -1,13 +1,14 @@
 #include "utils/Utils.h"
 
 #include "hash/MD5.h"
+#include "io/FileReplacement.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -151,9 +152,9 @@ void writeFile(const std::string& path, const std::string& data)
 
 void writeFile(const std::string& path, const void* data, uint64_t length)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && length > 0)
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
+    // Through a replacement, so that a write that fails half-way leaves the
+    // old file rather than a piece of the new one.
+    io::replaceFile(path, std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)));
 }
 
 std::string timeToString(int64_t seconds)

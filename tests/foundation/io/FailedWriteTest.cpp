@@ -18,6 +18,7 @@
 #include "../../support/FailingWrites.h"
 #include "../../support/TempFolder.h"
 #include "io/IO.h"
+#include "utils/Utils.h"
 
 namespace fs = std::filesystem;
 using zemto::test::TempFolder;
@@ -96,6 +97,11 @@ const WriterCase kWriters[] = {
     {"tryCopyFile", true,
      [](const Inputs& in, const std::string& folder) {
          return reportOf(mivat::io::tryCopyFile(in.source, folder + "/" + kTarget));
+     }},
+    {"writeFile", false,
+     [](const Inputs&, const std::string& folder) {
+         mivat::utils::writeFile(folder + "/" + kTarget, newContent());
+         return Report::Nothing;
      }},
 };
 
