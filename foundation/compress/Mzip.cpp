@@ -430,7 +430,11 @@ int Mzip::unzip(const std::string& archive, const std::string& target, uint64_t 
             at += 4;
             if (contentLength > size - at)
                 return Z_DATA_ERROR;
-            writer.writeFile(name, data + at, contentLength);
+            // A file that cannot be made is passed over, like one behind a
+            // link; one whose bytes cannot be written (a full disk) would
+            // fail the rest too, and the caller must learn of it.
+            if (writer.writeFile(name, data + at, contentLength) == FolderWriter::FileResult::NotWritten)
+                return Z_ERRNO;
             at += contentLength;
         }
         return Z_OK;

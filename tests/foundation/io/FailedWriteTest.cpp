@@ -17,6 +17,7 @@
 
 #include "../../support/FailingWrites.h"
 #include "../../support/TempFolder.h"
+#include "compress/Mzip.h"
 #include "io/IO.h"
 #include "utils/Utils.h"
 
@@ -78,7 +79,8 @@ Report reportOf(bool ok)
 // Where the writers take the new content from; made once, outside any
 // folder a fault applies to.
 struct Inputs {
-    std::string source; // a file holding the new content
+    std::string source;  // a file holding the new content
+    std::string archive; // an archive holding the source as its one file
 };
 
 struct WriterCase {
@@ -102,6 +104,10 @@ const WriterCase kWriters[] = {
      [](const Inputs&, const std::string& folder) {
          mivat::utils::writeFile(folder + "/" + kTarget, newContent());
          return Report::Nothing;
+     }},
+    {"unzip", true,
+     [](const Inputs& in, const std::string& folder) {
+         return reportOf(mivat::compress::Mzip::unzip(in.archive, folder) == 0);
      }},
 };
 
@@ -156,6 +162,8 @@ protected:
         inputFolder_ = new TempFolder("failed-write-inputs");
         inputs_.source = *inputFolder_ / kTarget;
         writeAll(inputs_.source, newContent());
+        inputs_.archive = *inputFolder_ / "archive.mz";
+        ASSERT_EQ(mivat::compress::Mzip::zip(inputs_.source, inputs_.archive), 0);
     }
 
     static void TearDownTestSuite()
