@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include "io/FileClose.h"
 #include "io/IO.h"
@@ -76,7 +77,11 @@ bool transfer(const std::string& url, const std::string& temporary, uint64_t max
     if (status < 200 || status > 299)
         return false;
     // Buffered bytes that cannot be written make the download incomplete.
-    return std::fclose(file.release()) == 0;
+    // The bytes reach the disk before the rename puts the file in the
+    // destination's place: otherwise a crash soon after could leave an
+    // empty or partial file there, in place of the old one.
+    const bool flushed = std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+    return std::fclose(file.release()) == 0 && flushed;
 }
 
 } // namespace

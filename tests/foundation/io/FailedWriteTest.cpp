@@ -3,6 +3,7 @@
 // where the writer reports anything, and the old file stays byte for byte.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "../../support/TempFolder.h"
 #include "compress/Mzip.h"
 #include "io/IO.h"
+#include "utils/Download.h"
 #include "utils/Utils.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +71,35 @@ void writeAll(const std::string& path, const std::string& data)
     std::ofstream(path, std::ios::binary) << data;
 }
 
+// An HTTP server on a loopback port of its own that serves the new content.
+// The writers run in child processes, which reach the server in its thread
+// of the test process.
+class ContentServer {
+public:
+    ContentServer()
+    {
+        server_.Get("/new", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(newContent(), "application/octet-stream");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~ContentServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/new"; }
+
+private:
+    httplib::Server server_;
+    int port_ = -1;
+    std::thread thread_;
+};
+
 // What a writer told its caller.
 enum class Report { Nothing, Success, Failure };
 
@@ -81,6 +113,7 @@ Report reportOf(bool ok)
 struct Inputs {
     std::string source;  // a file holding the new content
     std::string archive; // an archive holding the source as its one file
+    std::string url;     // where a loopback server serves the new content
 };
 
 struct WriterCase {
@@ -108,6 +141,10 @@ const WriterCase kWriters[] = {
     {"unzip", true,
      [](const Inputs& in, const std::string& folder) {
          return reportOf(mivat::compress::Mzip::unzip(in.archive, folder) == 0);
+     }},
+    {"downloadFile", true,
+     [](const Inputs& in, const std::string& folder) {
+         return reportOf(mivat::utils::downloadFile(in.url, folder + "/" + kTarget));
      }},
 };
 
@@ -164,10 +201,14 @@ protected:
         writeAll(inputs_.source, newContent());
         inputs_.archive = *inputFolder_ / "archive.mz";
         ASSERT_EQ(mivat::compress::Mzip::zip(inputs_.source, inputs_.archive), 0);
+        server_ = new ContentServer();
+        inputs_.url = server_->url();
     }
 
     static void TearDownTestSuite()
     {
+        delete server_;
+        server_ = nullptr;
         delete inputFolder_;
         inputFolder_ = nullptr;
     }
@@ -175,11 +216,13 @@ protected:
     void prepare() const { writeAll(folder_ / kTarget, oldContent()); }
 
     static TempFolder* inputFolder_;
+    static ContentServer* server_;
     static Inputs inputs_;
     TempFolder folder_{"failed-write"};
 };
 
 TempFolder* FailedWrite::inputFolder_ = nullptr;
+ContentServer* FailedWrite::server_ = nullptr;
 Inputs FailedWrite::inputs_;
 
 TEST_P(FailedWrite, OldFileStaysOrNewFileIsWhole)
