@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace mivat {
@@ -24,9 +25,12 @@ File openRegular(const std::string& path)
 {
     io::UniqueFd fd = io::openRegularFile(path);
     if (!fd.valid()) {
-        // A missing file is created empty.
-        const io::UniqueFd created(
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+        // Only a missing file is created empty. One that exists but cannot
+        // be read (a mode that lets the user write it but not read it) is
+        // left as it is, and so is one that appears meanwhile: no O_TRUNC.
+        if (errno != ENOENT)
+            return nullptr;
+        const io::UniqueFd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
         if (!created.valid())
             return nullptr;
         fd = io::openRegularFile(path);
