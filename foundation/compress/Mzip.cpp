@@ -263,11 +263,10 @@ int Mzip::put(int32_t type, const std::string& path, std::vector<uint8_t>& entri
         io::UniqueFd file;
         uint64_t content = 0;
         if (isFileEntry) {
-            // O_NONBLOCK: opening a FIFO must not wait for a writer; the
-            // entry is refused below since it is no regular file.
-            file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            // A FIFO is refused without waiting for a writer.
+            file = io::openRegularFile(path);
             struct stat status {};
-            if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            if (!file.valid() || ::fstat(file.get(), &status) != 0)
                 return Z_ERRNO;
             content = static_cast<uint64_t>(status.st_size);
             if (content > kMaxFileSize)
