@@ -33,8 +33,9 @@ namespace {
 // The file every writer replaces, in the folder the fault applies to.
 constexpr char kTarget[] = "target";
 
-// The old file must outgrow neither fault's bound by much, the new one must
-// clearly pass both: a writer that truncates first leaves a piece of it.
+// The new file is far past both faults' bounds, so no writer can put it in
+// place under them; one that truncates the old file first leaves a piece of
+// the new one where it was.
 constexpr size_t kOldSize = 16 * 1024;
 constexpr size_t kNewSize = 64 * 1024;
 constexpr size_t kFileSizeLimit = 4 * 1024;
