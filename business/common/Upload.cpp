@@ -3,15 +3,16 @@
 #include "common/Globals.h"
 #include "common/JsonRead.h"
 #include "common/Wipe.h"
+#include "io/IO.h"
 #include "io/UniqueFd.h"
 #include "hash/MD5.h"
+#include "utils/CurlHandle.h"
 #include "utils/Utils.h"
 
 #include <curl/curl.h>
 #include <json/reader.h>
 #include <json/value.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,10 +125,6 @@ int readReply(const std::string& body, std::string& address, std::string& messag
     }
     return code;
 }
-
-struct CurlRelease {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 
 struct HeaderListRelease {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -248,11 +245,7 @@ bool configure(CURL* handle, const std::string& url, const curl_slist* headers, 
     };
     const long deadline = static_cast<long>(std::max<std::chrono::milliseconds::rep>(limits.deadline.count(), 1));
     return option(CURLOPT_URL, url.c_str())
-#if LIBCURL_VERSION_NUM >= 0x075500
-        && option(CURLOPT_PROTOCOLS_STR, "http")
-#else
-        && option(CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP))
-#endif
+        && mivat::utils::restrictProtocols(handle, mivat::utils::WebProtocols::Http)
         // The upload server is spoken to directly, never through a proxy
         // named in the environment, and a redirect is not followed: the
         // reply at hand is judged by its body.
@@ -306,7 +299,7 @@ int post(const std::string& data, const std::string& extName, std::string& addre
                         addHeader(headers, "Connection: close") && addHeader(headers, "Expect:");
     ReplySink sink;
     sink.maxBodyBytes = limits.maxReplyBytes;
-    const std::unique_ptr<CURL, CurlRelease> handle(curl_easy_init());
+    const mivat::utils::CurlHandle handle(curl_easy_init());
     if (!listed || !handle || !configure(handle.get(), uploadUrl(*server), headers.get(), data, sink, limits)) {
         return kPostFailed;
     }
@@ -375,13 +368,11 @@ int httpPostData(const char* data, int length, const std::string& extName, std::
 int httpPost(const std::string& path, const std::string& extName, std::string& address,
              std::string& message)
 {
-    // Opened without waiting, so that a named pipe with no writer (or a
-    // device) does not hold the caller in open(); it is refused below. For
-    // the regular file that remains, O_NONBLOCK changes nothing.
-    const mivat::io::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Only a regular file has a length to size the buffer from; a named pipe
+    // or a device is refused without waiting in open().
+    const mivat::io::UniqueFd file = mivat::io::openRegularFile(path);
     struct stat status {};
-    // Only a regular file has a length to size the buffer from.
-    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) {
         return kPostFailed;
     }
     std::string bytes(static_cast<size_t>(status.st_size), '\0');

@@ -1,5 +1,7 @@
 #include "compress/FolderWriter.h"
 
+#include "io/FileReplacement.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,41 +66,34 @@ bool FolderWriter::enterFolder(const std::string& name)
     return current_.valid();
 }
 
-bool FolderWriter::writeFile(const std::string& name, const uint8_t* data, size_t size)
+FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const uint8_t* data, size_t size)
 {
     if (!current_.valid() || name.empty() || name.back() == '/')
-        return false;
+        return FileResult::NotCreated;
     std::vector<std::string> parts = components(name);
     if (parts.empty())
-        return false;
+        return FileResult::NotCreated;
 
     io::UniqueFd folder(::dup(current_.get()));
     for (size_t i = 0; i + 1 < parts.size() && folder.valid(); ++i)
         folder = openChild(folder.get(), parts[i], false);
     if (!folder.valid())
-        return false;
+        return FileResult::NotCreated;
 
-    // O_NONBLOCK keeps a FIFO in the file's place from stalling the unpacking;
-    // it changes nothing for a regular file.
-    io::UniqueFd file(::openat(folder.get(), parts.back().c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                           0666));
-    if (!file.valid())
-        return false;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-
-    while (size > 0) {
-        ssize_t written = ::write(file.get(), data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
+    // The replacement works inside the open folder and follows nothing: a
+    // link, a FIFO or a folder in the entry's place is refused and left alone.
+    io::FileReplacement file(folder.get(), parts.back(), size);
+    file.write(data, size);
+    switch (file.commit()) {
+    case io::ReplaceResult::Ok:
+        return FileResult::Written;
+    case io::ReplaceResult::CannotCreate:
+        return FileResult::NotCreated;
+    case io::ReplaceResult::WriteFailed:
+    case io::ReplaceResult::RenameFailed:
+        break;
     }
-    return file.close();
+    return FileResult::NotWritten;
 }
 
 } // namespace mivat::compress

@@ -26,11 +26,23 @@ public:
     // refused until the next folder that can be entered.
     bool enterFolder(const std::string& name);
 
-    // Creates or truncates the file `name` below the current folder (which is
-    // the root until a folder is entered) and writes the bytes. Folders along
-    // the name must exist already. False when the file cannot be created or
-    // written, and also when it exists as a link.
-    bool writeFile(const std::string& name, const uint8_t* data, size_t size);
+    enum class FileResult {
+        Written,
+        // Nothing was made: a folder along the name is missing or a link, the
+        // entry is a link or not a regular file, or the folder takes no file.
+        NotCreated,
+        // The bytes could not be written or put in place (a full disk, a
+        // file-size limit, a device error); the file that was there stays.
+        NotWritten,
+    };
+
+    // Puts the bytes in the place of the file `name` below the current folder
+    // (which is the root until a folder is entered). Folders along the name
+    // must exist already. The bytes go to a temporary file in the same
+    // folder that takes the entry's place only when whole (a FileReplacement
+    // in the open folder), so a file that was there is replaced whole or not
+    // at all; it keeps its mode, a new one gets 0666 less the umask.
+    FileResult writeFile(const std::string& name, const uint8_t* data, size_t size);
 
 private:
     io::UniqueFd root_;

@@ -263,11 +263,10 @@ int Mzip::put(int32_t type, const std::string& path, std::vector<uint8_t>& entri
         io::UniqueFd file;
         uint64_t content = 0;
         if (isFileEntry) {
-            // O_NONBLOCK: opening a FIFO must not wait for a writer; the
-            // entry is refused below since it is no regular file.
-            file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            // A FIFO is refused without waiting for a writer.
+            file = io::openRegularFile(path);
             struct stat status {};
-            if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            if (!file.valid() || ::fstat(file.get(), &status) != 0)
                 return Z_ERRNO;
             content = static_cast<uint64_t>(status.st_size);
             if (content > kMaxFileSize)
@@ -430,7 +429,11 @@ int Mzip::unzip(const std::string& archive, const std::string& target, uint64_t 
             at += 4;
             if (contentLength > size - at)
                 return Z_DATA_ERROR;
-            writer.writeFile(name, data + at, contentLength);
+            // A file that cannot be made is passed over, like one behind a
+            // link; one whose bytes cannot be written (a full disk) would
+            // fail the rest too, and the caller must learn of it.
+            if (writer.writeFile(name, data + at, contentLength) == FolderWriter::FileResult::NotWritten)
+                return Z_ERRNO;
             at += contentLength;
         }
         return Z_OK;

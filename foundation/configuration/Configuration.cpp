@@ -1,11 +1,13 @@
 #include "configuration/Configuration.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "io/FileClose.h"
+#include "io/IO.h"
+#include "io/UniqueFd.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 namespace mivat {
 
@@ -14,36 +16,31 @@ namespace {
 // Longest piece handled as one line, as a 4096-byte line buffer allows.
 constexpr size_t kMaxPiece = 4095;
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-using File = std::unique_ptr<std::FILE, FileClose>;
+using io::File;
 
 // Opens a regular file for reading; null for anything else. The opens do
 // not wait, so that a named pipe with no writer, or a device, cannot hold
-// the caller in open(); for a regular file O_NONBLOCK changes nothing.
+// the caller in open().
 File openRegular(const std::string& path)
 {
-    constexpr int kRead = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kRead);
-    if (fd < 0) {
-        // A missing file is created empty.
-        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (created < 0)
+    io::UniqueFd fd = io::openRegularFile(path);
+    if (!fd.valid()) {
+        // Only a missing file is created empty. One that exists but cannot
+        // be read (a mode that lets the user write it but not read it) is
+        // left as it is, and so is one that appears meanwhile: no O_TRUNC.
+        if (errno != ENOENT)
             return nullptr;
-        ::close(created);
-        fd = ::open(path.c_str(), kRead);
-        if (fd < 0)
+        const io::UniqueFd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+        if (!created.valid())
+            return nullptr;
+        fd = io::openRegularFile(path);
+        if (!fd.valid())
             return nullptr;
     }
-    struct stat status {};
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        file = ::fdopen(fd, "r");
-    if (file == nullptr)
-        ::close(fd);
-    return File(file);
+    File file(::fdopen(fd.get(), "r"));
+    if (file)
+        fd.release();
+    return file;
 }
 
 // Reads up to kMaxPiece bytes, stopping after a line feed. False at the end.

@@ -11,9 +11,10 @@ namespace mivat {
 // Read-only key=value file. Each line is split at its first "="; key and
 // value are cleaned by trim_all; lines without "=" are skipped and the last
 // line of a repeated key wins. Lines longer than 4095 bytes are handled in
-// pieces of that size. A missing file is created empty; a path that names
-// anything but a regular file (a named pipe, a device, a folder) reads as an
-// empty file, without waiting.
+// pieces of that size. A missing file is created empty; a file that cannot
+// be read, and a path that names anything but a regular file (a named pipe,
+// a device, a folder), read as an empty file, without waiting, and are left
+// as they are.
 class Configuration {
 public:
     explicit Configuration(const std::string& path);

@@ -1,4 +1,5 @@
 #include "io/IO.h"
+#include "io/FileReplacement.h"
 #include "io/UniqueFd.h"
 
 #include <cerrno>
@@ -61,20 +62,6 @@ void listEntries(const std::string& folder, std::vector<std::string>& out, bool 
     }
 }
 
-bool writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Start of the trailing run of "/" in path[0, end); the end itself when there is none.
 size_t stripTrailingSlashes(const std::string& path, size_t end)
 {
@@ -113,6 +100,22 @@ bool isFile(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+UniqueFd openRegularFile(const std::string& path)
+{
+    // For a regular file O_NONBLOCK changes nothing.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return fd;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        return UniqueFd();
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    return fd;
 }
 
 bool isUtf8(const void* data, uint64_t length)
@@ -215,38 +218,26 @@ bool tryCopyFile(const std::string& source, const std::string& destination)
 {
     // Open and check the source before the destination is touched, so that a
     // missing or unreadable source never costs the destination its content.
-    // O_NONBLOCK keeps a FIFO from stalling the open; only regular files copy.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!in.valid())
-        return false;
+    // Only regular files copy; a FIFO is refused without waiting for a writer.
+    const UniqueFd in = openRegularFile(source);
     struct stat sourceStatus {};
-    if (::fstat(in.get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
+    if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0)
         return false;
 
-    // Truncating the destination would empty the source when both are one file.
+    // Nothing to do when both are one file; the rename would give the
+    // source a new inode for no gain.
     struct stat destinationStatus {};
     if (::stat(destination.c_str(), &destinationStatus) == 0
         && destinationStatus.st_dev == sourceStatus.st_dev
         && destinationStatus.st_ino == sourceStatus.st_ino)
         return true;
 
-    UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!out.valid())
-        return false;
-
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        if (!writeAll(out.get(), buffer, static_cast<size_t>(got)))
-            return false;
-    }
-    return out.close();
+    // The copy goes to a temporary file that takes the destination's place
+    // only when whole, so that a full disk or a file-size limit leaves the
+    // old destination as it was.
+    FileReplacement out(destination, static_cast<uint64_t>(sourceStatus.st_size));
+    out.copyFrom(in.get());
+    return out.commit() == ReplaceResult::Ok;
 }
 
 void copyDirectory(const std::string& source, const std::string& destination)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/UniqueFd.h"
+
 // File-system helpers. Paths are byte strings handed to the system unchanged.
 // No function throws or logs for a file-system error; each reports as noted.
 namespace mivat::io {
@@ -26,6 +28,13 @@ bool isUtf8(const void* data, uint64_t length);
 // "." or ".." components unresolved); empty when the system cannot tell.
 std::string thisExePath();
 
+// Opens a regular file for reading, close-on-exec. The open does not wait,
+// so a named pipe with no writer or a device cannot hold the caller in it;
+// anything but a regular file gives an invalid descriptor. errno then tells
+// why: open's own error (ENOENT for a missing file), or EINVAL for a file
+// that is not regular.
+UniqueFd openRegularFile(const std::string& path);
+
 // Creates one folder with mode 0775 (less the umask): 0, or -1 on failure
 // (also when it exists or its parent is missing).
 int32_t createDirectory(const std::string& path);
@@ -45,13 +54,18 @@ int32_t removeDirectory(const std::string& path);
 void getFiles(const std::string& folder, std::vector<std::string>& files);
 void getDirs(const std::string& folder, std::vector<std::string>& dirs);
 
-// Copies the bytes of `source` over `destination` (created, or truncated when
-// it exists). When the source cannot be opened for reading, the destination
-// is left exactly as it was. Copying a file onto itself leaves it unchanged.
+// Copies the bytes of the regular file `source` over `destination` through a
+// FileReplacement: the copy takes the destination's place only once it is
+// whole and flushed, so a copy that fails for any reason (the source cannot
+// be read, is not a regular file, the disk is full, a file-size limit)
+// leaves the destination byte for byte as it was. A FIFO source is refused
+// without waiting for a writer. A new destination gets mode 0666 less the
+// umask; an existing one keeps its mode, and a link in its place stays a
+// link to the new content. Copying a file onto itself leaves it unchanged.
 void copyFile(const std::string& source, const std::string& destination);
 
-// copyFile that tells whether every byte was copied: false when the source
-// could not be read or the destination could not be written.
+// copyFile that tells whether every byte was copied: false when the
+// destination was left as it was for any of the reasons above.
 bool tryCopyFile(const std::string& source, const std::string& destination);
 
 // Copies the tree of non-hidden entries, creating the destination folder

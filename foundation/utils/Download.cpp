@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <curl/curl.h>
-#include <memory>
+#include <unistd.h>
 
+#include "io/FileClose.h"
 #include "io/IO.h"
+#include "utils/CurlHandle.h"
 
 namespace mivat::utils {
 
@@ -14,24 +16,11 @@ namespace {
 
 constexpr long kTimeoutSeconds = 30;
 
-struct CurlRelease {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Sets the options of one transfer; false when libcurl refuses one of them.
 bool configure(CURL* handle, const std::string& url)
 {
     bool ok = curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK;
-#if LIBCURL_VERSION_NUM >= 0x075500
-    ok = ok && curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-#else
-    ok = ok && curl_easy_setopt(handle, CURLOPT_PROTOCOLS,
-                                static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK;
-#endif
+    ok = ok && restrictProtocols(handle, WebProtocols::HttpAndHttps);
     ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds) == CURLE_OK;
     // Without signals name resolution cannot be timed out by an alarm, but
     // the call is safe on any thread.
@@ -66,12 +55,12 @@ size_t writeBody(char* data, size_t size, size_t count, void* target)
 // of at most `maxBytes` whose bytes all reached the file.
 bool transfer(const std::string& url, const std::string& temporary, uint64_t maxBytes)
 {
-    std::unique_ptr<CURL, CurlRelease> handle(curl_easy_init());
+    CurlHandle handle(curl_easy_init());
     if (!handle || !configure(handle.get(), url))
         return false;
     // "e" (glibc) opens the file close-on-exec: a process started during the
     // transfer, by the web view or a browser, must not inherit it.
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(temporary.c_str(), "wbe"));
+    io::File file(std::fopen(temporary.c_str(), "wbe"));
     if (!file)
         return false;
     Sink sink{file.get(), 0, maxBytes};
@@ -88,7 +77,11 @@ bool transfer(const std::string& url, const std::string& temporary, uint64_t max
     if (status < 200 || status > 299)
         return false;
     // Buffered bytes that cannot be written make the download incomplete.
-    return std::fclose(file.release()) == 0;
+    // The bytes reach the disk before the rename puts the file in the
+    // destination's place: otherwise a crash soon after could leave an
+    // empty or partial file there, in place of the old one.
+    const bool flushed = std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+    return std::fclose(file.release()) == 0 && flushed;
 }
 
 } // namespace

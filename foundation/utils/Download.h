@@ -8,8 +8,9 @@ namespace mivat::utils {
 
 // Fetches an http or https URL into the file at `path`, creating its folder
 // when missing. The body goes to `path` + ".tmp" first and is renamed over
-// the destination only after a complete transfer with a 2xx status, so a
-// failed download never damages an existing file. The whole transfer may
+// the destination only after a complete transfer with a 2xx status, and
+// only once its bytes are flushed to disk, so neither a failed download nor
+// a crash after the rename damages an existing file. The whole transfer may
 // take at most 30 seconds; signals are not used, so any thread may call it.
 // True when the transfer completed: a complete empty body counts too, and
 // then leaves the destination as it was and the empty ".tmp" file in place.

@@ -1,16 +1,18 @@
 #include "utils/Utils.h"
 
 #include "hash/MD5.h"
+#include "io/FileReplacement.h"
+#include "io/IO.h"
+#include "io/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <string_view>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,28 +121,24 @@ std::string stringCut_utf8(const std::string& text, uint64_t width)
 
 std::string readFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::string();
-    std::string data;
-    struct stat status {};
     // Only regular files have a meaningful size; folders, devices and FIFOs
-    // (opened without blocking for a writer) read as empty.
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        data.resize(static_cast<size_t>(status.st_size));
-        size_t filled = 0;
-        while (filled < data.size()) {
-            const ssize_t got = ::read(fd, &data[filled], data.size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            filled += static_cast<size_t>(got);
-        }
-        // The file may have shrunk since its size was taken.
-        data.resize(filled);
+    // (refused without waiting for a writer) read as empty.
+    const io::UniqueFd fd = io::openRegularFile(path);
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || status.st_size <= 0)
+        return std::string();
+    std::string data(static_cast<size_t>(status.st_size), '\0');
+    size_t filled = 0;
+    while (filled < data.size()) {
+        const ssize_t got = ::read(fd.get(), &data[filled], data.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
     }
-    ::close(fd);
+    // The file may have shrunk since its size was taken.
+    data.resize(filled);
     return data;
 }
 
@@ -151,9 +149,9 @@ void writeFile(const std::string& path, const std::string& data)
 
 void writeFile(const std::string& path, const void* data, uint64_t length)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && length > 0)
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
+    // Through a replacement, so that a write that fails half-way leaves the
+    // old file rather than a piece of the new one.
+    io::replaceFile(path, std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)));
 }
 
 std::string timeToString(int64_t seconds)

@@ -41,7 +41,9 @@ std::string stringCut_utf8(const std::string& text, uint64_t width);
 // Whole content of a regular file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
-// Creates or truncates the file and writes the bytes; failures are ignored.
+// Puts the bytes in the place of the file (through io::replaceFile): the old
+// file is replaced only by the whole new content, and stays as it was when
+// the write fails. Failures are not reported.
 void writeFile(const std::string& path, const std::string& data);
 void writeFile(const std::string& path, const void* data, uint64_t length);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "../../support/FailingWrites.h"
 #include "compress/Mzip.h"
 
 namespace fs = std::filesystem;
@@ -363,6 +365,57 @@ TEST_F(MzipFiles, ReportsAnArchiveThatCannotBeWritten)
     ASSERT_EQ(Mzip::zip(path("src").string(), path("old.mz").string()), Z_OK);
     ASSERT_EQ(Mzip::unzip(path("old.mz").string(), path("check").string()), Z_OK);
     EXPECT_EQ(readAll(path("check/a")), "a");
+}
+
+// A file that cannot be made is passed over and the unpacking goes on; one
+// whose bytes cannot be written ends it with -1, keeping the file that was
+// there and what the entries before it made.
+TEST_F(MzipFiles, AFileThatCannotBeWrittenEndsTheUnpacking)
+{
+    const std::string large(64 * 1024, 'n');
+    Bytes stream;
+    addFile(stream, "first", "made before");
+    addFile(stream, "taken", "passed over"); // a folder holds the name
+    addFile(stream, "large", large);
+    addFile(stream, "last", "never reached");
+    const std::string archive = writeArchive("a.mz", archiveOf(stream));
+    const std::string out = path("out").string();
+    fs::create_directories(out);
+    const auto prepare = [&out] {
+        fs::create_directories(out + "/taken");
+        writeAll(out + "/large", "old content");
+    };
+    // What unzip returned and the names and contents it left.
+    const auto unpack = [&archive, &out] {
+        std::string seen = std::to_string(Mzip::unzip(archive, out));
+        for (const auto& [name, content] : tree(out))
+            if (name[0] != '.')
+                seen += " " + name + "=" + (content.size() > 20 ? std::to_string(content.size()) + " bytes" : content);
+        return seen;
+    };
+
+    const struct {
+        const char* fault;
+        std::optional<zemto::test::WriteFault> kind;
+        std::string seen;
+    } cases[] = {
+        {"none", std::nullopt, "0 first=made before large=65536 bytes last=never reached taken=/"},
+        {"file-size limit", zemto::test::WriteFault::FileSizeLimit, "-1 first=made before large=old content taken=/"},
+        {"full disk", zemto::test::WriteFault::FullDisk, "-1 first=made before large=old content taken=/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        if (!c.kind) {
+            prepare();
+            EXPECT_EQ(unpack(), c.seen);
+            continue;
+        }
+        if (*c.kind == zemto::test::WriteFault::FullDisk && !zemto::test::fullDiskAvailable())
+            continue; // mounting a small file system needs the superuser's rights
+        EXPECT_EQ(zemto::test::withFailingWrites(*c.kind, out, 8 * 1024, prepare, unpack), c.seen);
+    }
 }
 
 TEST_F(MzipFiles, UnpacksAnyMarkAndTreatsUnknownTypesAsFiles)

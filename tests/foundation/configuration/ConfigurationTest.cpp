@@ -5,8 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +148,42 @@ TEST_F(ConfigurationTest, MissingFileIsCreatedEmpty)
     EXPECT_TRUE(fs::is_regular_file(path));
     EXPECT_EQ(fs::file_size(path), 0u);
     EXPECT_EQ(lookup(conf, "sys.name"), std::nullopt);
+}
+
+// A file the user may write but not read reads as empty and keeps its
+// content: only a missing file is created, and nothing is truncated.
+TEST_F(ConfigurationTest, FileThatCannotBeReadIsLeftAsItIs)
+{
+    const std::string content = "sys.name = client\nserver.host = 192.0.2.10\nport=80\n";
+    const std::string path = writeConf(content);
+    // Write but no read permission for the owner (a plain user running the
+    // test) and for others (the user the superuser becomes below).
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+
+    // The superuser reads any file: the configuration is read by the plain
+    // user 65534 in a child process then. The exit status tells what it saw.
+    const auto readAsPlainUser = [&path] {
+        const bool empty = !lookup(Configuration(path), "sys.name").has_value();
+        return empty ? 0 : 1;
+    };
+    int seen = -1;
+    if (::geteuid() != 0) {
+        seen = readAsPlainUser();
+    } else {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? readAsPlainUser() : 2);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        seen = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(seen, 0) << "1: the unreadable file was read; 2: the child could not become a plain user";
+
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
 }
 
 TEST_F(ConfigurationTest, FileThatCannotBeCreatedGivesEmptyConfiguration)
