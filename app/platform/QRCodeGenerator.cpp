@@ -3,14 +3,13 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include <cerrno>
+#include "io/FileReplacement.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <fcntl.h>
 #include <syslog.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,21 +26,6 @@ struct QRcodeFree {
 int moduleAt(int pixel, float zoom)
 {
     return static_cast<int>(std::floor((pixel + 0.5f) / zoom)) - kQuietModules;
-}
-
-// Writes all `length` bytes from `data`; false on the first failed write.
-bool writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -95,13 +79,11 @@ bool saveScancodeImage(const std::string& text, const std::string& path)
         wxImage::AddHandler(new wxJPEGHandler);
     image.SetOption(wxIMAGE_OPTION_QUALITY, kJpegQuality);
 
-    std::string temporary = path + ".XXXXXX";
-    // Closed on exec like every descriptor of the client: the web view may
-    // start a process at any moment, also while the picture is written. So
-    // the picture goes through this descriptor: opening the name again
-    // would give one that is not closed on exec.
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    // The picture is written under a temporary name beside the path, closed
+    // on exec like every descriptor of the client (the web view may start a
+    // process at any moment), and renamed into place once it is whole.
+    mivat::io::FileReplacement file(path);
+    if (file.state() != mivat::io::ReplaceResult::Ok)
         return false;
 
     // The JPEG writer ignores how much of each write went through, so a short
@@ -115,12 +97,6 @@ bool saveScancodeImage(const std::string& text, const std::string& path)
         saved = image.SaveFile(jpeg, wxBITMAP_TYPE_JPEG);
     }
     const wxStreamBuffer* bytes = jpeg.GetOutputStreamBuffer();
-    saved = saved && writeAll(fd, static_cast<const char*>(bytes->GetBufferStart()), bytes->GetIntPosition())
-        && ::fsync(fd) == 0;
-    saved = ::close(fd) == 0 && saved;
-    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return saved && file.write(bytes->GetBufferStart(), bytes->GetIntPosition())
+        && file.commit() == mivat::io::ReplaceResult::Ok;
 }

@@ -21,21 +21,6 @@ namespace {
 
 constexpr const char* kSubPath = "/storage/msgs";
 
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 std::string hexDigest(mivat::hash::MD5::md5_context& context)
 {
     uint32_t digest[4];
@@ -63,7 +48,7 @@ public:
     Incoming& operator=(const Incoming&) = delete;
 
     bool valid() const { return fd_ >= 0; }
-    bool write(const uint8_t* data, size_t size) { return fd_ >= 0 && writeAll(fd_, data, size); }
+    bool write(const uint8_t* data, size_t size) { return fd_ >= 0 && mivat::io::writeAll(fd_, data, size); }
 
     // Flushes and closes the file and renames it to `target`.
     bool place(const std::string& target)

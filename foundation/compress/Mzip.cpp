@@ -65,19 +65,6 @@ bool readAll(int fd, uint8_t* into, uint64_t size)
     return true;
 }
 
-bool writeAll(int fd, const uint8_t* from, uint64_t size)
-{
-    while (size > 0) {
-        ssize_t put = ::write(fd, from, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        from += put;
-        size -= static_cast<uint64_t>(put);
-    }
-    return true;
-}
 
 // Runs one zlib stream through inflate in chunks of at most kChunk bytes and
 // hands each chunk to `sink` (when given). Stops with Z_MEM_ERROR as soon as
@@ -195,7 +182,7 @@ bool writeArchive(const std::string& path, const std::vector<uint8_t>& bytes)
     }
     if (!fd.valid())
         return false;
-    bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+    bool written = io::writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -1,4 +1,5 @@
 #include "io/FileReplacement.h"
+#include "io/IO.h"
 
 #include <cerrno>
 #include <climits>
@@ -66,20 +67,6 @@ int makeTempAt(int folder, std::string& name)
     }
     errno = EEXIST;
     return -1;
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 bool isOneComponent(const std::string& name)

@@ -118,6 +118,21 @@ UniqueFd openRegularFile(const std::string& path)
     return fd;
 }
 
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool isUtf8(const void* data, uint64_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -35,6 +35,10 @@ std::string thisExePath();
 // that is not regular.
 UniqueFd openRegularFile(const std::string& path);
 
+// Writes all `size` bytes, going on after a short write or an interrupted
+// one; false at the first write that fails (errno tells why) or takes none.
+bool writeAll(int fd, const void* data, size_t size);
+
 // Creates one folder with mode 0775 (less the umask): 0, or -1 on failure
 // (also when it exists or its parent is missing).
 int32_t createDirectory(const std::string& path);

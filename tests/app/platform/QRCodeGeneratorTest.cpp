@@ -113,7 +113,7 @@ private:
         {
             for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
                 const std::string name = entry.path().filename().string();
-                if (name.rfind("scancode.jpg.", 0) != 0)
+                if (name.rfind("tmp_name_", 0) != 0)
                     continue;
                 const std::string file = entry.path().string();
                 result_.started = true;
