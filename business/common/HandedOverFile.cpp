@@ -1,13 +1,13 @@
 #include "common/HandedOverFile.h"
 
 #include "io/FileReplacement.h"
+#include "io/IO.h"
 #include "io/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,9 +45,10 @@ std::optional<std::string> handedOverFile(const std::string& source, const std::
 MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error)
 {
     error = 0;
-    const mivat::io::UniqueFd input(::open(resolvedSource.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not waiting in open(): a FIFO put in the file's place meanwhile is refused at once.
+    const mivat::io::UniqueFd input = mivat::io::openRegularFile(resolvedSource);
     struct stat source {};
-    if (!input.valid() || ::fstat(input.get(), &source) != 0 || !S_ISREG(source.st_mode))
+    if (!input.valid() || ::fstat(input.get(), &source) != 0)
         return MoveResult::CopyFailed;
     // Copying a file onto itself succeeds without a change; removing the
     // "source" then would lose the only copy.
