@@ -46,9 +46,9 @@ MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::stri
 {
     error = 0;
     // Not waiting in open(): a FIFO put in the file's place meanwhile is refused at once.
-    const mivat::io::UniqueFd input = mivat::io::openRegularFile(resolvedSource);
     struct stat source {};
-    if (!input.valid() || ::fstat(input.get(), &source) != 0)
+    const mivat::io::UniqueFd input = mivat::io::openRegularFile(resolvedSource, &source);
+    if (!input.valid())
         return MoveResult::CopyFailed;
     // Copying a file onto itself succeeds without a change; removing the
     // "source" then would lose the only copy.

@@ -370,9 +370,9 @@ int httpPost(const std::string& path, const std::string& extName, std::string& a
 {
     // Only a regular file has a length to size the buffer from; a named pipe
     // or a device is refused without waiting in open().
-    const mivat::io::UniqueFd file = mivat::io::openRegularFile(path);
     struct stat status {};
-    if (!file.valid() || ::fstat(file.get(), &status) != 0) {
+    const mivat::io::UniqueFd file = mivat::io::openRegularFile(path, &status);
+    if (!file.valid()) {
         return kPostFailed;
     }
     std::string bytes(static_cast<size_t>(status.st_size), '\0');

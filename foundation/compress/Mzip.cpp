@@ -65,7 +65,6 @@ bool readAll(int fd, uint8_t* into, uint64_t size)
     return true;
 }
 
-
 // Runs one zlib stream through inflate in chunks of at most kChunk bytes and
 // hands each chunk to `sink` (when given). Stops with Z_MEM_ERROR as soon as
 // more than `cap` bytes came out. Like uncompress(), a stream that is cut
@@ -251,9 +250,9 @@ int Mzip::put(int32_t type, const std::string& path, std::vector<uint8_t>& entri
         uint64_t content = 0;
         if (isFileEntry) {
             // A FIFO is refused without waiting for a writer.
-            file = io::openRegularFile(path);
             struct stat status {};
-            if (!file.valid() || ::fstat(file.get(), &status) != 0)
+            file = io::openRegularFile(path, &status);
+            if (!file.valid())
                 return Z_ERRNO;
             content = static_cast<uint64_t>(status.st_size);
             if (content > kMaxFileSize)

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -147,16 +148,17 @@ void FileReplacement::beginInPlace()
         state_ = ReplaceResult::CannotCreate;
         return;
     }
-    const auto oldLength = static_cast<uint64_t>(info.st_size);
-    if (*length_ > oldLength && *length_ <= static_cast<uint64_t>(LLONG_MAX)) {
+    if (*length_ > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+        state_ = ReplaceResult::WriteFailed;
+        return;
+    }
+    const off_t oldLength = info.st_size;
+    const auto newLength = static_cast<off_t>(*length_);
+    if (newLength > oldLength && ::posix_fallocate(fd_, 0, newLength) != 0) {
         // posix_fallocate can leave a partly grown file behind when it fails.
-        if (::posix_fallocate(fd_, 0, static_cast<off_t>(*length_)) != 0) {
-            if (::ftruncate(fd_, static_cast<off_t>(oldLength)) != 0) {
-                // Nothing more can be done; the old bytes themselves are whole.
-            }
-            state_ = ReplaceResult::WriteFailed;
+        if (::ftruncate(fd_, oldLength) != 0) {
+            // Nothing more can be done; the old bytes themselves are whole.
         }
-    } else if (*length_ > static_cast<uint64_t>(LLONG_MAX)) {
         state_ = ReplaceResult::WriteFailed;
     }
 }

@@ -102,16 +102,18 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-UniqueFd openRegularFile(const std::string& path)
+UniqueFd openRegularFile(const std::string& path, struct stat* status)
 {
     // For a regular file O_NONBLOCK changes nothing.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return fd;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
+    struct stat own {};
+    if (status == nullptr)
+        status = &own;
+    if (::fstat(fd.get(), status) != 0)
         return UniqueFd();
-    if (!S_ISREG(status.st_mode)) {
+    if (!S_ISREG(status->st_mode)) {
         errno = EINVAL;
         return UniqueFd();
     }
@@ -234,9 +236,9 @@ bool tryCopyFile(const std::string& source, const std::string& destination)
     // Open and check the source before the destination is touched, so that a
     // missing or unreadable source never costs the destination its content.
     // Only regular files copy; a FIFO is refused without waiting for a writer.
-    const UniqueFd in = openRegularFile(source);
     struct stat sourceStatus {};
-    if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0)
+    const UniqueFd in = openRegularFile(source, &sourceStatus);
+    if (!in.valid())
         return false;
 
     // Nothing to do when both are one file; the rename would give the

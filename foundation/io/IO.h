@@ -6,6 +6,8 @@
 
 #include "io/UniqueFd.h"
 
+#include <sys/stat.h>
+
 // File-system helpers. Paths are byte strings handed to the system unchanged.
 // No function throws or logs for a file-system error; each reports as noted.
 namespace mivat::io {
@@ -32,8 +34,9 @@ std::string thisExePath();
 // so a named pipe with no writer or a device cannot hold the caller in it;
 // anything but a regular file gives an invalid descriptor. errno then tells
 // why: open's own error (ENOENT for a missing file), or EINVAL for a file
-// that is not regular.
-UniqueFd openRegularFile(const std::string& path);
+// that is not regular. The file's status goes to `status` when one is given,
+// so that callers need not look again for its size.
+UniqueFd openRegularFile(const std::string& path, struct stat* status = nullptr);
 
 // Writes all `size` bytes, going on after a short write or an interrupted
 // one; false at the first write that fails (errno tells why) or takes none.

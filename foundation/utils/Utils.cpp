@@ -123,9 +123,9 @@ std::string readFile(const std::string& path)
 {
     // Only regular files have a meaningful size; folders, devices and FIFOs
     // (refused without waiting for a writer) read as empty.
-    const io::UniqueFd fd = io::openRegularFile(path);
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || status.st_size <= 0)
+    const io::UniqueFd fd = io::openRegularFile(path, &status);
+    if (!fd.valid() || status.st_size <= 0)
         return std::string();
     std::string data(static_cast<size_t>(status.st_size), '\0');
     size_t filled = 0;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,6 +75,28 @@ inline bool smallFileSystem(const std::string& folder, size_t room, const std::f
 }
 
 } // namespace failing_writes_detail
+
+// The names in `folder`, sorted; hidden ones (the full disk's filler) are
+// left out.
+inline std::vector<std::string> visibleNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] != '.')
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// For a writer in the child: takes the rights of the plain user nobody
+// (65534) when the tests run as the superuser, whom file permissions do not
+// stop; false when they could not be given up.
+inline bool becomePlainUser()
+{
+    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
 
 // True when this process may make the full-disk case (a mount namespace
 // with a tmpfs needs the superuser's rights); tests skip that case otherwise.

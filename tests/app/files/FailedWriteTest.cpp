@@ -110,13 +110,12 @@ TEST(FailedWrite, TheClientsFilesComeThroughAWriteThatFails)
                         }
                     },
                     [&] {
-                        if (inPlace && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                        if (inPlace && !t::becomePlainUser())
                             return std::string("could not drop the superuser's rights");
                         const bool reported = writer.change(file);
                         std::string names;
-                        for (const auto& entry : fs::directory_iterator(folder))
-                            if (entry.path().filename().string()[0] != '.')
-                                names += entry.path().filename().string() + " ";
+                        for (const std::string& name : t::visibleNames(folder))
+                            names += name + " ";
                         return std::string(reported ? "success" : "failure") + "|" + names + "|" + t::readText(file);
                     });
                 ASSERT_TRUE(seen.has_value());

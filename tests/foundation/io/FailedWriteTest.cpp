@@ -159,13 +159,7 @@ void PrintTo(const WriterCase& writer, std::ostream* out)
 // folder (hidden ones aside: the full disk's filler) and the target's content.
 std::string observe(Report report, const std::string& folder)
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] != '.')
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = zemto::test::visibleNames(folder);
     std::string line = report == Report::Nothing ? "reported nothing"
                        : report == Report::Success ? "reported success"
                                                    : "reported failure";

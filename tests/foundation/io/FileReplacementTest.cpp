@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -39,15 +38,11 @@ void writeText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Names in a folder, sorted, hidden ones (the full-disk filler) left out.
+// The visible names in a folder, each followed by a space.
 std::string listing(const std::string& folder)
 {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string()[0] != '.')
-            names.insert(entry.path().filename().string());
     std::string text;
-    for (const std::string& name : names)
+    for (const std::string& name : t::visibleNames(folder))
         text += name + " ";
     return text;
 }
@@ -155,7 +150,7 @@ TEST(FileReplacement, AWriteThatFailsPartWayLeavesTheOldFileWhole)
                     }
                 },
                 [&] {
-                    if (c.inPlace && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    if (c.inPlace && !t::becomePlainUser())
                         return std::string("could not drop the superuser's rights");
                     const ReplaceResult result = replaceIn(folder, c.place, c.feed, c.inPlace, content, source);
                     return std::to_string(static_cast<int>(result)) + "|" + listing(folder) + "|"
@@ -229,7 +224,7 @@ TEST(FileReplacement, AnInPlaceRewriteNeedsTheLengthAndKeepsToIt)
     const std::optional<std::string> seen = t::withFailingWrites(
         t::WriteFault::FileSizeLimit, folder, 1 << 20, [] {},
         [&] {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            if (!t::becomePlainUser())
                 return std::string("could not drop the superuser's rights");
             std::string results;
             {
