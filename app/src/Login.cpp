@@ -541,7 +541,11 @@ void Login::buildScanCode()
     const std::string file = g_basePath + "/tmp/scancode.jpg";
     if (!loadScanCode(m_scanCode, file)) {
         logInfo("未找到二维码图片");
+        // Space or Enter on the picture asks for a new one: the keyboard
+        // must not stay on it once it is hidden.
+        wxWindow* const hadKeyboard = FindFocus();
         m_scanCodeImage->Hide();
+        keepKeyboardOnPage(hadKeyboard, m_scanCodeTab);
         // The picture still holds the previous code: the next visit to this
         // page must try a new code again rather than show that one.
         m_scanCodeTime = 0;

@@ -28,6 +28,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <functional>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -713,19 +715,23 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     // A new code whose picture cannot be written (no file may grow: a full
     // disk) shows no picture rather than the last one, whose code is no
     // longer asked about, and starts no poll for a code nobody can see.
+    const auto withNoRoom = [](const std::function<void()>& action) {
+        struct rlimit previous {};
+        if (::getrlimit(RLIMIT_FSIZE, &previous) != 0)
+            return false;
+        struct rlimit full = previous;
+        full.rlim_cur = 0;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const bool limited = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+        if (limited) {
+            action();
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+        }
+        std::signal(SIGXFSZ, previousHandler);
+        return limited;
+    };
     const int polls = zemto::business::detail::runningScanCodePolls();
-    struct rlimit previous {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct rlimit full = previous;
-    full.rlim_cur = 0;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    const bool limited = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
-    if (limited) {
-        click(image);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-    }
-    std::signal(SIGXFSZ, previousHandler);
-    ASSERT_TRUE(limited);
+    ASSERT_TRUE(withNoRoom([&] { click(image); }));
     EXPECT_FALSE(image->IsShown());
     EXPECT_FALSE(t::exists(file));
     EXPECT_EQ(zemto::business::detail::runningScanCodePolls(), polls);
@@ -738,6 +744,14 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     const std::string third = zbarText(file);
     EXPECT_EQ(third.substr(0, prefix.size()), prefix);
     EXPECT_NE(third, second);
+
+    // Space on the picture when the new one cannot be written: the picture
+    // goes, and the keyboard goes to the page's tab rather than nowhere.
+    image->SetFocus();
+    ASSERT_TRUE(pumpUntil([&] { return focus() == image; }));
+    ASSERT_TRUE(withNoRoom([&] { press(WXK_SPACE); }));
+    EXPECT_FALSE(image->IsShown());
+    EXPECT_EQ(focus(), label(kScanCodeTabId));
 }
 
 TEST_F(LoginWindow, StartUpPreparesTheDataFolder)
