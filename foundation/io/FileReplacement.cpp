@@ -304,8 +304,12 @@ bool FileReplacement::copyFrom(int source)
 {
     if (committed_ || state_ != ReplaceResult::Ok)
         return false;
-    if (inPlace_)
-        return copyInPlaceFrom(source);
+    return inPlace_ ? copyInPlaceFrom(source) : streamFrom(source);
+}
+
+// Writes what `source` holds, a buffer at a time, to its end.
+bool FileReplacement::streamFrom(int source)
+{
     char buffer[kCopyBuffer];
     for (;;) {
         size_t got = 0;
@@ -373,17 +377,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
     }
     // From here on the target changes; only a fault of the spool's device
     // can still end the copy short (commit then finds the length short).
-    for (;;) {
-        size_t got = 0;
-        if (!readUpTo(spool.get(), buffer, sizeof buffer, got)) {
-            fail(ReplaceResult::WriteFailed, errno);
-            return false;
-        }
-        if (got > 0 && !write(buffer, got))
-            return false;
-        if (got < sizeof buffer)
-            return true;
-    }
+    return streamFrom(spool.get());
 }
 
 ReplaceResult FileReplacement::commit()

@@ -92,6 +92,7 @@ private:
     void beginInPlace();
     bool reserveInPlace(off_t oldLength, off_t newLength);
     bool copyInPlaceFrom(int source);
+    bool streamFrom(int source);
     void fail(ReplaceResult result, int error);
     bool makeTemporary();
 
