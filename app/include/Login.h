@@ -121,7 +121,9 @@ public:
     void ForbiddenControls();
     void LoginLayout();
     wxFont SetFontForScale(wxWindow* control);
-    // Writes the bytes of a Base64 text to g_currentappPath + "tmp/hhh.jpg".
+    // Writes the bytes of a Base64 text to g_currentappPath + "tmp/hhh.jpg",
+    // in the place of the picture there. A picture that cannot be written
+    // whole leaves the old one as it was, and a warning is logged.
     void GetUserHeadImage(const std::string& base64, const std::string& unused);
 
 private:

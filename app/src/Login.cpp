@@ -27,6 +27,7 @@
 #include "encode/Base64.h"
 #include "heartbeat/HeartbeatThread.h"
 #include "heartbeat/ScanCodePoll.h"
+#include "io/FileReplacement.h"
 #include "io/IO.h"
 
 #include <wx/animate.h>
@@ -117,6 +118,16 @@ wxFont elevenPointFont()
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetPointSize(11);
     return font;
+}
+
+// The bytes a Base64 text encodes, up to where decoding stops (the first "="
+// or character outside the alphabet). Decoding writes at most one byte per
+// character read, so the text's length is room enough.
+std::string decodedBytes(const std::string& base64)
+{
+    std::string bytes(base64.size(), '\0');
+    bytes.resize(mivat::encode::Base64::decode(base64, bytes.data()));
+    return bytes;
 }
 
 } // namespace
@@ -856,20 +867,23 @@ wxFont Login::SetFontForScale(wxWindow* control)
 
 void Login::Base64_Encode(std::ofstream& out, const std::string& base64)
 {
-    std::vector<char> bytes(base64.size());
-    const uint64_t length = mivat::encode::Base64::decode(base64, bytes.data());
-    out.write(bytes.data(), static_cast<std::streamsize>(length));
+    const std::string bytes = decodedBytes(base64);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Login::GetUserHeadImage(const std::string& base64, const std::string&)
 {
     const std::string path = (g_currentappPath + "tmp/hhh.jpg").utf8_string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    const std::string picture = decodedBytes(base64);
+    // The new picture takes the old one's place only once it is whole: a
+    // full disk or a failed write leaves the old picture as it was.
+    mivat::io::FileReplacement file(path, picture.size());
+    file.write(picture);
+    const mivat::io::ReplaceResult result = file.commit();
+    if (result == mivat::io::ReplaceResult::CannotCreate)
         logWarning("file open error! " + path);
-        return;
-    }
-    Base64_Encode(out, base64);
+    else if (result != mivat::io::ReplaceResult::Ok)
+        logWarning("file write error! " + path);
 }
 
 void Login::onOk(wxCommandEvent&)

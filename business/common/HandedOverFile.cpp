@@ -62,6 +62,13 @@ MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::stri
     copy.copyFrom(input.get());
     if (copy.commit() != mivat::io::ReplaceResult::Ok)
         return MoveResult::CopyFailed;
+    // After a crash a file system may keep the removal below and lose the
+    // rename: the saved file would then be in neither place. The rename is
+    // flushed first; should that fail, the source is kept.
+    if (!copy.flushFolder()) {
+        error = errno;
+        return MoveResult::RemoveFailed;
+    }
     if (::unlink(resolvedSource.c_str()) != 0) {
         error = errno;
         return MoveResult::RemoveFailed;

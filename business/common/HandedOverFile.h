@@ -19,13 +19,14 @@ enum class MoveResult {
     Moved,        // copied whole, source removed
     SameFile,     // the destination is the source itself: nothing to do
     CopyFailed,   // the source stays, the destination is as it was
-    RemoveFailed, // copied, but the source could not be removed (errno in `error`)
+    RemoveFailed, // copied, but the source was not removed (errno in `error`)
 };
 
 // Copies the resolved source (from handedOverFile) over `destination` as a
 // whole-file replacement (flushed to disk, then put in the old file's place)
-// and removes the source only when that copy is in place and the destination
-// is another file than the source.
+// and removes the source only when that copy is in place, the folder that
+// holds it is flushed (so that the rename outlives a crash that the removal
+// does) and the destination is another file than the source.
 MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error);
 
 } // namespace zemto::business

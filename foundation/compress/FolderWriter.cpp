@@ -28,16 +28,39 @@ std::vector<std::string> components(const std::string& name)
     return parts;
 }
 
+// Errors that say the file system or the process ran out of something or
+// failed, not that it refused one name: every entry after would fail alike,
+// so the unpacking must stop and say so rather than pass them over.
+bool isResourceFault(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Opens the child folder of `parent`, creating it first when `create` is set
-// and it is missing. O_NOFOLLOW makes a link in its place fail to open.
-io::UniqueFd openChild(int parent, const std::string& child, bool create)
+// and it is missing. O_NOFOLLOW makes a link in its place fail to open. On
+// failure `error` holds the errno of the call that failed.
+io::UniqueFd openChild(int parent, const std::string& child, bool create, int& error)
 {
     io::UniqueFd fd(::openat(parent, child.c_str(), kFolderFlags));
     if (!fd.valid() && errno == ENOENT && create) {
-        if (::mkdirat(parent, child.c_str(), 0775) != 0 && errno != EEXIST)
+        if (::mkdirat(parent, child.c_str(), 0775) != 0 && errno != EEXIST) {
+            error = errno;
             return io::UniqueFd();
+        }
         fd.reset(::openat(parent, child.c_str(), kFolderFlags));
     }
+    error = fd.valid() ? 0 : errno;
     return fd;
 }
 
@@ -51,19 +74,22 @@ bool FolderWriter::openRoot(const std::string& root)
     return root_.valid() && current_.valid();
 }
 
-bool FolderWriter::enterFolder(const std::string& name)
+FolderWriter::FolderResult FolderWriter::enterFolder(const std::string& name)
 {
     current_.reset();
     if (!root_.valid())
-        return false;
+        return FolderResult::Refused;
     io::UniqueFd folder(::dup(root_.get()));
+    int error = folder.valid() ? 0 : errno;
     for (const std::string& part : components(name)) {
         if (!folder.valid())
-            return false;
-        folder = openChild(folder.get(), part, true);
+            break;
+        folder = openChild(folder.get(), part, true, error);
     }
+    if (!folder.valid())
+        return isResourceFault(error) ? FolderResult::Failed : FolderResult::Refused;
     current_ = std::move(folder);
-    return current_.valid();
+    return FolderResult::Entered;
 }
 
 FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const uint8_t* data, size_t size)
@@ -75,10 +101,11 @@ FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const 
         return FileResult::NotCreated;
 
     io::UniqueFd folder(::dup(current_.get()));
+    int error = folder.valid() ? 0 : errno;
     for (size_t i = 0; i + 1 < parts.size() && folder.valid(); ++i)
-        folder = openChild(folder.get(), parts[i], false);
+        folder = openChild(folder.get(), parts[i], false, error);
     if (!folder.valid())
-        return FileResult::NotCreated;
+        return isResourceFault(error) ? FileResult::NotWritten : FileResult::NotCreated;
 
     // The replacement works inside the open folder and follows nothing: a
     // link, a FIFO or a folder in the entry's place is refused and left alone.
@@ -88,7 +115,9 @@ FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const 
     case io::ReplaceResult::Ok:
         return FileResult::Written;
     case io::ReplaceResult::CannotCreate:
-        return FileResult::NotCreated;
+        // No room for the temporary file (ENOSPC, no inode left) is no
+        // refusal of this one name.
+        return isResourceFault(file.error()) ? FileResult::NotWritten : FileResult::NotCreated;
     case io::ReplaceResult::WriteFailed:
     case io::ReplaceResult::RenameFailed:
         break;

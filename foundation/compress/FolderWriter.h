@@ -20,19 +20,31 @@ public:
     // Opens the root folder; false when it cannot be opened as a folder.
     bool openRoot(const std::string& root);
 
+    enum class FolderResult {
+        Entered,
+        // A component is a link or not a folder, or the file system refuses
+        // its name (no right to make it, a name too long).
+        Refused,
+        // A folder could not be made or opened for a lack of resources or a
+        // fault: a full disk or no inode left, a quota, a read-only file
+        // system, a device error, no descriptor or memory left.
+        Failed,
+    };
+
     // Makes the folder `name` below the root the current folder, creating the
-    // missing folders along it (mode 0775 less the umask). False when a
-    // component is a link, not a folder, or cannot be made; files are then
-    // refused until the next folder that can be entered.
-    bool enterFolder(const std::string& name);
+    // missing folders along it (mode 0775 less the umask). Unless Entered,
+    // files are refused until the next folder that can be entered.
+    FolderResult enterFolder(const std::string& name);
 
     enum class FileResult {
         Written,
-        // Nothing was made: a folder along the name is missing or a link, the
-        // entry is a link or not a regular file, or the folder takes no file.
+        // Nothing was made, and the file system is not at fault: a folder
+        // along the name is missing or a link, the entry is a link or not a
+        // regular file, or the folder refuses the name (EACCES, EPERM, ...).
         NotCreated,
-        // The bytes could not be written or put in place (a full disk, a
-        // file-size limit, a device error); the file that was there stays.
+        // The file could not be made, written or put in place for a lack of
+        // resources or a fault (as FolderResult::Failed, or a file-size
+        // limit); the file that was there stays.
         NotWritten,
     };
 

@@ -21,7 +21,10 @@ namespace mivat::compress {
 //   Z_DATA_ERROR (-3)  the stream or an entry is damaged or names a ".."
 //   Z_ERRNO (-1)       a file of the source cannot be packed (unreadable, or
 //                      2 GiB or larger), or the archive file cannot be read
-//                      or written, or the target folder cannot be opened
+//                      or written, or the target folder cannot be opened, or
+//                      an unpacked folder or file cannot be made or written
+//                      for want of room or by a fault (a full disk, no inode
+//                      left, a read-only file system, a device error)
 //   Z_MEM_ERROR (-4)   memory ran out, or the data would inflate beyond the
 //                      bound (kMaxInflatedSize unless the caller gives one)
 // All members are static and keep no state.
@@ -55,8 +58,10 @@ public:
     // mark bytes are not checked. Existing files are overwritten; nothing is
     // written outside the target: ".." names end the unpacking with -3, and
     // no symbolic link below the target is followed (an entry that would
-    // need one is passed over, like a file that cannot be created). A
-    // damaged entry ends the unpacking with -3; earlier entries stay.
+    // need one is passed over, like a file or folder whose name the file
+    // system refuses). A damaged entry ends the unpacking with -3, and one
+    // that cannot be made or written for want of room or by a fault with -1;
+    // earlier entries stay.
     static int unzip(const std::string& archive, const std::string& target,
                      uint64_t maxInflated = kMaxInflatedSize);
 

@@ -1,17 +1,21 @@
 #include "io/FileReplacement.h"
 #include "io/IO.h"
+#include "io/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace mivat::io {
@@ -24,6 +28,20 @@ int makeTempClosedOnExec(char* nameTemplate)
 }
 
 ReplaceCalls g_calls{&makeTempClosedOnExec, &::rename};
+
+// Reserves room up to `length` without changing the file's length.
+int reserveKeepingLength(int fd, off_t length)
+{
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+}
+
+ReserveCall g_reserve = &reserveKeepingLength;
+
+constexpr size_t kCopyBuffer = 64 * 1024;
+
+// An in-place copy holds a source up to this length in memory; a longer one
+// waits in an unnamed temporary file.
+constexpr uint64_t kInMemoryCopy = 4 * 1024 * 1024;
 
 // As many links as the kernel follows in one path lookup.
 constexpr int kMaxLinks = 40;
@@ -70,6 +88,43 @@ int makeTempAt(int folder, std::string& name)
     return -1;
 }
 
+// Reads until `size` bytes are in or the source ends: false (errno set) when
+// a read fails; `got` tells how many bytes came.
+bool readUpTo(int fd, char* into, size_t size, size_t& got)
+{
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// An unnamed file for a copy's bytes, in $TMPDIR or /tmp: it goes when it is
+// closed, and no other process can open it meanwhile.
+UniqueFd openSpool()
+{
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0')
+        folder = "/tmp";
+    UniqueFd fd(::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR))
+        return fd;
+    // A file system without unnamed files: a named one (mode 0600), removed
+    // at once.
+    std::string name = std::string(folder) + "/" + kTemporaryPrefix + "XXXXXX";
+    fd.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.valid())
+        ::unlink(name.c_str());
+    return fd;
+}
+
 bool isOneComponent(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
@@ -82,9 +137,11 @@ FileReplacement::FileReplacement(const std::string& path, std::optional<uint64_t
     : folder_(AT_FDCWD), followLinks_(true), length_(length)
 {
     if (!linkTarget(path, target_)) {
-        state_ = ReplaceResult::CannotCreate;
+        fail(ReplaceResult::CannotCreate, ELOOP);
         return;
     }
+    struct stat existing {};
+    mode_ = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     if (!makeTemporary())
         beginInPlace();
 }
@@ -95,9 +152,13 @@ FileReplacement::FileReplacement(int folder, const std::string& name, std::optio
     struct stat existing {};
     const bool exists = ::fstatat(folder_, target_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (!isOneComponent(name) || (exists && !S_ISREG(existing.st_mode))) {
-        state_ = ReplaceResult::CannotCreate;
+        fail(ReplaceResult::CannotCreate, 0);
         return;
     }
+    // The mode is taken from the regular file seen here: read again at the
+    // commit, it could be that of a link put in the entry's place meanwhile
+    // (0777), and the new file would be writable by everyone.
+    mode_ = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     if (!makeTemporary())
         beginInPlace();
 }
@@ -130,54 +191,94 @@ bool FileReplacement::makeTemporary()
 }
 
 // The fallback for a folder that takes no new file: only a regular file that
-// exists and may be written is touched, and only once its new length is
-// reserved. A full disk or a read-only file system gets no fallback: it
-// would fail the rewrite half-way.
+// exists and may be written is touched, and only once room for its new
+// length is reserved. A full disk or a read-only file system gets no
+// fallback: it would fail the rewrite half-way.
 void FileReplacement::beginInPlace()
 {
-    const bool refused = errno == EACCES || errno == EPERM;
-    if (!refused || !length_) {
-        state_ = ReplaceResult::CannotCreate;
+    const int cause = errno;
+    if ((cause != EACCES && cause != EPERM) || !length_) {
+        fail(ReplaceResult::CannotCreate, cause);
         return;
     }
     // Non-blocking, so that a FIFO in the file's place cannot hang the open.
     const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | (followLinks_ ? 0 : O_NOFOLLOW);
     fd_ = ::openat(folder_, target_.c_str(), flags);
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        state_ = ReplaceResult::CannotCreate;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        fail(ReplaceResult::CannotCreate, errno);
         return;
     }
+    if (!S_ISREG(info.st_mode)) {
+        fail(ReplaceResult::CannotCreate, 0);
+        return;
+    }
+    inPlace_ = true;
     if (*length_ > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
-        state_ = ReplaceResult::WriteFailed;
+        fail(ReplaceResult::WriteFailed, EFBIG);
         return;
     }
-    const off_t oldLength = info.st_size;
-    const auto newLength = static_cast<off_t>(*length_);
-    if (newLength > oldLength && ::posix_fallocate(fd_, 0, newLength) != 0) {
-        // posix_fallocate can leave a partly grown file behind when it fails.
-        if (::ftruncate(fd_, oldLength) != 0) {
-            // Nothing more can be done; the old bytes themselves are whole.
-        }
-        state_ = ReplaceResult::WriteFailed;
-    }
+    reserveInPlace(info.st_size, static_cast<off_t>(*length_));
 }
 
-void FileReplacement::fail(ReplaceResult result)
+// Makes sure that the file can grow from `oldLength` to `newLength` before
+// any of its bytes change. The reservation keeps the file's length, so that
+// a refusal leaves the file exactly as it was.
+bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
 {
-    if (state_ == ReplaceResult::Ok)
+    if (newLength <= oldLength)
+        return true;
+    // A reservation that keeps the length is not held to the file-size
+    // limit, but the writes after it are.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && static_cast<uint64_t>(newLength) > static_cast<uint64_t>(limit.rlim_cur)) {
+        fail(ReplaceResult::WriteFailed, EFBIG);
+        return false;
+    }
+    int reserved;
+    do
+        reserved = g_reserve(fd_, newLength);
+    while (reserved != 0 && errno == EINTR);
+    if (reserved == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        fail(ReplaceResult::WriteFailed, errno);
+        return false;
+    }
+    // A file system that cannot reserve (ext2, ext3, NFSv3, many FUSE file
+    // systems): the growth must at least fit its free room now.
+    struct statvfs room {};
+    if (::fstatvfs(fd_, &room) != 0) {
+        fail(ReplaceResult::WriteFailed, errno);
+        return false;
+    }
+    const uint64_t block = room.f_frsize != 0 ? room.f_frsize : room.f_bsize;
+    const auto growth = static_cast<uint64_t>(newLength - oldLength);
+    if (block == 0 || growth / block + (growth % block != 0) > room.f_bavail) {
+        fail(ReplaceResult::WriteFailed, ENOSPC);
+        return false;
+    }
+    return true;
+}
+
+void FileReplacement::fail(ReplaceResult result, int error)
+{
+    if (state_ == ReplaceResult::Ok) {
         state_ = result;
+        error_ = error;
+    }
 }
 
 bool FileReplacement::write(const void* data, size_t size)
 {
-    if (state_ != ReplaceResult::Ok)
+    if (committed_ || state_ != ReplaceResult::Ok)
         return false;
     const auto* bytes = static_cast<const char*>(data);
-    if (temporary_.empty()) {
+    if (inPlace_) {
         // In place: the bytes go over the old ones, within the reserved length.
         if (size > *length_ - written_) {
-            fail(ReplaceResult::WriteFailed);
+            fail(ReplaceResult::WriteFailed, 0);
             return false;
         }
         size_t done = 0;
@@ -186,13 +287,13 @@ bool FileReplacement::write(const void* data, size_t size)
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0) {
-                fail(ReplaceResult::WriteFailed);
+                fail(ReplaceResult::WriteFailed, put < 0 ? errno : EIO);
                 return false;
             }
             done += static_cast<size_t>(put);
         }
     } else if (!writeAll(fd_, bytes, size)) {
-        fail(ReplaceResult::WriteFailed);
+        fail(ReplaceResult::WriteFailed, errno);
         return false;
     }
     written_ += size;
@@ -201,53 +302,142 @@ bool FileReplacement::write(const void* data, size_t size)
 
 bool FileReplacement::copyFrom(int source)
 {
-    char buffer[64 * 1024];
+    if (committed_ || state_ != ReplaceResult::Ok)
+        return false;
+    return inPlace_ ? copyInPlaceFrom(source) : streamFrom(source);
+}
+
+// Writes what `source` holds, a buffer at a time, to its end.
+bool FileReplacement::streamFrom(int source)
+{
+    char buffer[kCopyBuffer];
     for (;;) {
-        const ssize_t got = ::read(source, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            fail(ReplaceResult::WriteFailed);
+        size_t got = 0;
+        if (!readUpTo(source, buffer, sizeof buffer, got)) {
+            fail(ReplaceResult::WriteFailed, errno);
             return false;
         }
-        if (got == 0)
-            return state_ == ReplaceResult::Ok;
-        if (!write(buffer, static_cast<size_t>(got)))
+        if (got > 0 && !write(buffer, got))
             return false;
+        if (got < sizeof buffer)
+            return true;
     }
+}
+
+// In place the target changes with the first byte written, so the whole
+// source is read before that: a source that fails to read, or that holds
+// another length than the one announced (it shrank or grew since it was
+// looked at), is refused while the target is still as it was. Up to a few
+// MiB wait in memory, more in an unnamed temporary file.
+bool FileReplacement::copyInPlaceFrom(int source)
+{
+    const uint64_t expected = *length_ - written_;
+    if (expected <= kInMemoryCopy) {
+        // One byte more than expected is asked for, to see a source that grew.
+        std::vector<char> bytes(static_cast<size_t>(expected) + 1);
+        size_t got = 0;
+        if (!readUpTo(source, bytes.data(), bytes.size(), got)) {
+            fail(ReplaceResult::WriteFailed, errno);
+            return false;
+        }
+        if (got != expected) {
+            fail(ReplaceResult::WriteFailed, 0);
+            return false;
+        }
+        return write(bytes.data(), got);
+    }
+
+    const UniqueFd spool = openSpool();
+    if (!spool.valid()) {
+        fail(ReplaceResult::WriteFailed, errno);
+        return false;
+    }
+    char buffer[kCopyBuffer];
+    uint64_t spooled = 0;
+    for (;;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, expected + 1 - spooled));
+        size_t got = 0;
+        if (want == 0)
+            break;
+        if (!readUpTo(source, buffer, want, got) || !writeAll(spool.get(), buffer, got)) {
+            fail(ReplaceResult::WriteFailed, errno);
+            return false;
+        }
+        spooled += got;
+        if (got < want)
+            break;
+    }
+    if (spooled != expected) {
+        fail(ReplaceResult::WriteFailed, 0);
+        return false;
+    }
+    if (::lseek(spool.get(), 0, SEEK_SET) != 0) {
+        fail(ReplaceResult::WriteFailed, errno);
+        return false;
+    }
+    // From here on the target changes; only a fault of the spool's device
+    // can still end the copy short (commit then finds the length short).
+    return streamFrom(spool.get());
 }
 
 ReplaceResult FileReplacement::commit()
 {
+    if (committed_)
+        return ReplaceResult::WriteFailed;
     if (state_ != ReplaceResult::Ok)
         return state_;
+    committed_ = true;
     const int fd = fd_;
     fd_ = -1;
-    if (temporary_.empty()) {
-        bool ok = written_ == *length_ && ::ftruncate(fd, static_cast<off_t>(written_)) == 0 && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        state_ = ok ? ReplaceResult::Ok : ReplaceResult::WriteFailed;
+    if (inPlace_) {
+        // Content short of the announced length (a caller that stopped
+        // early) is not a whole file.
+        if (written_ != *length_) {
+            ::close(fd);
+            fail(ReplaceResult::WriteFailed, 0);
+        } else if (::ftruncate(fd, static_cast<off_t>(written_)) != 0 || ::fsync(fd) != 0) {
+            fail(ReplaceResult::WriteFailed, errno);
+            ::close(fd);
+        } else if (::close(fd) != 0) {
+            fail(ReplaceResult::WriteFailed, errno);
+        }
         return state_;
     }
 
-    struct stat old {};
-    const int lookup = followLinks_ ? 0 : AT_SYMLINK_NOFOLLOW;
-    const mode_t mode = ::fstatat(folder_, target_.c_str(), &old, lookup) == 0 ? (old.st_mode & 07777)
-                                                                               : (0666 & ~currentUmask());
-    bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        state_ = ReplaceResult::WriteFailed;
+    if (::fchmod(fd, mode_) != 0 || ::fsync(fd) != 0) {
+        fail(ReplaceResult::WriteFailed, errno);
+        ::close(fd);
+        return state_;
+    }
+    if (::close(fd) != 0) {
+        fail(ReplaceResult::WriteFailed, errno);
         return state_;
     }
     const bool renamed = followLinks_ ? g_calls.rename(temporary_.c_str(), target_.c_str()) == 0
                                       : ::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     if (!renamed) {
-        state_ = ReplaceResult::RenameFailed;
+        fail(ReplaceResult::RenameFailed, errno);
         return state_;
     }
     temporary_.clear();
     return state_;
+}
+
+bool FileReplacement::flushFolder()
+{
+    if (!committed_ || state_ != ReplaceResult::Ok)
+        return false;
+    if (inPlace_)
+        return true; // no name changed: the file itself was flushed
+    UniqueFd opened;
+    int folder = folder_;
+    if (followLinks_) {
+        opened.reset(::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!opened.valid())
+            return false;
+        folder = opened.get();
+    }
+    return ::fsync(folder) == 0 || errno == EINVAL;
 }
 
 ReplaceResult replaceFile(const std::string& path, std::string_view content)
@@ -282,6 +472,13 @@ ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls)
 {
     const ReplaceCalls previous = g_calls;
     g_calls = calls;
+    return previous;
+}
+
+ReserveCall setReserveCallForTesting(ReserveCall call)
+{
+    const ReserveCall previous = g_reserve;
+    g_reserve = call;
     return previous;
 }
 

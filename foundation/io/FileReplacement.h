@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace mivat::io {
 
 enum class ReplaceResult {
@@ -25,14 +27,22 @@ enum class ReplaceResult {
 //
 // When the new content's length is known and the folder takes no new name
 // (EACCES, EPERM: a folder the user may not write, holding a file the user
-// may), the target is rewritten in place instead. Its new length is reserved
-// first, so that a full disk or a file-size limit refuses the write before
-// one byte of the file has changed; only a fault of the device itself can
-// still tear it then.
+// may), the target is rewritten in place instead. Room for its new length is
+// reserved first (fallocate(2), without changing the file's length; where
+// the file system cannot reserve, its free room and the file-size limit are
+// checked instead), so that a full disk or a file-size limit refuses the
+// write before one byte of the file has changed. A copy from a descriptor
+// reads the whole source before the first byte is overwritten, so a source
+// that fails to read, shrinks or grows meanwhile is refused with the target
+// as it was. What can still tear an in-place rewrite is a fault of a device:
+// of the target's disk while its bytes are written, or of the disk holding
+// the copy's spool (a source of more than a few MiB waits in an unnamed
+// temporary file in $TMPDIR or /tmp) while it is read back.
 //
 // Content is handed in pieces (write, copyFrom), so a large file streams;
 // nothing replaces the target until commit() says Ok. An object dropped
-// without a successful commit removes its temporary file.
+// without a successful commit removes its temporary file. Once committed, the
+// object takes no more content and no second commit.
 class FileReplacement {
 public:
     // Replaces the file that `path` finally names: symbolic links are
@@ -52,6 +62,11 @@ public:
     // Ok while every step so far succeeded; otherwise the first failure.
     ReplaceResult state() const { return state_; }
 
+    // The errno of the system call behind the first failure; 0 when there
+    // was none, or when the failure was this object's own refusal (a link or
+    // a folder in the entry's place, content past the announced length).
+    int error() const { return error_; }
+
     // Append content; false (and state() set) when the bytes could not be
     // written, or would run past the length announced for an in-place rewrite.
     bool write(const void* data, size_t size);
@@ -62,12 +77,23 @@ public:
 
     // Flushes the content and puts it in the target's place. Ok only when
     // the whole new file is there; on any other result the target is as it
-    // was (but for a device fault during an in-place rewrite).
+    // was (but for a device fault during an in-place rewrite). A second call
+    // is refused (WriteFailed) and changes nothing.
     ReplaceResult commit();
+
+    // After a successful commit: flushes the folder that holds the target,
+    // so that after a crash the rename is there whenever a later change is
+    // (the removal of the only other copy, say). True when flushed, or when
+    // the file system has no way to flush a folder (EINVAL); false with errno
+    // set otherwise, and when nothing was committed.
+    bool flushFolder();
 
 private:
     void beginInPlace();
-    void fail(ReplaceResult result);
+    bool reserveInPlace(off_t oldLength, off_t newLength);
+    bool copyInPlaceFrom(int source);
+    bool streamFrom(int source);
+    void fail(ReplaceResult result, int error);
     bool makeTemporary();
 
     int folder_;            // AT_FDCWD when the object works on a path
@@ -75,9 +101,13 @@ private:
     std::string temporary_; // the temporary file's name; empty when rewriting in place
     bool followLinks_;
     std::optional<uint64_t> length_;
+    mode_t mode_ = 0;       // the mode the new file gets: the old file's, or a new file's
     uint64_t written_ = 0;
     int fd_ = -1;
+    bool inPlace_ = false;  // the target itself is being rewritten
+    bool committed_ = false;
     ReplaceResult state_ = ReplaceResult::Ok;
+    int error_ = 0;
 };
 
 // The whole content in one call, through FileReplacement with its length known.
@@ -96,5 +126,11 @@ struct ReplaceCalls {
     int (*rename)(const char* from, const char* to);
 };
 ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls);
+
+// The reservation of an in-place rewrite, so that tests can make it fail or
+// play a file system without fallocate: called as fallocate(2) with
+// FALLOC_FL_KEEP_SIZE, 0 or -1 with errno set. Returns the call in use before.
+using ReserveCall = int (*)(int fd, off_t length);
+ReserveCall setReserveCallForTesting(ReserveCall call);
 
 } // namespace mivat::io

@@ -69,6 +69,9 @@ void getDirs(const std::string& folder, std::vector<std::string>& dirs);
 // without waiting for a writer. A new destination gets mode 0666 less the
 // umask; an existing one keeps its mode, and a link in its place stays a
 // link to the new content. Copying a file onto itself leaves it unchanged.
+// In a folder that takes no new name the destination is rewritten in place
+// (see FileReplacement): the whole source is read first and room reserved,
+// so only a device fault while the bytes go over the old ones can tear it.
 void copyFile(const std::string& source, const std::string& destination);
 
 // copyFile that tells whether every byte was copied: false when the

@@ -28,11 +28,20 @@ namespace zemto::test {
 enum class WriteFault {
     FileSizeLimit, // no file may grow past `room` bytes (RLIMIT_FSIZE): writes fail with EFBIG
     FullDisk,      // the folder is a file system with `room` bytes left: writes fail with ENOSPC
+    NoInodeLeft,   // the folder is a file system that makes no new file or folder (ENOSPC); writes go on
 };
 
 inline const char* faultName(WriteFault fault)
 {
-    return fault == WriteFault::FileSizeLimit ? "file-size limit" : "full disk";
+    switch (fault) {
+    case WriteFault::FileSizeLimit:
+        return "file-size limit";
+    case WriteFault::FullDisk:
+        return "full disk";
+    case WriteFault::NoInodeLeft:
+        return "no inode left";
+    }
+    return "?";
 }
 
 namespace failing_writes_detail {
@@ -74,6 +83,24 @@ inline bool smallFileSystem(const std::string& folder, size_t room, const std::f
     return ok;
 }
 
+// Mounts a fresh tmpfs with few inodes over `folder`, as smallFileSystem
+// does, and uses up the inodes that `prepare` left with hidden empty files:
+// a full disk refuses a new name as this one does.
+inline bool fileSystemWithoutInodes(const std::string& folder, const std::function<void()>& prepare)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m,nr_inodes=128") != 0)
+        return false;
+    prepare();
+    for (int i = 0;; ++i) {
+        const std::string name = folder + "/.inode-" + std::to_string(i);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        ::close(fd);
+    }
+}
+
 } // namespace failing_writes_detail
 
 // The names in `folder`, sorted; hidden ones (the full disk's filler) are
@@ -98,8 +125,9 @@ inline bool becomePlainUser()
     return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
 
-// True when this process may make the full-disk case (a mount namespace
-// with a tmpfs needs the superuser's rights); tests skip that case otherwise.
+// True when this process may make the full-disk and no-inode cases (a mount
+// namespace with a tmpfs needs the superuser's rights); tests skip those
+// cases otherwise.
 inline bool fullDiskAvailable()
 {
     const pid_t pid = ::fork();
@@ -113,7 +141,8 @@ inline bool fullDiskAvailable()
 // limit is set between the two; with FullDisk `folder` (which must exist) is
 // first replaced, in the child alone, by an empty small file system, which
 // `prepare` fills with the test's files and a filler then fills up to its
-// last `room` bytes (rounded up to whole 4 KiB pages). SIGXFSZ is ignored,
+// last `room` bytes (rounded up to whole 4 KiB pages); NoInodeLeft does the
+// same with a file system whose inodes are used up instead (`room` unused). SIGXFSZ is ignored,
 // so a write past the limit fails instead of killing the child. Returns
 // what `work` returned; nothing when the child could not set up its fault or
 // did not end normally.
@@ -132,6 +161,8 @@ inline std::optional<std::string> withFailingWrites(WriteFault fault, const std:
         bool ready = true;
         if (fault == WriteFault::FullDisk) {
             ready = failing_writes_detail::smallFileSystem(folder, room, prepare);
+        } else if (fault == WriteFault::NoInodeLeft) {
+            ready = failing_writes_detail::fileSystemWithoutInodes(folder, prepare);
         } else {
             prepare();
             const rlimit limit{static_cast<rlim_t>(room), static_cast<rlim_t>(room)};

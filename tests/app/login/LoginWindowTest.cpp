@@ -16,6 +16,7 @@
 #include "common/Globals.h"
 #include "database/CreateDB.h"
 #include "heartbeat/ScanCodePoll.h"
+#include "io/FileReplacement.h"
 #include "io/IO.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +29,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
-
-#include <functional>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
+#include <fcntl.h>
 
 namespace {
 
@@ -102,6 +103,67 @@ double contrast(const wxColour& a, const wxColour& b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The two system calls of the client's file replacements, replaced for the
+// life of the object; the calls in use before come back afterwards.
+class ReplaceCallsOverride {
+public:
+    explicit ReplaceCallsOverride(const mivat::io::ReplaceCalls& calls)
+        : previous_(mivat::io::setReplaceCallsForTesting(calls))
+    {
+    }
+    ~ReplaceCallsOverride() { mivat::io::setReplaceCallsForTesting(previous_); }
+    ReplaceCallsOverride(const ReplaceCallsOverride&) = delete;
+    ReplaceCallsOverride& operator=(const ReplaceCallsOverride&) = delete;
+
+private:
+    mivat::io::ReplaceCalls previous_;
+};
+
+// A full disk: no temporary file can be made beside the target.
+int noRoomForATemporaryFile(char*)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+int makeTempClosedOnExec(char* nameTemplate)
+{
+    return ::mkostemp(nameTemplate, O_CLOEXEC);
+}
+
+// The new file is whole but cannot take the old one's place.
+int renameFailing(const char*, const char*)
+{
+    errno = EIO;
+    return -1;
+}
+
+// g_currentappPath, where the window keeps the head picture, names `folder`
+// for the life of the object.
+class AppPathOverride {
+public:
+    explicit AppPathOverride(const std::string& folder)
+        : previous_(g_currentappPath)
+    {
+        g_currentappPath = wxString::FromUTF8(folder + "/");
+    }
+    ~AppPathOverride() { g_currentappPath = previous_; }
+    AppPathOverride(const AppPathOverride&) = delete;
+    AppPathOverride& operator=(const AppPathOverride&) = delete;
+
+private:
+    wxString previous_;
+};
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string zbarText(const std::string& path)
@@ -712,26 +774,15 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     EXPECT_NE(second, first);
     EXPECT_EQ(second.substr(0, second.rfind('-')), first.substr(0, first.rfind('-')));
 
-    // A new code whose picture cannot be written (no file may grow: a full
-    // disk) shows no picture rather than the last one, whose code is no
-    // longer asked about, and starts no poll for a code nobody can see.
-    const auto withNoRoom = [](const std::function<void()>& action) {
-        struct rlimit previous {};
-        if (::getrlimit(RLIMIT_FSIZE, &previous) != 0)
-            return false;
-        struct rlimit full = previous;
-        full.rlim_cur = 0;
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const bool limited = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
-        if (limited) {
-            action();
-            ::setrlimit(RLIMIT_FSIZE, &previous);
-        }
-        std::signal(SIGXFSZ, previousHandler);
-        return limited;
-    };
+    // A new code whose picture cannot be written (a full disk: no temporary
+    // file can be made for it) shows no picture rather than the last one,
+    // whose code is no longer asked about, and starts no poll for a code
+    // nobody can see.
     const int polls = zemto::business::detail::runningScanCodePolls();
-    ASSERT_TRUE(withNoRoom([&] { click(image); }));
+    {
+        const ReplaceCallsOverride noRoom({&noRoomForATemporaryFile, &::rename});
+        click(image);
+    }
     EXPECT_FALSE(image->IsShown());
     EXPECT_FALSE(t::exists(file));
     EXPECT_EQ(zemto::business::detail::runningScanCodePolls(), polls);
@@ -745,13 +796,59 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     EXPECT_EQ(third.substr(0, prefix.size()), prefix);
     EXPECT_NE(third, second);
 
-    // Space on the picture when the new one cannot be written: the picture
-    // goes, and the keyboard goes to the page's tab rather than nowhere.
+    // Space on the picture when the new one, written whole, cannot take the
+    // old one's place: the picture goes, and the keyboard goes to the page's
+    // tab rather than nowhere.
     image->SetFocus();
     ASSERT_TRUE(pumpUntil([&] { return focus() == image; }));
-    ASSERT_TRUE(withNoRoom([&] { press(WXK_SPACE); }));
+    {
+        const ReplaceCallsOverride renameFails({&makeTempClosedOnExec, &renameFailing});
+        press(WXK_SPACE);
+    }
     EXPECT_FALSE(image->IsShown());
     EXPECT_EQ(focus(), label(kScanCodeTabId));
+}
+
+// The head picture takes the place of the one before it whole, binary bytes
+// and all; one that cannot be written leaves the old picture byte for byte,
+// no temporary file beside it, and a warning in the log.
+TEST_F(LoginWindow, HeadPictureIsReplacedWholeOrNotAtAll)
+{
+    t::TempFolder resources;
+    const AppPathOverride appPath(resources.path());
+    const std::string folder = resources / "tmp";
+    const std::string picture = folder + "/hhh.jpg";
+    // A JPEG's first and last bytes around a NUL, both line-break bytes and
+    // 0x1A: text handling of any kind would change or cut them.
+    const std::string bytes("\xFF\xD8\xFF\xE0\x00\x10\x0A\x0D\x1A\x00\xFF\xD9", 12);
+    const std::string base64 = "/9j/4AAQCg0aAP/Z";
+
+    t::writeText(picture, std::string(4096, 'o'));
+    login_->GetUserHeadImage(base64, "");
+    EXPECT_EQ(t::readText(picture), bytes) << "a shorter picture replaces a longer one";
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"hhh.jpg"});
+
+    struct Case {
+        const char* fault;
+        mivat::io::ReplaceCalls calls;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"full disk", {&noRoomForATemporaryFile, &::rename}, "\nWARNING file open error! "},
+        {"rename refused", {&makeTempClosedOnExec, &renameFailing}, "\nWARNING file write error! "},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        {
+            const ReplaceCallsOverride failing(c.calls);
+            ::testing::internal::CaptureStdout();
+            login_->GetUserHeadImage("bmV3IHBpY3R1cmU=", "");
+            log = ::testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(t::readText(picture), bytes) << c.fault;
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"hhh.jpg"}) << c.fault;
+        EXPECT_NE(log.find(c.logLine + picture), std::string::npos) << c.fault << ": " << log;
+    }
 }
 
 TEST_F(LoginWindow, StartUpPreparesTheDataFolder)

@@ -61,8 +61,12 @@ bool RawHttpServer::Link::send(const std::string& bytes)
         const ssize_t wrote = ::send(socket_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             continue;
-        if (wrote <= 0)
+        if (wrote <= 0) {
+            // A closed client answers the bytes after its close with a reset,
+            // which fails the next send with one of these.
+            clientClosed_ = wrote < 0 && (errno == EPIPE || errno == ECONNRESET);
             return false;
+        }
         done += static_cast<size_t>(wrote);
         sent_ += static_cast<size_t>(wrote);
     }
@@ -84,8 +88,10 @@ bool RawHttpServer::Link::holdSilent()
     while (!stop_ && Clock::now() < until_) {
         // Woken every 100 ms to look at the bounds.
         if (readable(socket_, std::min(until_, Clock::now() + std::chrono::milliseconds(100))) &&
-            ::recv(socket_, &byte, 1, 0) <= 0)
+            ::recv(socket_, &byte, 1, 0) <= 0) {
+            clientClosed_ = true;
             return true;
+        }
     }
     return false;
 }
@@ -98,10 +104,12 @@ RawHttpServer::RawHttpServer(Answer answer) : answer_(std::move(answer))
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ended_.set_value(false);
         return;
+    }
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    thread_ = std::thread([this] { ended_.set_value(serve()); });
 }
 
 RawHttpServer::~RawHttpServer()
@@ -125,29 +133,42 @@ std::string RawHttpServer::requestBody() const
     return body_;
 }
 
-void RawHttpServer::serve() noexcept
+bool RawHttpServer::clientHungUp(std::chrono::milliseconds wait) const
+{
+    return clientHungUp_.wait_for(wait) == std::future_status::ready && clientHungUp_.get();
+}
+
+bool RawHttpServer::serve() noexcept
 {
     const auto deadline = Clock::now() + kWaitLimit;
     while (!stop_ && !readable(listener_, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) {
         if (Clock::now() >= deadline)
-            return;
+            return false;
     }
     if (stop_)
-        return;
+        return false;
     const int link = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (link < 0)
-        return;
+        return false;
+    // Sends wake every second to look at the bounds.
     const timeval second{1, 0};
     ::setsockopt(link, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
+    bool clientClosed = false;
     try {
         if (readRequest(link)) {
             Link out(link, stop_);
-            answer_(out);
+            try {
+                answer_(out);
+            } catch (...) {
+                // A test's answer that throws only ends the answer.
+            }
+            clientClosed = out.clientClosed_;
         }
     } catch (...) {
-        // A test's answer that throws only ends the answer.
+        // A request the server cannot hold is left unanswered.
     }
     ::close(link);
+    return clientClosed;
 }
 
 bool RawHttpServer::readRequest(int link)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,11 +17,12 @@ namespace zemto::test {
 // give. It keeps the request as it came off the wire.
 //
 // It ends by itself: it waits at most 10 seconds for the client and its
-// request, an answer sends for at most 10 seconds and 1 GiB, and a send
-// that the client no longer reads gives up after a second.
+// request, and an answer sends and waits for at most 10 seconds and 1 GiB.
+// Whether the client or one of these bounds ended the answer is kept, so that
+// a test can require the client to give up first without timing it.
 class RawHttpServer {
 public:
-    // Writes on the connection; both helpers return false once the client
+    // Writes on the connection; the helpers return false once the client
     // has gone or a bound of the server is reached.
     class Link {
     public:
@@ -39,6 +41,9 @@ public:
         const std::atomic<bool>& stop_;
         std::chrono::steady_clock::time_point until_;
         size_t sent_ = 0;
+        // Set once a send or a wait finds that the client closed or reset
+        // the connection; a bound of the server never sets it.
+        bool clientClosed_ = false;
     };
 
     using Answer = std::function<void(Link&)>;
@@ -56,8 +61,15 @@ public:
     std::string requestHead() const;
     std::string requestBody() const;
 
+    // Waits at most `wait` for the exchange to end. True when the client
+    // closed or reset the connection while the answer ran; false when the
+    // answer ended on a bound of the server or ran to its end, when no
+    // request came, and when the wait ran out.
+    bool clientHungUp(std::chrono::milliseconds wait) const;
+
 private:
-    void serve() noexcept;
+    // Whether the client hung up during the answer (see clientHungUp).
+    bool serve() noexcept;
     bool readRequest(int link);
 
     Answer answer_;
@@ -68,6 +80,9 @@ private:
     mutable std::mutex lock_;
     std::string head_;
     std::string body_;
+
+    std::promise<bool> ended_;
+    std::shared_future<bool> clientHungUp_ = ended_.get_future().share();
 
     std::thread thread_; // last: it starts once the members above exist
 };

@@ -19,11 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
-#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -59,6 +57,16 @@ void expectRequestReceived(const t::RawHttpServer& server, const std::string& bo
 {
     EXPECT_EQ(server.requestHead().rfind("POST /upload HTTP/1.1\r\n", 0), 0u) << "no request reached the server";
     EXPECT_EQ(server.requestBody(), body);
+}
+
+// Whether the client, not a bound of the raw server, ended the exchange.
+// Waited for long enough for any machine, however busy: a working client
+// ends these exchanges within seconds, and the server's own bounds end a
+// stuck one within 20. A request that never reached the server (which
+// expectRequestReceived reports) runs no answer: true then.
+bool clientEndedTheExchange(const t::RawHttpServer& server)
+{
+    return server.requestHead().empty() || server.clientHungUp(std::chrono::seconds(60));
 }
 
 TEST_F(UploadTest, ASignedPostCarriesTheBytesAndTheHeadersTheServerChecks)
@@ -260,7 +268,8 @@ TEST_F(UploadTest, FilesAreReadWholeAndOnlyRegularFilesAreSent)
 TEST_F(UploadTest, ATricklingServerIsCutOffAtTheDeadline)
 {
     // Answers with a status line and headers at once, then trickles the
-    // body a byte every 200 ms.
+    // body a byte every 200 ms: 20 seconds for the whole body, more than
+    // the server's own 10-second bound allows.
     t::RawHttpServer server([](t::RawHttpServer::Link& link) {
         bool open = link.send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n");
         for (int i = 0; open && i < 100; ++i) {
@@ -271,24 +280,21 @@ TEST_F(UploadTest, ATricklingServerIsCutOffAtTheDeadline)
     ASSERT_NE(server.port(), 0);
     addSetting("upload.server.port", std::to_string(server.port()));
     const std::string data = "image-bytes";
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(zb::httpPostData(data.data(), static_cast<int>(data.size()), "png", address, message,
                                zb::UploadLimits{std::chrono::seconds(1), 1024}),
               -1);
-    // Each byte comes well within the client's read time-out; only the
-    // one-second deadline ends the 20-second body before the server's own
-    // bound ends it at 10 s. Room for a sanitizer build on a busy machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     expectRequestReceived(server, data);
+    // Each byte comes well within the client's silence limit: only the
+    // one-second deadline makes the client hang up before the server's
+    // bound ends the body.
+    EXPECT_TRUE(clientEndedTheExchange(server)) << "the server's bound ended the trickle, not the client";
     EXPECT_EQ(address, "old address");
     EXPECT_EQ(message, "old message");
 }
 
 TEST_F(UploadTest, AServerThatTakesTheRequestAndStaysSilentIsGivenUpLongBeforeTheDeadline)
 {
-    std::promise<bool> hungUp;
-    std::future<bool> clientHungUp = hungUp.get_future();
-    t::RawHttpServer server([&](t::RawHttpServer::Link& link) { hungUp.set_value(link.holdSilent()); });
+    t::RawHttpServer server([](t::RawHttpServer::Link& link) { link.holdSilent(); });
     addSetting("upload.server.port", std::to_string(server.port()));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(zb::httpPostData("image-bytes", 11, "png", address, message,
@@ -299,10 +305,7 @@ TEST_F(UploadTest, AServerThatTakesTheRequestAndStaysSilentIsGivenUpLongBeforeTh
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 4500);
     expectRequestReceived(server, "image-bytes");
-    if (server.requestHead().empty())
-        return; // no answer runs to tell who hung up
-    ASSERT_EQ(clientHungUp.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_TRUE(clientHungUp.get()) << "the server ended the silence, not the client";
+    EXPECT_TRUE(clientEndedTheExchange(server)) << "the server ended the silence, not the client";
     EXPECT_EQ(address, "old address");
     EXPECT_EQ(message, "old message");
 }
@@ -401,19 +404,23 @@ TEST_F(UploadTest, AReplyHeadPastItsBoundEndsTheUploadAtOnce)
         const char* name;
         std::function<void(t::RawHttpServer::Link&)> answer;
     };
+    // The whole answers are followed by silence, not by the server closing
+    // the link: the client has to end every one of these exchanges itself.
     const std::string json = R"({"code":0,"msg":"ok","url":"http://u"})";
     const std::vector<Case> cases = {
         {"status line of a megabyte",
          [&](auto& link) {
-             link.send("HTTP/1.1 200 " + std::string(1u << 20, 'A') + "\r\nContent-Length: " +
-                       std::to_string(json.size()) + "\r\n\r\n" + json);
+             if (link.send("HTTP/1.1 200 " + std::string(1u << 20, 'A') + "\r\nContent-Length: " +
+                           std::to_string(json.size()) + "\r\n\r\n" + json))
+                 link.holdSilent();
          }},
         {"80 KB of header lines before a good body",
          [&](auto& link) {
              std::string head = "HTTP/1.1 200 OK\r\n";
              for (int i = 0; i < 80; ++i)
                  head += "X-Filler: " + std::string(1000, 'a') + "\r\n";
-             link.send(head + "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json);
+             if (link.send(head + "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json))
+                 link.holdSilent();
          }},
         {"endless header lines",
          [](auto& link) { link.sendForever("HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(1000, 'a') + "\r\n"); }},
@@ -424,7 +431,6 @@ TEST_F(UploadTest, AReplyHeadPastItsBoundEndsTheUploadAtOnce)
         SCOPED_TRACE(c.name);
         t::RawHttpServer server(c.answer);
         addSetting("upload.server.port", std::to_string(server.port()));
-        const auto start = std::chrono::steady_clock::now();
         // Measured in a child, where the outputs are looked at too: a wrong
         // outcome there makes the child fail. A deadline far off: only the
         // bound of the reply head may end these.
@@ -434,14 +440,13 @@ TEST_F(UploadTest, AReplyHeadPastItsBoundEndsTheUploadAtOnce)
                 address != "old address" || message != "old message")
                 ::_exit(1);
         });
-        const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_GE(peak, 0) << "the upload did not end with -1 and the outputs untouched";
         EXPECT_LT(peak >> 20, 32) << "MiB more at the peak";
-        // Ended by the bound, long before the server's own bounds (10 s or
-        // 1 GiB) would end the endless answers; room for a sanitizer build
-        // on a busy machine.
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 8000);
         expectRequestReceived(server, "image-bytes");
+        // Ended by the client on the bound, not by the server's own bounds
+        // (10 s or 1 GiB) on the endless answers or the silence after the
+        // others.
+        EXPECT_TRUE(clientEndedTheExchange(server)) << "the server's bound ended the answer, not the client";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -138,6 +139,17 @@ protected:
     {
         writeAll(path(name), std::string(archive.begin(), archive.end()));
         return path(name).string();
+    }
+
+    // What unzip returned, then each name it left with its content (or
+    // length), hidden names (a full disk's filler) left out.
+    static std::string unpackAndList(const std::string& archive, const std::string& out)
+    {
+        std::string seen = std::to_string(Mzip::unzip(archive, out));
+        for (const auto& [name, content] : tree(out))
+            if (name[0] != '.')
+                seen += " " + name + "=" + (content.size() > 20 ? std::to_string(content.size()) + " bytes" : content);
+        return seen;
     }
 
     // Relative path -> content ("/" for folders) of everything below `folder`.
@@ -385,14 +397,7 @@ TEST_F(MzipFiles, AFileThatCannotBeWrittenEndsTheUnpacking)
         fs::create_directories(out + "/taken");
         writeAll(out + "/large", "old content");
     };
-    // What unzip returned and the names and contents it left.
-    const auto unpack = [&archive, &out] {
-        std::string seen = std::to_string(Mzip::unzip(archive, out));
-        for (const auto& [name, content] : tree(out))
-            if (name[0] != '.')
-                seen += " " + name + "=" + (content.size() > 20 ? std::to_string(content.size()) + " bytes" : content);
-        return seen;
-    };
+    const auto unpack = [&archive, &out] { return unpackAndList(archive, out); };
 
     const struct {
         const char* fault;
@@ -415,6 +420,68 @@ TEST_F(MzipFiles, AFileThatCannotBeWrittenEndsTheUnpacking)
         if (*c.kind == zemto::test::WriteFault::FullDisk && !zemto::test::fullDiskAvailable())
             continue; // mounting a small file system needs the superuser's rights
         EXPECT_EQ(zemto::test::withFailingWrites(*c.kind, out, 8 * 1024, prepare, unpack), c.seen);
+    }
+}
+
+// A file system that makes no new name (a full disk, no inode left) fails
+// every entry that needs one: the unpacking ends with -1 rather than pass
+// them all over and report success. Entries whose place holds a link or a
+// folder are still passed over, as they need no new name.
+TEST_F(MzipFiles, NoRoomForANewNameEndsTheUnpacking)
+{
+    const std::string out = path("out").string();
+    const struct Case {
+        const char* name;
+        std::function<void(Bytes&)> entries;
+        std::function<void()> prepare;
+        const char* withRoom;
+        const char* withoutInodes;
+    } cases[] = {
+        {"a folder of five files",
+         [](Bytes& stream) {
+             addFolder(stream, "d");
+             for (const char* file : {"a", "b", "c", "d", "e"})
+                 addFile(stream, file, file);
+         },
+         [] {}, "0 d=/ d/a=a d/b=b d/c=c d/d=d d/e=e", "-1"},
+        {"a new file in a folder that is there",
+         [](Bytes& stream) {
+             addFolder(stream, "d");
+             addFile(stream, "new", "new");
+         },
+         [&out] { fs::create_directories(out + "/d"); }, "0 d=/ d/new=new", "-1 d=/"},
+        {"a file over one that is there",
+         [](Bytes& stream) { addFile(stream, "old", "new content"); },
+         [&out] { writeAll(out + "/old", "old content"); }, "0 old=new content", "-1 old=old content"},
+        {"a link and a folder in the entries' places",
+         [](Bytes& stream) {
+             addFile(stream, "link", "through the link?");
+             addFile(stream, "taken", "over the folder?");
+             addFolder(stream, "taken");
+         },
+         [&out] {
+             fs::create_directories(out + "/taken");
+             fs::create_symlink("nowhere", out + "/link");
+         },
+         "0 link= taken=/", "0 link= taken=/"},
+    };
+    const bool mountable = zemto::test::fullDiskAvailable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes stream;
+        c.entries(stream);
+        const std::string archive = writeArchive("a.mz", archiveOf(stream));
+        fs::remove_all(out);
+        fs::create_directories(out);
+        c.prepare();
+        EXPECT_EQ(unpackAndList(archive, out), c.withRoom);
+        if (!mountable)
+            continue; // mounting a small file system needs the superuser's rights
+        fs::remove_all(out);
+        fs::create_directories(out);
+        EXPECT_EQ(zemto::test::withFailingWrites(zemto::test::WriteFault::NoInodeLeft, out, 0, c.prepare,
+                                                 [&] { return unpackAndList(archive, out); }),
+                  c.withoutInodes);
     }
 }
 

@@ -4,6 +4,7 @@
 // beside the target, one made in an open folder, or the target itself
 // rewritten in place in a folder that takes no new name).
 #include "io/FileReplacement.h"
+#include "io/UniqueFd.h"
 
 #include "../../support/FailingWrites.h"
 #include "../../support/TempFolder.h"
@@ -12,9 +13,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,6 +250,209 @@ TEST(FileReplacement, AnInPlaceRewriteNeedsTheLengthAndKeepsToIt)
     EXPECT_EQ(*seen, std::to_string(static_cast<int>(ReplaceResult::CannotCreate)) + " 0 "
                          + std::to_string(static_cast<int>(ReplaceResult::Ok)) + "|short\n");
     EXPECT_EQ(listing(folder), "set.ini ");
+}
+
+// Makes the folder refuse the temporary file (EACCES, as a folder the
+// process may not write does), so that the target is rewritten in place,
+// and plays the reservation as `reserve` says; both restored when dropped.
+class InPlace {
+public:
+    explicit InPlace(mivat::io::ReserveCall reserve = nullptr)
+        : calls_(mivat::io::setReplaceCallsForTesting({[](char*) {
+                                                           errno = EACCES;
+                                                           return -1;
+                                                       },
+                                                       &::rename})),
+          reserve_(reserve ? mivat::io::setReserveCallForTesting(reserve) : nullptr)
+    {
+    }
+    ~InPlace()
+    {
+        mivat::io::setReplaceCallsForTesting(calls_);
+        if (reserve_)
+            mivat::io::setReserveCallForTesting(reserve_);
+    }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+
+private:
+    mivat::io::ReplaceCalls calls_;
+    mivat::io::ReserveCall reserve_;
+};
+
+int reserveUnsupported(int, off_t)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// Where the file system cannot reserve room (ext2, ext3, NFSv3), an in-place
+// rewrite goes on when the free room and the file-size limit allow the new
+// length, and is refused before a byte changes when they do not.
+TEST(FileReplacement, AnInPlaceRewriteWithoutReservationsChecksTheRoomFirst)
+{
+    const bool fullDisk = t::fullDiskAvailable();
+    const std::string content = newContent();
+    const std::string ok = std::to_string(static_cast<int>(ReplaceResult::Ok)) + "|";
+    const std::string failed = std::to_string(static_cast<int>(ReplaceResult::WriteFailed)) + "|";
+    const struct {
+        const char* name;
+        mivat::io::ReserveCall reserve;
+    } fileSystems[] = {{"with reservations", nullptr}, {"without reservations", &reserveUnsupported}};
+    const struct {
+        std::optional<t::WriteFault> fault;
+        std::string seen;
+    } cases[] = {
+        {std::nullopt, ok + content},
+        {t::WriteFault::FileSizeLimit, failed + kOld},
+        {t::WriteFault::FullDisk, failed + kOld},
+    };
+    for (const auto& fileSystem : fileSystems) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(fileSystem.name) + ", " + (c.fault ? t::faultName(*c.fault) : "with room"));
+            if (c.fault == t::WriteFault::FullDisk && !fullDisk)
+                continue;
+            t::TempFolder top;
+            const std::string file = top / "set.ini";
+            const auto rewrite = [&] {
+                const InPlace inPlace(fileSystem.reserve);
+                const ReplaceResult result = mivat::io::replaceFile(file, content);
+                return std::to_string(static_cast<int>(result)) + "|" + readText(file);
+            };
+            if (!c.fault) {
+                writeText(file, kOld);
+                EXPECT_TRUE(rewrite() == c.seen) << "the new file is not whole";
+                continue;
+            }
+            const std::optional<std::string> seen =
+                t::withFailingWrites(*c.fault, top.path(), 32 * 1024, [&] { writeText(file, kOld); }, rewrite);
+            ASSERT_TRUE(seen.has_value());
+            EXPECT_TRUE(*seen == c.seen) << "read back: " << seen->substr(0, 40) << "... (" << seen->size() << " bytes)";
+        }
+    }
+}
+
+// A copy rewritten in place reads its whole source before the first byte of
+// the target changes: a source that fails to read, shrinks or grows is
+// refused with the target byte for byte as it was, whether the source is
+// held in memory or, above a few MiB, spooled to a temporary file.
+TEST(FileReplacement, AnInPlaceCopyReadsItsWholeSourceFirst)
+{
+    struct Source {
+        mivat::io::UniqueFd read;
+        mivat::io::UniqueFd writer; // a pipe's other end, kept open while the copy reads
+    };
+    const auto fileOf = [](const std::string& path, size_t size) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>('A' + i % 23);
+        writeText(path, bytes);
+        return Source{mivat::io::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
+    };
+    // 60 KiB in a pipe: then the end (closed) or, with the writer open and
+    // no waiting, a read that fails (EAGAIN).
+    const auto pipeOf = [](bool endsThere) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return Source{};
+        Source source{mivat::io::UniqueFd(ends[0]), mivat::io::UniqueFd(ends[1])};
+        const std::string bytes(60 * 1024, 'p');
+        if (::write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            return Source{};
+        if (endsThere)
+            source.writer.reset();
+        return source;
+    };
+    constexpr size_t kSmall = 128 * 1024;
+    constexpr size_t kLarge = 5 * 1024 * 1024;
+    const struct {
+        const char* name;
+        size_t announced;
+        std::function<Source(const std::string&)> source;
+        bool copied;
+    } cases[] = {
+        {"whole", kSmall, [&](const std::string& path) { return fileOf(path, kSmall); }, true},
+        {"a read that fails part-way", kSmall, [&](const std::string&) { return pipeOf(false); }, false},
+        {"shrank", kSmall, [&](const std::string&) { return pipeOf(true); }, false},
+        {"grew", kSmall, [&](const std::string& path) { return fileOf(path, kSmall + 1); }, false},
+        {"whole, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge); }, true},
+        {"a read that fails part-way, spooled", kLarge, [&](const std::string&) { return pipeOf(false); }, false},
+        {"shrank, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge - 1); }, false},
+        {"grew, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge + 1); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::TempFolder top;
+        const std::string folder = top / "files";
+        ASSERT_TRUE(fs::create_directory(folder));
+        const std::string file = folder + "/set.ini";
+        writeText(file, kOld);
+        const Source source = c.source(top / "source");
+        ASSERT_TRUE(source.read.valid());
+        ReplaceResult result;
+        {
+            const InPlace inPlace;
+            FileReplacement replacement(file, c.announced);
+            EXPECT_EQ(replacement.copyFrom(source.read.get()), c.copied);
+            result = replacement.commit();
+        }
+        EXPECT_EQ(listing(folder), "set.ini ");
+        if (c.copied) {
+            EXPECT_EQ(result, ReplaceResult::Ok);
+            EXPECT_TRUE(readText(file) == readText(top / "source")) << "the copy is not whole";
+        } else {
+            EXPECT_EQ(result, ReplaceResult::WriteFailed);
+            EXPECT_TRUE(readText(file) == kOld) << "the target changed";
+        }
+    }
+}
+
+// Once committed, a replacement takes nothing more: a write or a second
+// commit is refused, and neither the file nor what the object reports of
+// the commit changes.
+TEST(FileReplacement, NothingIsTakenAfterTheCommit)
+{
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+        t::TempFolder top;
+        const std::string file = top / "set.ini";
+        writeText(file, "old");
+        std::optional<InPlace> seam;
+        if (inPlace)
+            seam.emplace();
+        FileReplacement replacement(file, 3);
+        ASSERT_TRUE(replacement.write("new"));
+        ASSERT_EQ(replacement.commit(), ReplaceResult::Ok);
+        EXPECT_FALSE(replacement.write("more"));
+        EXPECT_FALSE(replacement.copyFrom(-1));
+        EXPECT_EQ(replacement.commit(), ReplaceResult::WriteFailed);
+        EXPECT_EQ(replacement.state(), ReplaceResult::Ok);
+        EXPECT_EQ(readText(file), "new");
+        EXPECT_EQ(listing(top.path()), "set.ini ");
+    }
+}
+
+// In an open folder the new file takes the mode of the regular file that was
+// there when the replacement began: a link put in its place meanwhile (mode
+// 0777) must not make the new file writable by everyone.
+TEST(FileReplacement, TheNewFileTakesTheModeOfTheFileFirstSeen)
+{
+    t::TempFolder top;
+    const std::string file = top / "set.ini";
+    writeText(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const mivat::io::UniqueFd folder(::open(top.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    FileReplacement replacement(folder.get(), "set.ini", 3);
+    ASSERT_TRUE(replacement.write("new"));
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere", file.c_str()), 0);
+    ASSERT_EQ(replacement.commit(), ReplaceResult::Ok);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(readText(file), "new");
 }
 
 } // namespace
