@@ -376,17 +376,10 @@ int httpPost(const std::string& path, const std::string& extName, std::string& a
         return kPostFailed;
     }
     std::string bytes(static_cast<size_t>(status.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            // Shrunk or unreadable while being read: not the file that was sized.
-            return kPostFailed;
-        }
-        done += static_cast<size_t>(got);
+    // Shrunk or unreadable while being read: not the file that was sized.
+    size_t got = 0;
+    if (!mivat::io::readUpTo(file.get(), bytes.data(), bytes.size(), got) || got != bytes.size()) {
+        return kPostFailed;
     }
     return post(bytes, extName, address, message, UploadLimits());
 }

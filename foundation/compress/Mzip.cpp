@@ -53,16 +53,8 @@ uint32_t loadBE32(const uint8_t* at)
 // Reads exactly `size` bytes; false on an error or an early end.
 bool readAll(int fd, uint8_t* into, uint64_t size)
 {
-    while (size > 0) {
-        ssize_t got = ::read(fd, into, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        size -= static_cast<uint64_t>(got);
-    }
-    return true;
+    size_t got = 0;
+    return io::readUpTo(fd, into, static_cast<size_t>(size), got) && got == size;
 }
 
 // Runs one zlib stream through inflate in chunks of at most kChunk bytes and

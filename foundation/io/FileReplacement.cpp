@@ -88,24 +88,6 @@ int makeTempAt(int folder, std::string& name)
     return -1;
 }
 
-// Reads until `size` bytes are in or the source ends: false (errno set) when
-// a read fails; `got` tells how many bytes came.
-bool readUpTo(int fd, char* into, size_t size, size_t& got)
-{
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, into + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // An unnamed file for a copy's bytes, in $TMPDIR or /tmp: it goes when it is
 // closed, and no other process can open it meanwhile.
 UniqueFd openSpool()
@@ -354,11 +336,12 @@ bool FileReplacement::copyInPlaceFrom(int source)
     }
     char buffer[kCopyBuffer];
     uint64_t spooled = 0;
+    // Up to one byte more than expected, to see a source that grew.
     for (;;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, expected + 1 - spooled));
-        size_t got = 0;
         if (want == 0)
             break;
+        size_t got = 0;
         if (!readUpTo(source, buffer, want, got) || !writeAll(spool.get(), buffer, got)) {
             fail(ReplaceResult::WriteFailed, errno);
             return false;

@@ -135,6 +135,23 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
+bool readUpTo(int fd, void* into, size_t size, size_t& got)
+{
+    auto* bytes = static_cast<char*>(into);
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool isUtf8(const void* data, uint64_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -42,6 +42,11 @@ UniqueFd openRegularFile(const std::string& path, struct stat* status = nullptr)
 // one; false at the first write that fails (errno tells why) or takes none.
 bool writeAll(int fd, const void* data, size_t size);
 
+// Reads until `size` bytes are in or the source ends, going on after a short
+// or an interrupted read. `got` tells how many bytes came; false (errno
+// tells why) when a read fails, with the bytes before it in place.
+bool readUpTo(int fd, void* into, size_t size, size_t& got);
+
 // Creates one folder with mode 0775 (less the umask): 0, or -1 on failure
 // (also when it exists or its parent is missing).
 int32_t createDirectory(const std::string& path);

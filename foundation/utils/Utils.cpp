@@ -128,16 +128,10 @@ std::string readFile(const std::string& path)
     if (!fd.valid() || status.st_size <= 0)
         return std::string();
     std::string data(static_cast<size_t>(status.st_size), '\0');
+    // The file may have shrunk since its size was taken; a read that fails
+    // keeps what came before it.
     size_t filled = 0;
-    while (filled < data.size()) {
-        const ssize_t got = ::read(fd.get(), &data[filled], data.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    // The file may have shrunk since its size was taken.
+    io::readUpTo(fd.get(), data.data(), data.size(), filled);
     data.resize(filled);
     return data;
 }
