@@ -60,12 +60,19 @@ inline bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-// Mounts a fresh 4 MiB tmpfs over `folder` in a mount namespace of the
-// calling process's own and fills it up to its last `room` bytes.
+// Mounts a fresh tmpfs with `options` over `folder`, in a mount namespace of
+// the calling process's own.
+inline bool privateTmpfs(const std::string& folder, const char* options)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+}
+
+// Mounts a fresh 4 MiB tmpfs over `folder` (privateTmpfs) and fills it up to
+// its last `room` bytes.
 inline bool smallFileSystem(const std::string& folder, size_t room, const std::function<void()>& prepare)
 {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0)
+    if (!privateTmpfs(folder, "size=4m"))
         return false;
     prepare();
     // tmpfs gives out whole pages: fill page by page, then free `room`.
@@ -83,13 +90,12 @@ inline bool smallFileSystem(const std::string& folder, size_t room, const std::f
     return ok;
 }
 
-// Mounts a fresh tmpfs with few inodes over `folder`, as smallFileSystem
-// does, and uses up the inodes that `prepare` left with hidden empty files:
-// a full disk refuses a new name as this one does.
+// Mounts a fresh tmpfs with few inodes over `folder` (privateTmpfs) and uses
+// up the inodes that `prepare` left with hidden empty files: a full disk
+// refuses a new name as this one does.
 inline bool fileSystemWithoutInodes(const std::string& folder, const std::function<void()>& prepare)
 {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m,nr_inodes=128") != 0)
+    if (!privateTmpfs(folder, "size=4m,nr_inodes=128"))
         return false;
     prepare();
     for (int i = 0;; ++i) {

@@ -12,6 +12,8 @@
 
 #include "../support/AppTestSupport.h"
 #include "../support/GuiSupport.h"
+#include "../../support/FailingWrites.h"
+#include "../../support/ReplaceCallsOverride.h"
 
 #include "common/Globals.h"
 #include "database/CreateDB.h"
@@ -105,22 +107,6 @@ double contrast(const wxColour& a, const wxColour& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The two system calls of the client's file replacements, replaced for the
-// life of the object; the calls in use before come back afterwards.
-class ReplaceCallsOverride {
-public:
-    explicit ReplaceCallsOverride(const mivat::io::ReplaceCalls& calls)
-        : previous_(mivat::io::setReplaceCallsForTesting(calls))
-    {
-    }
-    ~ReplaceCallsOverride() { mivat::io::setReplaceCallsForTesting(previous_); }
-    ReplaceCallsOverride(const ReplaceCallsOverride&) = delete;
-    ReplaceCallsOverride& operator=(const ReplaceCallsOverride&) = delete;
-
-private:
-    mivat::io::ReplaceCalls previous_;
-};
-
 // A full disk: no temporary file can be made beside the target.
 int noRoomForATemporaryFile(char*)
 {
@@ -156,15 +142,6 @@ public:
 private:
     wxString previous_;
 };
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string zbarText(const std::string& path)
 {
@@ -780,7 +757,7 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     // nobody can see.
     const int polls = zemto::business::detail::runningScanCodePolls();
     {
-        const ReplaceCallsOverride noRoom({&noRoomForATemporaryFile, &::rename});
+        const t::ReplaceCallsOverride noRoom({&noRoomForATemporaryFile, &::rename});
         click(image);
     }
     EXPECT_FALSE(image->IsShown());
@@ -802,7 +779,7 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     image->SetFocus();
     ASSERT_TRUE(pumpUntil([&] { return focus() == image; }));
     {
-        const ReplaceCallsOverride renameFails({&makeTempClosedOnExec, &renameFailing});
+        const t::ReplaceCallsOverride renameFails({&makeTempClosedOnExec, &renameFailing});
         press(WXK_SPACE);
     }
     EXPECT_FALSE(image->IsShown());
@@ -826,7 +803,7 @@ TEST_F(LoginWindow, HeadPictureIsReplacedWholeOrNotAtAll)
     t::writeText(picture, std::string(4096, 'o'));
     login_->GetUserHeadImage(base64, "");
     EXPECT_EQ(t::readText(picture), bytes) << "a shorter picture replaces a longer one";
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"hhh.jpg"});
+    EXPECT_EQ(t::visibleNames(folder), std::vector<std::string>{"hhh.jpg"});
 
     struct Case {
         const char* fault;
@@ -840,13 +817,13 @@ TEST_F(LoginWindow, HeadPictureIsReplacedWholeOrNotAtAll)
     for (const Case& c : cases) {
         std::string log;
         {
-            const ReplaceCallsOverride failing(c.calls);
+            const t::ReplaceCallsOverride failing(c.calls);
             ::testing::internal::CaptureStdout();
             login_->GetUserHeadImage("bmV3IHBpY3R1cmU=", "");
             log = ::testing::internal::GetCapturedStdout();
         }
         EXPECT_EQ(t::readText(picture), bytes) << c.fault;
-        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"hhh.jpg"}) << c.fault;
+        EXPECT_EQ(t::visibleNames(folder), std::vector<std::string>{"hhh.jpg"}) << c.fault;
         EXPECT_NE(log.find(c.logLine + picture), std::string::npos) << c.fault << ": " << log;
     }
 }

@@ -7,6 +7,7 @@
 #include "io/UniqueFd.h"
 
 #include "../../support/FailingWrites.h"
+#include "../../support/ReplaceCallsOverride.h"
 #include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -258,17 +259,11 @@ TEST(FileReplacement, AnInPlaceRewriteNeedsTheLengthAndKeepsToIt)
 class InPlace {
 public:
     explicit InPlace(mivat::io::ReserveCall reserve = nullptr)
-        : calls_(mivat::io::setReplaceCallsForTesting({[](char*) {
-                                                           errno = EACCES;
-                                                           return -1;
-                                                       },
-                                                       &::rename})),
-          reserve_(reserve ? mivat::io::setReserveCallForTesting(reserve) : nullptr)
+        : reserve_(reserve ? mivat::io::setReserveCallForTesting(reserve) : nullptr)
     {
     }
     ~InPlace()
     {
-        mivat::io::setReplaceCallsForTesting(calls_);
         if (reserve_)
             mivat::io::setReserveCallForTesting(reserve_);
     }
@@ -276,7 +271,11 @@ public:
     InPlace& operator=(const InPlace&) = delete;
 
 private:
-    mivat::io::ReplaceCalls calls_;
+    const t::ReplaceCallsOverride folderRefuses_{{[](char*) {
+                                                      errno = EACCES;
+                                                      return -1;
+                                                  },
+                                                  &::rename}};
     mivat::io::ReserveCall reserve_;
 };
 
