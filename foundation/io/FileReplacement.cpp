@@ -176,9 +176,9 @@ bool FileReplacement::makeTemporary()
 }
 
 // The fallback for a folder that takes no new file: only a regular file that
-// exists and may be written is touched, and only once room for its new
-// length is reserved. A full disk or a read-only file system gets no
-// fallback: it would fail the rewrite half-way.
+// exists and may be written is touched, and only once its new length is
+// sure to fit (reserveInPlace). A full disk or a read-only file system gets
+// no fallback: it would fail the rewrite half-way.
 void FileReplacement::beginInPlace()
 {
     const int cause = errno;
