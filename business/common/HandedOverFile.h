@@ -18,15 +18,20 @@ std::optional<std::string> handedOverFile(const std::string& source, const std::
 enum class MoveResult {
     Moved,        // copied whole, source removed
     SameFile,     // the destination is the source itself: nothing to do
-    CopyFailed,   // the source stays, the destination is as it was
+    CopyFailed,   // the source stays; the destination is as it was (see below)
     RemoveFailed, // copied, but the source was not removed (errno in `error`)
 };
 
 // Copies the resolved source (from handedOverFile) over `destination` as a
 // whole-file replacement (flushed to disk, then put in the old file's place)
-// and removes the source only when that copy is in place, the folder that
-// holds it is flushed (so that the rename outlives a crash that the removal
-// does) and the destination is another file than the source.
+// and removes the source only when that copy is in place, holds the source's
+// length as it was when opened (a source that shrank or grew meanwhile is
+// not moved), the folder that holds it is flushed (so that the rename
+// outlives a crash that the removal does) and the destination is another
+// file than the source. Where the destination's folder takes no new name
+// the destination is rewritten in place (mivat::io::FileReplacement): then
+// another writer taking the disk's room meanwhile, or a device fault, can
+// leave it torn while the source stays.
 MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error);
 
 } // namespace zemto::business

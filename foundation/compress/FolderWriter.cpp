@@ -1,6 +1,7 @@
 #include "compress/FolderWriter.h"
 
 #include "io/FileReplacement.h"
+#include "io/IO.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,19 +29,25 @@ std::vector<std::string> components(const std::string& name)
     return parts;
 }
 
-// Errors that say the file system or the process ran out of something or
-// failed, not that it refused one name: every entry after would fail alike,
-// so the unpacking must stop and say so rather than pass them over.
-bool isResourceFault(int error)
+// The errors by which a file system refuses one name (no right to make it,
+// something else in its place, a name too long): the entry is passed over
+// and the others go on. Any other error, named here or not, means that the
+// file system or the process cannot go on (no room, no inode, a quota, a
+// read-only or damaged file system, one that has gone: ENOTCONN, ESTALE,
+// ETIMEDOUT, EUCLEAN, EIO; no descriptor or memory left): every entry after
+// would fail alike, so the unpacking must stop and say so.
+bool isRefusal(int error)
 {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EROFS:
-    case EIO:
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM:
+    case EACCES:
+    case EPERM:
+    case EEXIST:
+    case ENOTDIR:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case ETXTBSY:
+    case EMLINK:
         return true;
     default:
         return false;
@@ -52,13 +59,17 @@ bool isResourceFault(int error)
 // failure `error` holds the errno of the call that failed.
 io::UniqueFd openChild(int parent, const std::string& child, bool create, int& error)
 {
-    io::UniqueFd fd(::openat(parent, child.c_str(), kFolderFlags));
+    io::UniqueFd fd(io::openAt(parent, child, kFolderFlags));
     if (!fd.valid() && errno == ENOENT && create) {
-        if (::mkdirat(parent, child.c_str(), 0775) != 0 && errno != EEXIST) {
+        int made;
+        do
+            made = ::mkdirat(parent, child.c_str(), 0775);
+        while (made != 0 && errno == EINTR);
+        if (made != 0 && errno != EEXIST) {
             error = errno;
             return io::UniqueFd();
         }
-        fd.reset(::openat(parent, child.c_str(), kFolderFlags));
+        fd.reset(io::openAt(parent, child, kFolderFlags));
     }
     error = fd.valid() ? 0 : errno;
     return fd;
@@ -87,7 +98,7 @@ FolderWriter::FolderResult FolderWriter::enterFolder(const std::string& name)
         folder = openChild(folder.get(), part, true, error);
     }
     if (!folder.valid())
-        return isResourceFault(error) ? FolderResult::Failed : FolderResult::Refused;
+        return isRefusal(error) ? FolderResult::Refused : FolderResult::Failed;
     current_ = std::move(folder);
     return FolderResult::Entered;
 }
@@ -104,8 +115,10 @@ FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const 
     int error = folder.valid() ? 0 : errno;
     for (size_t i = 0; i + 1 < parts.size() && folder.valid(); ++i)
         folder = openChild(folder.get(), parts[i], false, error);
+    // A folder along the name that is missing (ENOENT) is the archive's
+    // doing, as a file in its place (ENOTDIR) is: the entry is passed over.
     if (!folder.valid())
-        return isResourceFault(error) ? FileResult::NotWritten : FileResult::NotCreated;
+        return error == ENOENT || isRefusal(error) ? FileResult::NotCreated : FileResult::NotWritten;
 
     // The replacement works inside the open folder and follows nothing: a
     // link, a FIFO or a folder in the entry's place is refused and left alone.
@@ -115,9 +128,9 @@ FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const 
     case io::ReplaceResult::Ok:
         return FileResult::Written;
     case io::ReplaceResult::CannotCreate:
-        // No room for the temporary file (ENOSPC, no inode left) is no
-        // refusal of this one name.
-        return isResourceFault(file.error()) ? FileResult::NotWritten : FileResult::NotCreated;
+        // Error 0: the replacement's own refusal of a link, a folder or
+        // another file that is not regular in the entry's place.
+        return file.error() == 0 || isRefusal(file.error()) ? FileResult::NotCreated : FileResult::NotWritten;
     case io::ReplaceResult::WriteFailed:
     case io::ReplaceResult::RenameFailed:
         break;

@@ -23,11 +23,14 @@ public:
     enum class FolderResult {
         Entered,
         // A component is a link or not a folder, or the file system refuses
-        // its name (no right to make it, a name too long).
+        // its name: EACCES, EPERM, EEXIST, ENOTDIR, EISDIR, ELOOP,
+        // ENAMETOOLONG, ETXTBSY, EMLINK.
         Refused,
-        // A folder could not be made or opened for a lack of resources or a
-        // fault: a full disk or no inode left, a quota, a read-only file
-        // system, a device error, no descriptor or memory left.
+        // A folder could not be made or opened for any other error: a full
+        // disk or no inode left, a quota, a read-only, damaged or vanished
+        // file system (EIO, EUCLEAN, ENOTCONN, ESTALE, ETIMEDOUT), no
+        // descriptor or memory left, or an error not named above. A call
+        // interrupted by a signal (EINTR) is made again.
         Failed,
     };
 
@@ -40,11 +43,12 @@ public:
         Written,
         // Nothing was made, and the file system is not at fault: a folder
         // along the name is missing or a link, the entry is a link or not a
-        // regular file, or the folder refuses the name (EACCES, EPERM, ...).
+        // regular file, or the file system refuses the name (the errors of
+        // FolderResult::Refused).
         NotCreated,
-        // The file could not be made, written or put in place for a lack of
-        // resources or a fault (as FolderResult::Failed, or a file-size
-        // limit); the file that was there stays.
+        // The file could not be made, written or put in place for any other
+        // error (as FolderResult::Failed, or a file-size limit); the file
+        // that was there stays (but see below).
         NotWritten,
     };
 
@@ -53,7 +57,11 @@ public:
     // must exist already. The bytes go to a temporary file in the same
     // folder that takes the entry's place only when whole (a FileReplacement
     // in the open folder), so a file that was there is replaced whole or not
-    // at all; it keeps its mode, a new one gets 0666 less the umask.
+    // at all; it keeps its mode, a new one gets 0666 less the umask. In a
+    // folder that takes no new name, a writable file there is rewritten in
+    // place once the room and the file-size limit allow its new length;
+    // another writer taking that room meanwhile, or a device fault, can
+    // still tear it then (see FileReplacement).
     FileResult writeFile(const std::string& name, const uint8_t* data, size_t size);
 
 private:

@@ -395,10 +395,10 @@ int Mzip::unzip(const std::string& archive, const std::string& target, uint64_t 
                 return Z_DATA_ERROR;
 
             if (type == kFolderEntry) {
-                // A folder refused (a link, a file in its place) makes the
-                // files after it fail to be created; they are passed over.
-                // One that cannot be made for want of room or by a fault
-                // would fail every entry after it: the caller must learn of it.
+                // A folder refused (a link, a file in its place, a name the
+                // file system refuses) makes the files after it fail to be
+                // created; they are passed over. Any other failure would
+                // fail every entry after it: the caller must learn of it.
                 if (writer.enterFolder(name) == FolderWriter::FolderResult::Failed)
                     return Z_ERRNO;
                 continue;
@@ -411,9 +411,8 @@ int Mzip::unzip(const std::string& archive, const std::string& target, uint64_t 
             if (contentLength > size - at)
                 return Z_DATA_ERROR;
             // A file whose name is refused is passed over, like one behind a
-            // link; one that cannot be made or written for want of room or
-            // by a fault would fail the rest too, and the caller must learn
-            // of it.
+            // link; one that cannot be made or written for any other reason
+            // would fail the rest too, and the caller must learn of it.
             if (writer.writeFile(name, data + at, contentLength) == FolderWriter::FileResult::NotWritten)
                 return Z_ERRNO;
             at += contentLength;

@@ -59,9 +59,10 @@ public:
     // written outside the target: ".." names end the unpacking with -3, and
     // no symbolic link below the target is followed (an entry that would
     // need one is passed over, like a file or folder whose name the file
-    // system refuses). A damaged entry ends the unpacking with -3, and one
-    // that cannot be made or written for want of room or by a fault with -1;
-    // earlier entries stay.
+    // system refuses: see FolderWriter). A damaged entry ends the unpacking
+    // with -3, and one that cannot be made or written for any other error
+    // (no room, a file system that has gone or is damaged) with -1; earlier
+    // entries stay.
     static int unzip(const std::string& archive, const std::string& target,
                      uint64_t maxInflated = kMaxInflatedSize);
 

@@ -37,6 +37,8 @@ int reserveKeepingLength(int fd, off_t length)
 
 ReserveCall g_reserve = &reserveKeepingLength;
 
+RoomCall g_room = &::fstatvfs;
+
 constexpr size_t kCopyBuffer = 64 * 1024;
 
 // An in-place copy holds a source up to this length in memory; a longer one
@@ -80,7 +82,7 @@ int makeTempAt(int folder, std::string& name)
         name = kTemporaryPrefix;
         for (unsigned char byte : random)
             name += kLetters[byte % (sizeof kLetters - 1)];
-        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = openAt(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -119,7 +121,7 @@ FileReplacement::FileReplacement(const std::string& path, std::optional<uint64_t
     : folder_(AT_FDCWD), followLinks_(true), length_(length)
 {
     if (!linkTarget(path, target_)) {
-        fail(ReplaceResult::CannotCreate, ELOOP);
+        fail(ReplaceResult::CannotCreate, errno);
         return;
     }
     struct stat existing {};
@@ -147,6 +149,7 @@ FileReplacement::FileReplacement(int folder, const std::string& name, std::optio
 
 FileReplacement::~FileReplacement()
 {
+    giveBackReservation();
     if (fd_ >= 0)
         ::close(fd_);
     if (!temporary_.empty())
@@ -173,9 +176,9 @@ bool FileReplacement::makeTemporary()
 }
 
 // The fallback for a folder that takes no new file: only a regular file that
-// exists and may be written is touched, and only once room for its new
-// length is reserved. A full disk or a read-only file system gets no
-// fallback: it would fail the rewrite half-way.
+// exists and may be written is touched, and only once its new length is
+// sure to fit (reserveInPlace). A full disk or a read-only file system gets
+// no fallback: it would fail the rewrite half-way.
 void FileReplacement::beginInPlace()
 {
     const int cause = errno;
@@ -185,9 +188,15 @@ void FileReplacement::beginInPlace()
     }
     // Non-blocking, so that a FIFO in the file's place cannot hang the open.
     const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | (followLinks_ ? 0 : O_NOFOLLOW);
-    fd_ = ::openat(folder_, target_.c_str(), flags);
+    fd_ = openAt(folder_, target_, flags);
+    if (fd_ < 0) {
+        // A file that is not there cannot be rewritten in place: what
+        // refused it is the folder.
+        fail(ReplaceResult::CannotCreate, errno == ENOENT ? cause : errno);
+        return;
+    }
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    if (::fstat(fd_, &info) != 0) {
         fail(ReplaceResult::CannotCreate, errno);
         return;
     }
@@ -203,68 +212,100 @@ void FileReplacement::beginInPlace()
     reserveInPlace(info.st_size, static_cast<off_t>(*length_));
 }
 
-// Makes sure that the file can grow from `oldLength` to `newLength` before
-// any of its bytes change. The reservation keeps the file's length, so that
-// a refusal leaves the file exactly as it was.
+// Makes sure that the file can take its new length before any of its bytes
+// change: the file-size limit allows it, room for the growth is reserved
+// where the file system can reserve, and the free room holds the whole new
+// length besides (checkRoom). The reservation keeps the file's length, so
+// that a refusal leaves the file as it was.
 bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
 {
-    if (newLength <= oldLength)
-        return true;
-    // A reservation that keeps the length is not held to the file-size
-    // limit, but the writes after it are.
+    // A write past the limit fails (or SIGXFSZ ends the process) however
+    // long the file already is, so the whole new length must be within it.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
         && static_cast<uint64_t>(newLength) > static_cast<uint64_t>(limit.rlim_cur)) {
         fail(ReplaceResult::WriteFailed, EFBIG);
         return false;
     }
-    int reserved;
-    do
-        reserved = g_reserve(fd_, newLength);
-    while (reserved != 0 && errno == EINTR);
-    if (reserved == 0)
-        return true;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) {
-        fail(ReplaceResult::WriteFailed, errno);
-        return false;
+    oldLength_ = oldLength;
+    if (newLength > oldLength) {
+        // Even a reservation that fails may have taken some blocks.
+        reserved_ = true;
+        int reserved;
+        do
+            reserved = g_reserve(fd_, newLength);
+        while (reserved != 0 && errno == EINTR);
+        // A file system that cannot reserve (ext2, ext3, NFSv3, many FUSE
+        // file systems) is left to the check of its free room.
+        if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            fail(ReplaceResult::WriteFailed, errno);
+            return false;
+        }
     }
-    // A file system that cannot reserve (ext2, ext3, NFSv3, many FUSE file
-    // systems): the growth must at least fit its free room now.
+    return checkRoom();
+}
+
+// The free room, counted after the growth's reservation, must hold the
+// whole new length, as a new copy of the file would need. On a file system
+// that writes every changed block anew (btrfs, ZFS, bcachefs, an xfs file
+// that shares its blocks with a reflinked copy) the bytes written over the
+// old ones take room of their own, which the reservation does not cover; a
+// rewrite that ran out of it part-way would leave the file torn.
+bool FileReplacement::checkRoom()
+{
     struct statvfs room {};
-    if (::fstatvfs(fd_, &room) != 0) {
+    if (g_room(fd_, &room) != 0) {
         fail(ReplaceResult::WriteFailed, errno);
         return false;
     }
     const uint64_t block = room.f_frsize != 0 ? room.f_frsize : room.f_bsize;
-    const auto growth = static_cast<uint64_t>(newLength - oldLength);
-    if (block == 0 || growth / block + (growth % block != 0) > room.f_bavail) {
+    const uint64_t length = *length_;
+    if (block == 0 || length / block + (length % block != 0) > room.f_bavail) {
         fail(ReplaceResult::WriteFailed, ENOSPC);
         return false;
     }
     return true;
 }
 
+// Room reserved for an in-place rewrite's growth stays allocated past the
+// end of the file, unseen in its length, until the file is cut to a length.
+// A rewrite that ends before its first byte changed cuts it back to the old
+// one. errno is kept for the caller.
+void FileReplacement::giveBackReservation()
+{
+    if (!reserved_ || changed_ || fd_ < 0)
+        return;
+    const int cause = errno;
+    reserved_ = ::ftruncate(fd_, oldLength_) != 0;
+    errno = cause;
+}
+
 void FileReplacement::fail(ReplaceResult result, int error)
 {
-    if (state_ == ReplaceResult::Ok) {
-        state_ = result;
-        error_ = error;
-    }
+    if (state_ != ReplaceResult::Ok)
+        return;
+    state_ = result;
+    error_ = error;
+    giveBackReservation();
 }
 
 bool FileReplacement::write(const void* data, size_t size)
 {
     if (committed_ || state_ != ReplaceResult::Ok)
         return false;
+    // Content past the announced length is refused before it is written: in
+    // place it would run past the room made for it, and in either place the
+    // file would not be the one announced.
+    if (length_ && size > *length_ - written_) {
+        fail(ReplaceResult::WriteFailed, 0);
+        return false;
+    }
     const auto* bytes = static_cast<const char*>(data);
     if (inPlace_) {
-        // In place: the bytes go over the old ones, within the reserved length.
-        if (size > *length_ - written_) {
-            fail(ReplaceResult::WriteFailed, 0);
-            return false;
-        }
+        // In place: the bytes go over the old ones.
         size_t done = 0;
         while (done < size) {
+            changed_ = true;
             const ssize_t put = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(written_ + done));
             if (put < 0 && errno == EINTR)
                 continue;
@@ -354,6 +395,10 @@ bool FileReplacement::copyInPlaceFrom(int source)
         fail(ReplaceResult::WriteFailed, 0);
         return false;
     }
+    // A spool on the target's own file system took from the room the
+    // rewrite needs.
+    if (!checkRoom())
+        return false;
     if (::lseek(spool.get(), 0, SEEK_SET) != 0) {
         fail(ReplaceResult::WriteFailed, errno);
         return false;
@@ -370,15 +415,16 @@ ReplaceResult FileReplacement::commit()
     if (state_ != ReplaceResult::Ok)
         return state_;
     committed_ = true;
+    // Content short of the announced length (a caller that stopped early, a
+    // source that ended short) is not a whole file.
+    if (length_ && written_ != *length_) {
+        fail(ReplaceResult::WriteFailed, 0);
+        return state_;
+    }
     const int fd = fd_;
     fd_ = -1;
     if (inPlace_) {
-        // Content short of the announced length (a caller that stopped
-        // early) is not a whole file.
-        if (written_ != *length_) {
-            ::close(fd);
-            fail(ReplaceResult::WriteFailed, 0);
-        } else if (::ftruncate(fd, static_cast<off_t>(written_)) != 0 || ::fsync(fd) != 0) {
+        if (::ftruncate(fd, static_cast<off_t>(written_)) != 0 || ::fsync(fd) != 0) {
             fail(ReplaceResult::WriteFailed, errno);
             ::close(fd);
         } else if (::close(fd) != 0) {
@@ -408,8 +454,11 @@ ReplaceResult FileReplacement::commit()
 
 bool FileReplacement::flushFolder()
 {
-    if (!committed_ || state_ != ReplaceResult::Ok)
+    if (!committed_ || state_ != ReplaceResult::Ok) {
+        // Nothing was put in place: the failure's own errno says why.
+        errno = state_ != ReplaceResult::Ok && error_ != 0 ? error_ : EINVAL;
         return false;
+    }
     if (inPlace_)
         return true; // no name changed: the file itself was flushed
     UniqueFd opened;
@@ -443,11 +492,17 @@ bool linkTarget(const std::string& path, std::string& target)
         }
         char link[PATH_MAX];
         const ssize_t length = ::readlink(current.c_str(), link, sizeof link);
-        if (length <= 0 || static_cast<size_t>(length) >= sizeof link)
+        if (length < 0)
             return false;
+        if (length == 0 || static_cast<size_t>(length) >= sizeof link) {
+            // No link holds an empty target; a longer one than PATH_MAX is no path.
+            errno = length == 0 ? ENOENT : ENAMETOOLONG;
+            return false;
+        }
         const std::string next(link, static_cast<size_t>(length));
         current = next[0] == '/' ? next : folderOf(current) + "/" + next;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -462,6 +517,13 @@ ReserveCall setReserveCallForTesting(ReserveCall call)
 {
     const ReserveCall previous = g_reserve;
     g_reserve = call;
+    return previous;
+}
+
+RoomCall setRoomCallForTesting(RoomCall call)
+{
+    const RoomCall previous = g_room;
+    g_room = call;
     return previous;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 namespace mivat::io {
@@ -27,17 +28,26 @@ enum class ReplaceResult {
 //
 // When the new content's length is known and the folder takes no new name
 // (EACCES, EPERM: a folder the user may not write, holding a file the user
-// may), the target is rewritten in place instead. Room for its new length is
-// reserved first (fallocate(2), without changing the file's length; where
-// the file system cannot reserve, its free room and the file-size limit are
-// checked instead), so that a full disk or a file-size limit refuses the
-// write before one byte of the file has changed. A copy from a descriptor
-// reads the whole source before the first byte is overwritten, so a source
-// that fails to read, shrinks or grows meanwhile is refused with the target
-// as it was. What can still tear an in-place rewrite is a fault of a device:
-// of the target's disk while its bytes are written, or of the disk holding
-// the copy's spool (a source of more than a few MiB waits in an unnamed
-// temporary file in $TMPDIR or /tmp) while it is read back.
+// may), the target is rewritten in place instead. Before one byte of it
+// changes, the whole new length must be within the file-size limit, room for
+// its growth is reserved (fallocate(2), keeping the file's length) where the
+// file system can reserve, and the free room left must then hold the whole
+// new length, as a new copy would need: on a copy-on-write file system
+// (btrfs, ZFS, bcachefs, a reflinked xfs file) the bytes written over the old
+// ones take new blocks. Otherwise the rewrite is refused (EFBIG, ENOSPC) with
+// the file as it was, and the room reserved for it given back. A copy from a
+// descriptor reads the whole source before the first byte is overwritten
+// (a source of more than a few MiB waits in an unnamed temporary file in
+// $TMPDIR or /tmp, and the free room is counted again once it is written),
+// so a source that fails to read, shrinks or grows meanwhile is refused with
+// the target as it was. What can still tear an in-place rewrite: another
+// writer taking the room between the check and the writes, and a fault of a
+// device (of the target's disk while its bytes are written, or of the
+// spool's while it is read back).
+//
+// When the length is announced, the content must hold it exactly, in place
+// or through the temporary file: more is refused before it is written, less
+// is refused by commit().
 //
 // Content is handed in pieces (write, copyFrom), so a large file streams;
 // nothing replaces the target until commit() says Ok. An object dropped
@@ -62,35 +72,41 @@ public:
     // Ok while every step so far succeeded; otherwise the first failure.
     ReplaceResult state() const { return state_; }
 
-    // The errno of the system call behind the first failure; 0 when there
-    // was none, or when the failure was this object's own refusal (a link or
-    // a folder in the entry's place, content past the announced length).
+    // The errno of the system call behind the first failure (EFBIG and
+    // ENOSPC also for an in-place rewrite refused before it began); 0 when
+    // there was none, or when the failure was this object's own refusal (a
+    // link or a folder in the entry's place, content of another length than
+    // the one announced).
     int error() const { return error_; }
 
     // Append content; false (and state() set) when the bytes could not be
-    // written, or would run past the length announced for an in-place rewrite.
+    // written, or would run past the announced length.
     bool write(const void* data, size_t size);
     bool write(std::string_view data) { return write(data.data(), data.size()); }
 
-    // Appends everything `source` holds from its current offset to its end.
+    // Appends everything `source` holds from its current offset to its end;
+    // false when it cannot be read, or holds more than the announced length.
     bool copyFrom(int source);
 
     // Flushes the content and puts it in the target's place. Ok only when
     // the whole new file is there; on any other result the target is as it
-    // was (but for a device fault during an in-place rewrite). A second call
-    // is refused (WriteFailed) and changes nothing.
+    // was (but for what can still tear an in-place rewrite, above). A second
+    // call is refused (WriteFailed) and changes nothing.
     ReplaceResult commit();
 
     // After a successful commit: flushes the folder that holds the target,
     // so that after a crash the rename is there whenever a later change is
     // (the removal of the only other copy, say). True when flushed, or when
     // the file system has no way to flush a folder (EINVAL); false with errno
-    // set otherwise, and when nothing was committed.
+    // set otherwise, and when nothing was committed (error(), or EINVAL when
+    // there is none).
     bool flushFolder();
 
 private:
     void beginInPlace();
     bool reserveInPlace(off_t oldLength, off_t newLength);
+    bool checkRoom();
+    void giveBackReservation();
     bool copyInPlaceFrom(int source);
     bool streamFrom(int source);
     void fail(ReplaceResult result, int error);
@@ -105,6 +121,9 @@ private:
     uint64_t written_ = 0;
     int fd_ = -1;
     bool inPlace_ = false;  // the target itself is being rewritten
+    off_t oldLength_ = 0;   // in place: the target's length before
+    bool reserved_ = false; // in place: room past the old length may be reserved
+    bool changed_ = false;  // in place: a byte of the target may have been overwritten
     bool committed_ = false;
     ReplaceResult state_ = ReplaceResult::Ok;
     int error_ = 0;
@@ -115,7 +134,8 @@ ReplaceResult replaceFile(const std::string& path, std::string_view content);
 
 // The file `path` finally names: symbolic links of its last component are
 // followed (a relative link from the link's own folder), whether or not the
-// file they end at exists. False for a chain of more than 40 links.
+// file they end at exists. False with errno set when a link cannot be read
+// (ELOOP for a chain of more than 40 links).
 bool linkTarget(const std::string& path, std::string& target);
 
 // The two system calls a replacement of a path depends on, so that tests can
@@ -132,5 +152,11 @@ ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls);
 // FALLOC_FL_KEEP_SIZE, 0 or -1 with errno set. Returns the call in use before.
 using ReserveCall = int (*)(int fd, off_t length);
 ReserveCall setReserveCallForTesting(ReserveCall call);
+
+// The free room an in-place rewrite counts, so that tests can play a file
+// system whose overwrites take room: called as fstatvfs(2). Returns the call
+// in use before.
+using RoomCall = int (*)(int fd, struct statvfs* room);
+RoomCall setRoomCallForTesting(RoomCall call);
 
 } // namespace mivat::io

@@ -16,6 +16,13 @@ namespace {
 
 constexpr mode_t kFolderMode = 0775;
 
+int openAtWithMode(int folder, const char* name, int flags, mode_t mode)
+{
+    return ::openat(folder, name, flags, mode);
+}
+
+OpenAtCall g_openAt = &openAtWithMode;
+
 bool isSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -127,12 +134,34 @@ bool writeAll(int fd, const void* data, size_t size)
         const ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written < 0)
             return false;
+        if (written == 0) {
+            // No error, yet no progress: the caller logs errno, which must
+            // not be whatever an earlier call left there.
+            errno = EIO;
+            return false;
+        }
         bytes += written;
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+int openAt(int folder, const std::string& name, int flags, mode_t mode)
+{
+    int fd;
+    do
+        fd = g_openAt(folder, name.c_str(), flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+OpenAtCall setOpenAtCallForTesting(OpenAtCall call)
+{
+    const OpenAtCall previous = g_openAt;
+    g_openAt = call;
+    return previous;
 }
 
 bool readUpTo(int fd, void* into, size_t size, size_t& got)

@@ -39,13 +39,24 @@ std::string thisExePath();
 UniqueFd openRegularFile(const std::string& path, struct stat* status = nullptr);
 
 // Writes all `size` bytes, going on after a short write or an interrupted
-// one; false at the first write that fails (errno tells why) or takes none.
+// one; false at the first write that fails (errno tells why) or takes none
+// (errno EIO).
 bool writeAll(int fd, const void* data, size_t size);
 
 // Reads until `size` bytes are in or the source ends, going on after a short
 // or an interrupted read. `got` tells how many bytes came; false (errno
 // tells why) when a read fails, with the bytes before it in place.
 bool readUpTo(int fd, void* into, size_t size, size_t& got);
+
+// openat(2) of `name` in the open folder `folder` (or AT_FDCWD), tried again
+// when a signal interrupts it: the descriptor, or -1 with errno set.
+int openAt(int folder, const std::string& name, int flags, mode_t mode = 0);
+
+// The call behind openAt, so that tests can make it fail as a file system
+// that has gone does (ENOTCONN, ESTALE); the default is openat(2). Returns
+// the call in use before.
+using OpenAtCall = int (*)(int folder, const char* name, int flags, mode_t mode);
+OpenAtCall setOpenAtCallForTesting(OpenAtCall call);
 
 // Creates one folder with mode 0775 (less the umask): 0, or -1 on failure
 // (also when it exists or its parent is missing).
@@ -69,14 +80,16 @@ void getDirs(const std::string& folder, std::vector<std::string>& dirs);
 // Copies the bytes of the regular file `source` over `destination` through a
 // FileReplacement: the copy takes the destination's place only once it is
 // whole and flushed, so a copy that fails for any reason (the source cannot
-// be read, is not a regular file, the disk is full, a file-size limit)
-// leaves the destination byte for byte as it was. A FIFO source is refused
-// without waiting for a writer. A new destination gets mode 0666 less the
-// umask; an existing one keeps its mode, and a link in its place stays a
-// link to the new content. Copying a file onto itself leaves it unchanged.
-// In a folder that takes no new name the destination is rewritten in place
-// (see FileReplacement): the whole source is read first and room reserved,
-// so only a device fault while the bytes go over the old ones can tear it.
+// be read, is not a regular file, shrank or grew while it was copied, the
+// disk is full, a file-size limit) leaves the destination byte for byte as
+// it was. A FIFO source is refused without waiting for a writer. A new
+// destination gets mode 0666 less the umask; an existing one keeps its
+// mode, and a link in its place stays a link to the new content. Copying a
+// file onto itself leaves it unchanged. In a folder that takes no new name
+// the destination is rewritten in place (see FileReplacement): the whole
+// source is read first and the room checked, so only another writer taking
+// that room meanwhile, or a device fault while the bytes go over the old
+// ones, can tear it.
 void copyFile(const std::string& source, const std::string& destination);
 
 // copyFile that tells whether every byte was copied: false when the

@@ -68,11 +68,12 @@ inline bool privateTmpfs(const std::string& folder, const char* options)
         && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
 }
 
-// Mounts a fresh 4 MiB tmpfs over `folder` (privateTmpfs) and fills it up to
-// its last `room` bytes.
+// Mounts a fresh tmpfs of 4 MiB more than `room` over `folder`
+// (privateTmpfs) and fills it up to its last `room` bytes.
 inline bool smallFileSystem(const std::string& folder, size_t room, const std::function<void()>& prepare)
 {
-    if (!privateTmpfs(folder, "size=4m"))
+    const std::string options = "size=" + std::to_string(4096 + (room + 1023) / 1024) + "k";
+    if (!privateTmpfs(folder, options.c_str()))
         return false;
     prepare();
     // tmpfs gives out whole pages: fill page by page, then free `room`.
@@ -145,13 +146,13 @@ inline bool fullDiskAvailable()
 
 // Runs `prepare` and then `work` in a child process. With FileSizeLimit the
 // limit is set between the two; with FullDisk `folder` (which must exist) is
-// first replaced, in the child alone, by an empty small file system, which
-// `prepare` fills with the test's files and a filler then fills up to its
-// last `room` bytes (rounded up to whole 4 KiB pages); NoInodeLeft does the
-// same with a file system whose inodes are used up instead (`room` unused). SIGXFSZ is ignored,
-// so a write past the limit fails instead of killing the child. Returns
-// what `work` returned; nothing when the child could not set up its fault or
-// did not end normally.
+// first replaced, in the child alone, by an empty small file system (4 MiB
+// more than `room`), which `prepare` fills with the test's files and a
+// filler then fills up to its last `room` bytes (rounded up to whole 4 KiB
+// pages); NoInodeLeft does the same with a file system whose inodes are used
+// up instead (`room` unused). SIGXFSZ is ignored, so a write past the limit
+// fails instead of killing the child. Returns what `work` returned; nothing
+// when the child could not set up its fault or did not end normally.
 inline std::optional<std::string> withFailingWrites(WriteFault fault, const std::string& folder, size_t room,
                                                     const std::function<void()>& prepare,
                                                     const std::function<std::string()>& work)

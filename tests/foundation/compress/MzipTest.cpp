@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +21,7 @@
 
 #include "../../support/FailingWrites.h"
 #include "compress/Mzip.h"
+#include "io/IO.h"
 
 namespace fs = std::filesystem;
 using mivat::compress::Mzip;
@@ -482,6 +487,111 @@ TEST_F(MzipFiles, NoRoomForANewNameEndsTheUnpacking)
         EXPECT_EQ(zemto::test::withFailingWrites(zemto::test::WriteFault::NoInodeLeft, out, 0, c.prepare,
                                                  [&] { return unpackAndList(archive, out); }),
                   c.withoutInodes);
+    }
+}
+
+namespace {
+
+// Where the fake open below fails, and with what: the open of the folder
+// entry "e", or the creation of the second file's temporary file ("b").
+struct OpenFault {
+    bool onFolder = false;
+    int error = 0;
+    int times = 0;     // how many calls fail
+    int creations = 0; // files created so far
+};
+OpenFault g_openFault;
+
+int openWithFault(int folder, const char* name, int flags, mode_t mode)
+{
+    OpenFault& fault = g_openFault;
+    const bool hit = fault.onFolder ? std::strcmp(name, "e") == 0 : (flags & O_CREAT) != 0 && ++fault.creations == 2;
+    if (hit && fault.times > 0) {
+        --fault.times;
+        errno = fault.error;
+        return -1;
+    }
+    return ::openat(folder, name, flags, mode);
+}
+
+// Puts openWithFault in the place of openat(2) for the life of the object.
+class OpenFaultOverride {
+public:
+    OpenFaultOverride(bool onFolder, int error)
+    {
+        g_openFault = {onFolder, error, error == EINTR ? 1 : 1000, 0};
+        previous_ = mivat::io::setOpenAtCallForTesting(&openWithFault);
+    }
+    ~OpenFaultOverride() { mivat::io::setOpenAtCallForTesting(previous_); }
+    OpenFaultOverride(const OpenFaultOverride&) = delete;
+    OpenFaultOverride& operator=(const OpenFaultOverride&) = delete;
+
+private:
+    mivat::io::OpenAtCall previous_ = nullptr;
+};
+
+} // namespace
+
+// The errors by which a file system refuses one name pass that entry over
+// (a folder with the files in it) and the unpacking goes on; every other
+// error (a FUSE file system whose daemon has gone: ENOTCONN; NFS: ESTALE,
+// ETIMEDOUT; a damaged file system: EUCLEAN) would fail the entries after it
+// alike and ends the unpacking with -1. A call a signal interrupted is made
+// again.
+TEST_F(MzipFiles, OnlyARefusalOfOneNamePassesTheEntryOver)
+{
+    Bytes stream;
+    addFolder(stream, "d");
+    for (const char* file : {"a", "b", "c"})
+        addFile(stream, file, file);
+    addFolder(stream, "e");
+    addFile(stream, "f", "f");
+    const std::string archive = writeArchive("a.mz", archiveOf(stream));
+    const std::string out = path("out").string();
+
+    enum class Outcome { Stops, PassedOver, Written };
+    const std::map<Outcome, std::string> onFolder = {
+        {Outcome::Stops, "-1 d=/ d/a=a d/b=b d/c=c"},
+        {Outcome::PassedOver, "0 d=/ d/a=a d/b=b d/c=c"},
+        {Outcome::Written, "0 d=/ d/a=a d/b=b d/c=c e=/ e/f=f"},
+    };
+    const std::map<Outcome, std::string> onFile = {
+        {Outcome::Stops, "-1 d=/ d/a=a"},
+        {Outcome::PassedOver, "0 d=/ d/a=a d/c=c e=/ e/f=f"},
+        {Outcome::Written, "0 d=/ d/a=a d/b=b d/c=c e=/ e/f=f"},
+    };
+    const struct {
+        int error;
+        Outcome folder;
+        Outcome file;
+    } cases[] = {
+        {ENOTCONN, Outcome::Stops, Outcome::Stops},
+        {ESTALE, Outcome::Stops, Outcome::Stops},
+        {ETIMEDOUT, Outcome::Stops, Outcome::Stops},
+        {EUCLEAN, Outcome::Stops, Outcome::Stops},
+        {EACCES, Outcome::PassedOver, Outcome::PassedOver},
+        {EPERM, Outcome::PassedOver, Outcome::PassedOver},
+        // A temporary name that is taken only makes another one be tried.
+        {EEXIST, Outcome::PassedOver, Outcome::Written},
+        {ENOTDIR, Outcome::PassedOver, Outcome::PassedOver},
+        {EISDIR, Outcome::PassedOver, Outcome::PassedOver},
+        {ELOOP, Outcome::PassedOver, Outcome::PassedOver},
+        {ENAMETOOLONG, Outcome::PassedOver, Outcome::PassedOver},
+        {ETXTBSY, Outcome::PassedOver, Outcome::PassedOver},
+        {EMLINK, Outcome::PassedOver, Outcome::PassedOver},
+        {EINTR, Outcome::Written, Outcome::Written},
+    };
+    for (const auto& c : cases) {
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(std::string(std::strerror(c.error)) + (folder ? ", opening folder e" : ", creating file b"));
+            fs::remove_all(out);
+            std::string seen;
+            {
+                const OpenFaultOverride fault(folder, c.error);
+                seen = unpackAndList(archive, out);
+            }
+            EXPECT_EQ(seen, (folder ? onFolder : onFile).at(folder ? c.folder : c.file));
+        }
     }
 }
 

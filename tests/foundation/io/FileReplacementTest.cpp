@@ -21,9 +21,12 @@
 #include <string>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -255,17 +258,21 @@ TEST(FileReplacement, AnInPlaceRewriteNeedsTheLengthAndKeepsToIt)
 
 // Makes the folder refuse the temporary file (EACCES, as a folder the
 // process may not write does), so that the target is rewritten in place,
-// and plays the reservation as `reserve` says; both restored when dropped.
+// and plays the reservation and the free room as `reserve` and `room` say;
+// all restored when dropped.
 class InPlace {
 public:
-    explicit InPlace(mivat::io::ReserveCall reserve = nullptr)
-        : reserve_(reserve ? mivat::io::setReserveCallForTesting(reserve) : nullptr)
+    explicit InPlace(mivat::io::ReserveCall reserve = nullptr, mivat::io::RoomCall room = nullptr)
+        : reserve_(reserve ? mivat::io::setReserveCallForTesting(reserve) : nullptr),
+          room_(room ? mivat::io::setRoomCallForTesting(room) : nullptr)
     {
     }
     ~InPlace()
     {
         if (reserve_)
             mivat::io::setReserveCallForTesting(reserve_);
+        if (room_)
+            mivat::io::setRoomCallForTesting(room_);
     }
     InPlace(const InPlace&) = delete;
     InPlace& operator=(const InPlace&) = delete;
@@ -277,7 +284,15 @@ private:
                                                   },
                                                   &::rename}};
     mivat::io::ReserveCall reserve_;
+    mivat::io::RoomCall room_;
 };
+
+// The blocks a file takes on disk, those reserved past its end included.
+blkcnt_t blocksOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_blocks : -1;
+}
 
 int reserveUnsupported(int, off_t)
 {
@@ -331,11 +346,149 @@ TEST(FileReplacement, AnInPlaceRewriteWithoutReservationsChecksTheRoomFirst)
     }
 }
 
-// A copy rewritten in place reads its whole source before the first byte of
-// the target changes: a source that fails to read, shrinks or grows is
-// refused with the target byte for byte as it was, whether the source is
-// held in memory or, above a few MiB, spooled to a temporary file.
-TEST(FileReplacement, AnInPlaceCopyReadsItsWholeSourceFirst)
+// What fstatvfs tells an in-place rewrite in the table below: 4 KiB blocks,
+// s_freeBlocks of them free once the growth is reserved.
+fsblkcnt_t s_freeBlocks = 0;
+
+int reportFreeBlocks(int, struct statvfs* room)
+{
+    *room = {};
+    room->f_bsize = 4096;
+    room->f_frsize = 4096;
+    room->f_bfree = s_freeBlocks;
+    room->f_bavail = s_freeBlocks;
+    return 0;
+}
+
+fsblkcnt_t blocksFor(size_t length)
+{
+    return (length + 4095) / 4096;
+}
+
+std::string textOf(size_t length, char first)
+{
+    std::string text(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        text[i] = i % 64 == 63 ? '\n' : static_cast<char>(first + i % 19);
+    return text;
+}
+
+// An in-place rewrite starts only when its whole new length can be written:
+// where an overwrite takes new blocks (btrfs, ZFS, bcachefs) room for the
+// growth alone lets it run out part-way, whether the file grows or not, and a
+// file-size limit below the old length stops it part-way as well. Refused, it
+// leaves the file as it was and gives back the room reserved for its growth.
+TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
+{
+    // An ini file of about 64 KiB; the grown one needs 17 blocks (69,632
+    // bytes) of room.
+    constexpr size_t kOldLength = 65'526;
+    const struct {
+        const char* name;
+        size_t length;
+    } rewrites[] = {{"grows", 67'523}, {"keeps its length", kOldLength}, {"shrinks", 63'529}};
+    enum class Bound { RoomForTheGrowthOnly, RoomForTheWholeNewLength, FileSizeLimitBelowTheOldLength };
+    const struct {
+        const char* name;
+        Bound bound;
+        std::string seen;
+    } bounds[] = {
+        {"room for the growth only", Bound::RoomForTheGrowthOnly,
+         "refused: " + std::string(std::strerror(ENOSPC)) + ", old content, blocks as before"},
+        {"room for the whole new length", Bound::RoomForTheWholeNewLength, "written, new content"},
+        {"a file-size limit below the old length", Bound::FileSizeLimitBelowTheOldLength,
+         "refused: " + std::string(std::strerror(EFBIG)) + ", old content, blocks as before"},
+    };
+    const std::string old = textOf(kOldLength, 'a');
+    for (const auto& rewrite : rewrites) {
+        for (const auto& bound : bounds) {
+            SCOPED_TRACE(std::string(rewrite.name) + ", " + bound.name);
+            t::TempFolder top;
+            const std::string file = top / "set.ini";
+            const std::string content = textOf(rewrite.length, 'A');
+            const auto run = [&] {
+                const blkcnt_t blocks = blocksOf(file);
+                s_freeBlocks = bound.bound == Bound::RoomForTheGrowthOnly
+                    ? blocksFor(rewrite.length > kOldLength ? rewrite.length - kOldLength : 0)
+                    : blocksFor(rewrite.length);
+                const InPlace inPlace(nullptr, &reportFreeBlocks);
+                FileReplacement replacement(file, rewrite.length);
+                replacement.write(content);
+                const ReplaceResult result = replacement.commit();
+                const std::string now = readText(file);
+                std::string seen = result == ReplaceResult::Ok
+                    ? "written"
+                    : "refused: " + std::string(std::strerror(replacement.error()));
+                seen += now == old ? ", old content" : now == content ? ", new content" : ", torn";
+                if (result != ReplaceResult::Ok)
+                    seen += blocksOf(file) == blocks ? ", blocks as before" : ", blocks left reserved";
+                return seen;
+            };
+            if (bound.bound != Bound::FileSizeLimitBelowTheOldLength) {
+                writeText(file, old);
+                EXPECT_EQ(run(), bound.seen);
+                continue;
+            }
+            const std::optional<std::string> seen =
+                t::withFailingWrites(t::WriteFault::FileSizeLimit, top.path(), 32 * 1024, [&] { writeText(file, old); }, run);
+            ASSERT_TRUE(seen.has_value());
+            EXPECT_EQ(*seen, bound.seen);
+        }
+    }
+}
+
+// A copy of more than a few MiB waits in a spool before it goes over the
+// target in place. A spool on the target's own file system takes from the
+// room the rewrite needs, so the room is counted once the spool is written.
+TEST(FileReplacement, AnInPlaceCopyCountsTheRoomItsSpoolTook)
+{
+    if (!t::fullDiskAvailable())
+        GTEST_SKIP() << "a full file system needs the rights to mount one";
+    constexpr size_t kLarge = 5 * 1024 * 1024;
+    // Room for the growth's reservation and the whole new length, with no
+    // more than a few pages to spare.
+    constexpr size_t kRoom = 2 * kLarge + 256 * 1024;
+    const std::string ok = std::to_string(static_cast<int>(ReplaceResult::Ok)) + " 0 new";
+    const std::string refused = std::to_string(static_cast<int>(ReplaceResult::WriteFailed)) + " "
+        + std::to_string(ENOSPC) + " old";
+    for (const bool spoolBeside : {false, true}) {
+        SCOPED_TRACE(spoolBeside ? "spooled on the target's file system" : "spooled elsewhere");
+        t::TempFolder top;
+        const std::string source = top / "source";
+        writeText(source, textOf(kLarge, 'S'));
+        const std::string folder = top / "files";
+        ASSERT_TRUE(fs::create_directory(folder));
+        const std::string file = folder + "/set.ini";
+        const std::optional<std::string> seen = t::withFailingWrites(
+            t::WriteFault::FullDisk, folder, kRoom, [&] { writeText(file, kOld); },
+            [&] {
+                ::setenv("TMPDIR", (spoolBeside ? folder : top.path()).c_str(), 1);
+                const blkcnt_t blocks = blocksOf(file);
+                const InPlace inPlace;
+                FileReplacement replacement(file, kLarge);
+                const mivat::io::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+                replacement.copyFrom(in.get());
+                const ReplaceResult result = replacement.commit();
+                const std::string now = readText(file);
+                std::string seen = std::to_string(static_cast<int>(result)) + " " + std::to_string(replacement.error())
+                    + (now == kOld ? " old" : now == readText(source) ? " new" : " torn");
+                if (result != ReplaceResult::Ok && blocksOf(file) != blocks)
+                    seen += ", blocks left reserved";
+                return seen;
+            });
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, spoolBeside ? refused : ok);
+    }
+}
+
+// A copy holds to the length announced for it: a source that fails to
+// read, shrinks or grows is refused with the target byte for byte as it was,
+// whether the copy goes through a temporary file or over the target in
+// place. In place the whole source is read before the first byte of the
+// target changes (held in memory or, above a few MiB, spooled to a
+// temporary file), and a refusal gives back the room reserved for the
+// target's growth.
+TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
 {
     struct Source {
         mivat::io::UniqueFd read;
@@ -379,29 +532,41 @@ TEST(FileReplacement, AnInPlaceCopyReadsItsWholeSourceFirst)
         {"shrank, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge - 1); }, false},
         {"grew, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge + 1); }, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        t::TempFolder top;
-        const std::string folder = top / "files";
-        ASSERT_TRUE(fs::create_directory(folder));
-        const std::string file = folder + "/set.ini";
-        writeText(file, kOld);
-        const Source source = c.source(top / "source");
-        ASSERT_TRUE(source.read.valid());
-        ReplaceResult result;
-        {
-            const InPlace inPlace;
-            FileReplacement replacement(file, c.announced);
-            EXPECT_EQ(replacement.copyFrom(source.read.get()), c.copied);
-            result = replacement.commit();
-        }
-        EXPECT_EQ(listing(folder), "set.ini ");
-        if (c.copied) {
-            EXPECT_EQ(result, ReplaceResult::Ok);
-            EXPECT_TRUE(readText(file) == readText(top / "source")) << "the copy is not whole";
-        } else {
-            EXPECT_EQ(result, ReplaceResult::WriteFailed);
-            EXPECT_TRUE(readText(file) == kOld) << "the target changed";
+    for (const bool inPlace : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ", through a temporary file"));
+            t::TempFolder top;
+            const std::string folder = top / "files";
+            ASSERT_TRUE(fs::create_directory(folder));
+            const std::string file = folder + "/set.ini";
+            writeText(file, kOld);
+            const blkcnt_t blocks = blocksOf(file);
+            const Source source = c.source(top / "source");
+            ASSERT_TRUE(source.read.valid());
+            ReplaceResult result;
+            {
+                std::optional<InPlace> seam;
+                if (inPlace)
+                    seam.emplace();
+                FileReplacement replacement(file, c.announced);
+                const bool copied = replacement.copyFrom(source.read.get());
+                // In place the whole source is read first, so the copy itself
+                // tells; through a temporary file a source that ends short is
+                // found by the commit.
+                if (inPlace) {
+                    EXPECT_EQ(copied, c.copied);
+                }
+                result = replacement.commit();
+            }
+            EXPECT_EQ(listing(folder), "set.ini ");
+            if (c.copied) {
+                EXPECT_EQ(result, ReplaceResult::Ok);
+                EXPECT_TRUE(readText(file) == readText(top / "source")) << "the copy is not whole";
+            } else {
+                EXPECT_EQ(result, ReplaceResult::WriteFailed);
+                EXPECT_TRUE(readText(file) == kOld) << "the target changed";
+                EXPECT_EQ(blocksOf(file), blocks) << "room reserved for the rewrite was kept";
+            }
         }
     }
 }
@@ -429,6 +594,35 @@ TEST(FileReplacement, NothingIsTakenAfterTheCommit)
         EXPECT_EQ(readText(file), "new");
         EXPECT_EQ(listing(top.path()), "set.ini ");
     }
+}
+
+// With nothing committed there is no folder to flush, and errno says why:
+// the failed commit's own error, or EINVAL when there was no commit.
+TEST(FileReplacement, AFlushWithNothingCommittedSaysWhy)
+{
+    t::TempFolder top;
+    const std::string file = top / "set.ini";
+    {
+        FileReplacement replacement(file, 3);
+        ASSERT_TRUE(replacement.write("new"));
+        errno = EAGAIN; // left over from an earlier call
+        EXPECT_FALSE(replacement.flushFolder());
+        EXPECT_EQ(errno, EINVAL);
+    }
+    {
+        const t::ReplaceCallsOverride renameFails{{[](char* name) { return ::mkostemp(name, O_CLOEXEC); },
+                                                   [](const char*, const char*) {
+                                                       errno = EXDEV;
+                                                       return -1;
+                                                   }}};
+        FileReplacement replacement(file, 3);
+        ASSERT_TRUE(replacement.write("new"));
+        ASSERT_EQ(replacement.commit(), ReplaceResult::RenameFailed);
+        errno = EAGAIN;
+        EXPECT_FALSE(replacement.flushFolder());
+        EXPECT_EQ(errno, EXDEV);
+    }
+    EXPECT_EQ(listing(top.path()), "");
 }
 
 // In an open folder the new file takes the mode of the regular file that was
