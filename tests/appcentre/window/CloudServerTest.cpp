@@ -340,6 +340,30 @@ TEST_F(AppCentreWindow, APageThatCannotBeWrittenLeavesTheShownPageWorking)
     EXPECT_EQ(lastJump().rfind("http://127.0.0.1/isv/app?action=100&app_id=2&sign=", 0), 0u);
 }
 
+// Names that hold what ends or changes an address ("#" a fragment, "?" a
+// query, "%" an escape) still show their icons on tiles and rows.
+TEST_F(AppCentreWindow, EveryApplicationShowsItsIconWhateverItsName)
+{
+    platform->withState([](platform_double::PlatformState& state) {
+        state.company.change("t_applications", 1, "name", std::string("C#1"));
+        state.company.change("t_applications", 2, "name", std::string("a?b 50%"));
+        return 0;
+    });
+    ASSERT_EQ(zemto::business::heart_02(0, false), 0);
+    rebuild();
+    EXPECT_EQ(names(".install_applications_list .name"), "C#1|考勤");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "a?b 50%|报表|C#1");
+
+    // The sources of the images that did not load; all of them have finished.
+    const std::string images = "Array.from(document.querySelectorAll('img[src]'))";
+    ASSERT_TRUE(pumpUntil([&] { return js(images + ".every(function (i) { return i.complete; })") == "true"; }));
+    EXPECT_EQ(js(images + ".length"), "6");
+    EXPECT_EQ(js(images + ".filter(function (i) { return i.naturalWidth == 0; })"
+                          ".map(function (i) { return i.getAttribute('src'); }).join(' ')"),
+              "");
+    screenshot("appcentre-icon-names.png");
+}
+
 TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
 {
     platform->script("installationApp_01", Script::answer(-3, "<b>无权</b>安装 \"x\""));
