@@ -130,6 +130,8 @@ TEST(PageGuard, OnlyWebAddressesGoToTheBrowser)
         {"mailto:a@example.com", false},
         {"ftp://example.com/", false},
         {"data:text/html,<b>", false},
+        {"about:blank", false},
+        {"blob:https://example.com/5f0c", false},
         {"/home/u/file", false},
         {"http://", false},
         {"http:///path", false},
