@@ -5,6 +5,7 @@
 #include "PageGuard.h"
 #include "PageText.h"
 #include "UserGlobals.h"
+#include "WebViewNewWindows.h"
 #include "WebViewSurface.h"
 #include "myWebViewHandler.h"
 
@@ -58,6 +59,7 @@ CloudServer::CloudServer(wxWindow* parent, wxWindowID id, const wxPoint& positio
     m_webView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CloudServer::OnScriptMessage, this);
     m_webView->Bind(wxEVT_THREAD, &CloudServer::OnJavascriptCall, this);
     m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CloudServer::OnWebviewNewWindow, this);
+    routeNewWindowsToEvents(m_webView);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_webView, 1, wxEXPAND | wxALL, 0);
