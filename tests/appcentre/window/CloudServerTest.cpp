@@ -90,6 +90,11 @@ protected:
             ++scriptResults;
             event.Skip();
         });
+        // Bound after the window's own handler, so seen before it.
+        view()->Bind(wxEVT_WEBVIEW_NEWWINDOW, [this](wxWebViewEvent& event) {
+            ++newWindows;
+            event.Skip();
+        });
         frame->Show();
         rebuild();
     }
@@ -186,14 +191,15 @@ protected:
 
     // Shows a page of the page folder that is all `element` (a button or a
     // link), and clicks it with the mouse: the engine lets a page open a
-    // window only from a user's click.
-    void clickThrough(const std::string& element)
+    // window only from a user's click. `shown` is the page's address.
+    void clickThrough(const std::string& element, std::string& shown)
     {
         const std::string page = zemto::appcentre::pageFolder() + "/opener.html";
         t::writeText(page, "<html><body style='margin:0'>" + element + "</body></html>");
         const int before = loads;
         view()->LoadURL(wxString::FromUTF8("file://" + page));
         ASSERT_TRUE(pumpUntil([&] { return loads > before && js("document.readyState") == "complete"; }));
+        shown = view()->GetCurrentURL().utf8_string();
         frame->Raise();
         pump();
         const wxRect area = view()->GetScreenRect();
@@ -213,6 +219,7 @@ protected:
     int loads = 0;
     int messages = 0;
     int scriptResults = 0;
+    int newWindows = 0;
 };
 
 TEST_F(AppCentreWindow, ShowsTheGeneratedPage)
@@ -371,11 +378,6 @@ TEST_F(AppCentreWindow, APageOpensOnlyWebAddressesAndInTheView)
     const std::string site = "http://127.0.0.1:" + std::to_string(web.port());
     const std::string elsewhere = zemto::appcentre::pageFolder() + "/elsewhere.html";
     t::writeText(elsewhere, "<p>elsewhere</p>");
-    int requests = 0;
-    view()->Bind(wxEVT_WEBVIEW_NEWWINDOW, [&](wxWebViewEvent& event) {
-        ++requests;
-        event.Skip();
-    });
 
     const auto button = [](const std::string& script) {
         return "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\"" + script
@@ -401,11 +403,11 @@ TEST_F(AppCentreWindow, APageOpensOnlyWebAddressesAndInTheView)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        const int before = requests;
+        const int before = newWindows;
         ::testing::internal::CaptureStdout();
-        clickThrough(c.element);
-        const std::string opener = view()->GetCurrentURL().utf8_string();
-        const bool asked = pumpUntil([&] { return requests > before; });
+        std::string opener;
+        clickThrough(c.element, opener);
+        const bool asked = pumpUntil([&] { return newWindows > before; });
         const bool shown = c.address.empty() || pumpUntil([&] {
             return view()->GetCurrentURL().utf8_string() == c.address && js("document.readyState") == "complete";
         });
