@@ -38,7 +38,10 @@ protected:
     {
         return zemto::appcentre::urlPathOf(icons()) + encodedFile;
     }
-    std::string overlay() const { return zemto::appcentre::urlPathOf(base.path() + "/image/applicationIcons/author.png"); }
+    std::string overlay() const
+    {
+        return zemto::appcentre::urlPathOf(base.path() + "/image/applicationIcons/author.png");
+    }
 
     t::TempFolder base;
 };
