@@ -15,4 +15,9 @@ using zemto::app::logWarning;
 // a signature never reaches a log.
 std::string urlForLog(const std::string& url);
 
+// The scheme and host (with its port) of an address, for a log line whose
+// address may come from any page: its path, query and fragment, and a user
+// name and password before the host, are left out. "" without "://".
+std::string siteForLog(const std::string& url);
+
 } // namespace zemto::appcentre

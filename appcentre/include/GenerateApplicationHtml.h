@@ -14,8 +14,9 @@
 // Lists are read leniently: a missing or non-array list has no element, a
 // non-object element is skipped, and a missing or non-text member reads as "".
 // Every text from the lists is escaped where it enters the page (names as
-// element text, ids and paths as attribute values), so a server-side name can
-// never add markup.
+// element text, ids as attribute values, icon paths as address paths in
+// attribute values), so a server-side name can never add markup nor cut the
+// address of its icon.
 class GenerateApplicationHtml {
 public:
     // Icons below the default icon folder.

@@ -27,4 +27,19 @@ std::string urlForLog(const std::string& url)
     return out;
 }
 
+std::string siteForLog(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return std::string();
+    const size_t hostStart = scheme + 3;
+    // Browsers end the host at a backslash too.
+    const size_t hostEnd = url.find_first_of("/?#\\", hostStart);
+    std::string host = url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    const size_t credentials = host.rfind('@');
+    if (credentials != std::string::npos)
+        host.erase(0, credentials + 1);
+    return url.substr(0, hostStart) + host;
+}
+
 } // namespace zemto::appcentre

@@ -5,6 +5,7 @@
 #include "PageGuard.h"
 #include "PageText.h"
 #include "UserGlobals.h"
+#include "WebViewNewWindows.h"
 #include "WebViewSurface.h"
 #include "myWebViewHandler.h"
 
@@ -58,6 +59,7 @@ CloudServer::CloudServer(wxWindow* parent, wxWindowID id, const wxPoint& positio
     m_webView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CloudServer::OnScriptMessage, this);
     m_webView->Bind(wxEVT_THREAD, &CloudServer::OnJavascriptCall, this);
     m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CloudServer::OnWebviewNewWindow, this);
+    routeNewWindowsToEvents(m_webView);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_webView, 1, wxEXPAND | wxALL, 0);
@@ -213,7 +215,15 @@ void CloudServer::OnJavascriptCall(wxThreadEvent& event)
 
 void CloudServer::OnWebviewNewWindow(wxWebViewEvent& event)
 {
-    logInfo("OnWebviewNewWindow -> " + event.GetURL().utf8_string());
+    // Any page the view shows may ask for a window, with any address: only
+    // a web address is opened, in this view. Its path and query may carry a
+    // page's secrets, so the log names the site alone.
+    const std::string url = event.GetURL().utf8_string();
+    if (!isBrowserUrl(url)) {
+        logWarning("new window refused, not an http or https address");
+        return;
+    }
+    logInfo("OnWebviewNewWindow -> " + siteForLog(url));
     m_webView->LoadURL(event.GetURL());
 }
 

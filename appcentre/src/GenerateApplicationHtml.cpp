@@ -16,6 +16,14 @@ namespace {
 
 using zemto::appcentre::escapeHtmlAttribute;
 using zemto::appcentre::escapeHtmlText;
+using zemto::appcentre::urlPathOf;
+
+// The src value of an image: the file's path as an address path (a name may
+// hold "#" or "?"), made safe for the attribute.
+std::string imageSource(const std::string& path)
+{
+    return escapeHtmlAttribute(urlPathOf(path));
+}
 
 // The page head: the template style sheets and scripts, relative to the page
 // file in <data>/tmp, and the character set.
@@ -112,9 +120,9 @@ std::string GenerateApplicationHtml::splicingInstalledApp(const std::string& nam
 {
     const std::string hidden = m_tags.splicingInputLabel("application_id", "hidden", escapeHtmlAttribute(idTriple));
     const std::string overlay =
-        m_tags.splicingDivLabel("min_img", "", m_tags.splicingImgLabel("", escapeHtmlAttribute(overlayPath)));
+        m_tags.splicingDivLabel("min_img", "", m_tags.splicingImgLabel("", imageSource(overlayPath)));
     const std::string logo =
-        m_tags.splicingDivLabel("logo_img", "", m_tags.splicingImgLabel("", escapeHtmlAttribute(iconPath)) + overlay);
+        m_tags.splicingDivLabel("logo_img", "", m_tags.splicingImgLabel("", imageSource(iconPath)) + overlay);
     const std::string label = m_tags.splicingDivLabel("name", "", m_tags.splicingSpanLabel("", escapeHtmlText(name), ""));
     return m_tags.splicingDivLabel("applications_list install_applications_list", "", hidden + logo + label);
 }
@@ -142,7 +150,7 @@ std::string GenerateApplicationHtml::splicingUninstallApp(const std::string& nam
         m_tags.splicingInputLabel("uninstall_application_ids", "hidden", escapeHtmlAttribute(applicationId));
     const std::string left = m_tags.splicingDivLabel(
         "list_left", "",
-        m_tags.splicingImgLabel("", escapeHtmlAttribute(iconPath)) + m_tags.splicingSpanLabel("", escapeHtmlText(name), ""));
+        m_tags.splicingImgLabel("", imageSource(iconPath)) + m_tags.splicingSpanLabel("", escapeHtmlText(name), ""));
     const std::string action = installed ? m_tags.splicingSpanLabel("install_app has_install", "已安装", "")
                                          : m_tags.splicingSpanLabel("install_app", "安装", "");
     const std::string right = m_tags.splicingDivLabel(

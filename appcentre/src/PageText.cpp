@@ -147,6 +147,26 @@ std::string scriptString(const std::string& text)
     return out + "\"";
 }
 
+std::string urlPathOf(const std::string& filePath)
+{
+    static const char kHexDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(filePath.size());
+    for (const char c : filePath) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                          || c == '.' || c == '_' || c == '~' || c == '/';
+        if (kept) {
+            out += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        out += '%';
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0x0F];
+    }
+    return out;
+}
+
 std::string scriptCall(const std::string& function, const std::string& argument)
 {
     return function + "(" + scriptString(argument) + ")";

@@ -1,5 +1,6 @@
 #include "ApplicationPage.h"
 #include "GenerateApplicationHtml.h"
+#include "PageText.h"
 
 #include "../../business/queries/QueryFixture.h"
 
@@ -38,10 +39,12 @@ TEST_F(ApplicationPage, TheDocumentHoldsBothSectionsOfTheUsersMirror)
                    "<body style=\"background-color: #f0f0f0;\"><div class=\"cs_containter\">",
                    "<div class=\"installedApplications\">", "<span>我的应用 </span>",
                    // automatic installs, the user's installs, then authorisations
-                   "value=\"2,53,900\"", "<img src=\"" + g_basePath + "/image/applicationIcons/icons/考勤.png\"/>",
+                   "value=\"2,53,900\"",
+                   "<img src=\"" + urlPathOf(g_basePath) + "/image/applicationIcons/icons/%E8%80%83%E5%8B%A4.png\"/>",
                    "<div class=\"min_img\"><img/></div>", "<span>考勤 </span>",
                    "value=\"1,50,900\"", "<span>审批 </span>",
-                   "value=\"2,53,900\"", "<img src=\"" + g_basePath + "/image/applicationIcons/author.png\"/>",
+                   "value=\"2,53,900\"",
+                   "<img src=\"" + urlPathOf(g_basePath) + "/image/applicationIcons/author.png\"/>",
                    "<div class=\"uninstalledApplications\">", "<span>全部应用 </span>",
                    "value=\"6\"", "<span>公开未装 </span>", "<span class=\"install_app\">安装 </span>",
                    "value=\"4\"", "<span>私有应用 </span>", "<span class=\"install_app\">安装 </span>",

@@ -1,4 +1,5 @@
 #include "GenerateApplicationHtml.h"
+#include "PageText.h"
 
 #include "../../business/support/DbTestSupport.h"
 
@@ -31,7 +32,16 @@ protected:
     void TearDown() override { g_basePath.clear(); }
 
     std::string icons() const { return base.path() + "/image/applicationIcons/icons/"; }
-    std::string overlay() const { return base.path() + "/image/applicationIcons/author.png"; }
+    // The src of an icon file, given as its address form: the folder is the
+    // test's own temporary one.
+    std::string iconSource(const std::string& encodedFile) const
+    {
+        return zemto::appcentre::urlPathOf(icons()) + encodedFile;
+    }
+    std::string overlay() const
+    {
+        return zemto::appcentre::urlPathOf(base.path() + "/image/applicationIcons/author.png");
+    }
 
     t::TempFolder base;
 };
@@ -68,12 +78,16 @@ TEST_F(PageGenerator, TilesAndRowsEscapeWhatComesFromTheServer)
 {
     const GenerateApplicationHtml generator;
     EXPECT_EQ(generator.splicingInstalledApp("<script>alert(1)</script>", "1,2,\"3", "/p/a&b.png", ""),
-              tile("&lt;script&gt;alert(1)&lt;/script&gt;", "1,2,&quot;3", "/p/a&amp;b.png", ""));
+              tile("&lt;script&gt;alert(1)&lt;/script&gt;", "1,2,&quot;3", "/p/a%26b.png", ""));
     EXPECT_EQ(generator.splicingInstalledApp("A & \"B\"", "1,2,3", "", "/o\".png"),
-              tile("A &amp; \"B\"", "1,2,3", "", "/o&quot;.png"));
+              tile("A &amp; \"B\"", "1,2,3", "", "/o%22.png"));
     EXPECT_EQ(generator.splicingUninstallApp("<b>x</b>", "/i/\"><b>.png", "7\" onclick=\"x", false),
-              row("&lt;b&gt;x&lt;/b&gt;", "/i/&quot;&gt;&lt;b&gt;.png", "7&quot; onclick=&quot;x", false));
+              row("&lt;b&gt;x&lt;/b&gt;", "/i/%22%3E%3Cb%3E.png", "7&quot; onclick=&quot;x", false));
     EXPECT_EQ(generator.splicingUninstallApp("审批", "", "1", true), row("审批", "", "1", true));
+    // An icon's address holds the whole name: "#" and "?" would end its path.
+    EXPECT_EQ(generator.splicingInstalledApp("C#1", "1,2,3", "/p/C#1.png", "/p/a?b.png"),
+              tile("C#1", "1,2,3", "/p/C%231.png", "/p/a%3Fb.png"));
+    EXPECT_EQ(generator.splicingUninstallApp("C#1", "/p/C#1.png", "1", false), row("C#1", "/p/C%231.png", "1", false));
 }
 
 TEST_F(PageGenerator, SectionsListTheApplicationsInTheirOrder)
@@ -87,23 +101,28 @@ TEST_F(PageGenerator, SectionsListTheApplicationsInTheirOrder)
                            "not an application"]
     })");
     const Json::Value uninstalled = json(R"([{"id": "6", "name": "a/b", "icon": "QUJD"},
-                                             {"id": 8, "name": "数字id"}])");
+                                             {"id": 8, "name": "数字id"},
+                                             {"id": "10", "name": "C#1?", "icon": "WFla"}])");
     const GenerateApplicationHtml generator;
 
-    const std::string approval = icons() + "审批.png";
+    const std::string approval = iconSource("%E5%AE%A1%E6%89%B9.png");
     EXPECT_EQ(generator.splicingInstalledApplications(lists),
               section("installedApplications", "我的应用",
                       tile("审批", "1,51,900", approval, "") + tile("审批", "1,50,900", approval, "")
-                          + tile("授权&lt;应用&gt;", "9,90,900", icons() + "授权&lt;应用&gt;.png", overlay())));
+                          + tile("授权&lt;应用&gt;", "9,90,900",
+                                 iconSource("%E6%8E%88%E6%9D%83%3C%E5%BA%94%E7%94%A8%3E.png"), overlay())));
     EXPECT_EQ(generator.splicingUninstallApps(uninstalled, lists),
               section("uninstalledApplications", "全部应用",
-                      row("a/b", icons() + "a_b.png", "6", false) + row("数字id", icons() + "数字id.png", "8", false)
-                          + row("审批", approval, "1", true) + row("审批", approval, "1", true)));
+                      row("a/b", iconSource("a_b.png"), "6", false)
+                          + row("数字id", iconSource("%E6%95%B0%E5%AD%97id.png"), "8", false)
+                          + row("C#1?", iconSource("C%231%3F.png"), "10", false) + row("审批", approval, "1", true)
+                          + row("审批", approval, "1", true)));
 
     // Icons hold exactly the decoded bytes; "/" in a name stays in the icons folder.
-    EXPECT_EQ(t::readText(approval), "\x89PNG");
+    EXPECT_EQ(t::readText(icons() + "审批.png"), "\x89PNG");
     EXPECT_EQ(t::readText(icons() + "a_b.png"), "ABC");
     EXPECT_EQ(t::readText(icons() + "授权<应用>.png"), "");
+    EXPECT_EQ(t::readText(icons() + "C#1?.png"), "XYZ");
 }
 
 TEST_F(PageGenerator, MissingListsGiveEmptySections)
@@ -167,7 +186,8 @@ TEST_F(PageGenerator, AnIconFolderOfItsOwnKeepsTheDefaultOverlay)
     const Json::Value lists = json(R"({"author": [{"name": "a", "icon": "QUJD", "application_id": "1",
                                                    "instance_id": "2", "owner_id": "3"}]})");
     EXPECT_EQ(generator.splicingInstalledApplications(lists),
-              section("installedApplications", "我的应用", tile("a", "1,2,3", folder + "/icons/a.png", overlay())));
+              section("installedApplications", "我的应用",
+                      tile("a", "1,2,3", zemto::appcentre::urlPathOf(folder + "/icons/a.png"), overlay())));
 }
 
 TEST_F(PageGenerator, TheHeadAndFooterAreFixed)

@@ -2,11 +2,11 @@
 #include "PageGuard.h"
 
 #include "../../business/support/DbTestSupport.h"
+#include "../../support/FailingWrites.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -130,6 +130,8 @@ TEST(PageGuard, OnlyWebAddressesGoToTheBrowser)
         {"mailto:a@example.com", false},
         {"ftp://example.com/", false},
         {"data:text/html,<b>", false},
+        {"about:blank", false},
+        {"blob:https://example.com/5f0c", false},
         {"/home/u/file", false},
         {"http://", false},
         {"http:///path", false},
@@ -215,13 +217,40 @@ TEST_F(HandedOverFiles, ASaveMovesTheFileOnlyWhenTheCopyIsWhole)
     EXPECT_EQ(moveHandedOverFile(deep, base / "no/such/folder/x", error), MoveResult::CopyFailed);
     EXPECT_EQ(t::readText(deep), "deep");
 
-    // A source that cannot be removed is reported with the error number.
-    if (::geteuid() != 0) {
-        ::chmod((tmp + "/inner").c_str(), 0555);
-        EXPECT_EQ(moveHandedOverFile(deep, base / "deep.txt", error), MoveResult::RemoveFailed);
-        EXPECT_EQ(error, EACCES);
-        ::chmod((tmp + "/inner").c_str(), 0755);
-    }
+}
+
+// A source whose folder takes no change cannot be removed: the save is
+// reported with the error number, and both the copy and the source stay.
+// Permissions do not stop the superuser, as whom the tests may run, so the
+// move runs in a child process that gives up those rights first.
+TEST_F(HandedOverFiles, ASourceThatCannotBeRemovedIsReportedAndKept)
+{
+    const std::string out = base / "out";
+    std::filesystem::create_directory(out);
+    // The plain user reaches the files, reads the source and writes the
+    // destination's folder; the source's folder refuses it a removal.
+    ASSERT_EQ(::chmod(base.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(tmp.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((tmp + "/inner/deep.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((tmp + "/inner").c_str(), 0555), 0);
+    const std::string source = *handedOverFile(tmp + "/inner/deep.txt", tmp);
+
+    // No write of this move comes near the limit: the helper is used for its
+    // child process.
+    const std::optional<std::string> seen = t::withFailingWrites(
+        t::WriteFault::FileSizeLimit, out, 1 << 20, [] {},
+        [&] {
+            if (!t::becomePlainUser())
+                return std::string("could not drop the superuser's rights");
+            int error = 0;
+            const MoveResult result = moveHandedOverFile(source, out + "/deep.txt", error);
+            return std::to_string(static_cast<int>(result)) + "|" + std::to_string(error);
+        });
+    ::chmod((tmp + "/inner").c_str(), 0755);
+    EXPECT_EQ(seen, std::to_string(static_cast<int>(MoveResult::RemoveFailed)) + "|" + std::to_string(EACCES));
+    EXPECT_EQ(t::readText(out + "/deep.txt"), "deep");
+    EXPECT_EQ(t::readText(source), "deep");
 }
 
 TEST(PageCommands, ArgumentsAreReadAsTheCommandsTakeThem)

@@ -29,6 +29,33 @@ TEST(PageText, HtmlEscapesDependOnWhereTheTextGoes)
     }
 }
 
+TEST(PageText, FilePathsBecomeAddressPathsThatNameTheSameFile)
+{
+    struct Case {
+        std::string path;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"/home/u/.local/share/zemto_1/icons/a-b~c.png", "/home/u/.local/share/zemto_1/icons/a-b~c.png"},
+        // What would end the path, start a query or an escape, or break the attribute.
+        {"/i/C#1.png", "/i/C%231.png"},
+        {"/i/why?.png", "/i/why%3F.png"},
+        {"/i/50%.png", "/i/50%25.png"},
+        {"/i/%41.png", "/i/%2541.png"},
+        {"/i/a b&c;d=e.png", "/i/a%20b%26c%3Bd%3De.png"},
+        {"/i/\"><b>'.png", "/i/%22%3E%3Cb%3E%27.png"},
+        {"/i/a\\b:c@d.png", "/i/a%5Cb%3Ac%40d.png"},
+        // Names in any script, and bytes that are no UTF-8, as their bytes.
+        {"/i/审批.png", "/i/%E5%AE%A1%E6%89%B9.png"},
+        {"/i/\xFF\x01.png", "/i/%FF%01.png"},
+        // Every piece is a segment of its own, folders included.
+        {"/data #2/icons/x.png", "/data%20%232/icons/x.png"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(urlPathOf(c.path), c.address) << c.path;
+}
+
 TEST(PageText, ScriptStringsCannotEndTheirLiteral)
 {
     struct Case {

@@ -6,6 +6,7 @@
 // under <build>/screenshots for review.
 #include "ApplicationPage.h"
 #include "CloudServer.h"
+#include "DemoWebServer.h"
 #include "UserGlobals.h"
 
 #include "../../app/support/GuiSupport.h"
@@ -87,6 +88,11 @@ protected:
         });
         view()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [this](wxWebViewEvent& event) {
             ++scriptResults;
+            event.Skip();
+        });
+        // Bound after the window's own handler, so seen before it.
+        view()->Bind(wxEVT_WEBVIEW_NEWWINDOW, [this](wxWebViewEvent& event) {
+            ++newWindows;
             event.Skip();
         });
         frame->Show();
@@ -183,6 +189,26 @@ protected:
         return jump;
     }
 
+    // Shows a page of the page folder that is all `element` (a button or a
+    // link), and clicks it with the mouse: the engine lets a page open a
+    // window only from a user's click. `shown` is the page's address.
+    void clickThrough(const std::string& element, std::string& shown)
+    {
+        const std::string page = zemto::appcentre::pageFolder() + "/opener.html";
+        t::writeText(page, "<html><body style='margin:0'>" + element + "</body></html>");
+        const int before = loads;
+        view()->LoadURL(wxString::FromUTF8("file://" + page));
+        ASSERT_TRUE(pumpUntil([&] { return loads > before && js("document.readyState") == "complete"; }));
+        shown = view()->GetCurrentURL().utf8_string();
+        frame->Raise();
+        pump();
+        const wxRect area = view()->GetScreenRect();
+        wxUIActionSimulator user;
+        user.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+        pump();
+        user.MouseClick();
+    }
+
     // Saves what the screen shows of the frame as a PNG file below the build.
     // The X server's own picture is taken (ImageMagick's import): a toolkit
     // screen DC does not see the web view's drawing.
@@ -193,6 +219,7 @@ protected:
     int loads = 0;
     int messages = 0;
     int scriptResults = 0;
+    int newWindows = 0;
 };
 
 TEST_F(AppCentreWindow, ShowsTheGeneratedPage)
@@ -338,6 +365,88 @@ TEST_F(AppCentreWindow, APageThatCannotBeWrittenLeavesTheShownPageWorking)
     send("window.zemto.postMessage(JSON.stringify({command: 5314, texts: ['', '2'], token: '" + shown + "'})); 1",
          2);
     EXPECT_EQ(lastJump().rfind("http://127.0.0.1/isv/app?action=100&app_id=2&sign=", 0), 0u);
+}
+
+// A page may ask for a new window from a click, by script or by a link with
+// a target: a web address opens in the view itself, with only its site in
+// the log (a page's address may carry its secrets), and any other address is
+// refused. No request ends the client.
+TEST_F(AppCentreWindow, APageOpensOnlyWebAddressesAndInTheView)
+{
+    platform_double::DemoWebServer web{*platform};
+    ASSERT_TRUE(web.start());
+    const std::string site = "http://127.0.0.1:" + std::to_string(web.port());
+    const std::string elsewhere = zemto::appcentre::pageFolder() + "/elsewhere.html";
+    t::writeText(elsewhere, "<p>elsewhere</p>");
+
+    const auto button = [](const std::string& script) {
+        return "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\"" + script
+               + "\">open</button>";
+    };
+    const auto link = [](const std::string& address) {
+        return "<a target='_blank' href='" + address
+               + "' style='position:fixed;left:0;top:0;width:100%;height:100%'>open</a>";
+    };
+    struct Case {
+        const char* how;
+        std::string element;
+        std::string address; // what the view shows after the request; "" for the opener
+    };
+    const std::string app2 = site + "/isv/app?action=100&app_id=2&sign=s3cret";
+    const std::string app3 = site + "/isv/app?action=100&app_id=3&token=s3cret";
+    const Case cases[] = {
+        {"window.open of a web address", button("window.open('" + app2 + "')"), app2},
+        {"a link with a target to a web address", link(app3), app3},
+        {"window.open of a file", button("window.open('file://" + elsewhere + "')"), ""},
+        {"a link with a target to a file", link("file://" + elsewhere), ""},
+        {"window.open of a data address", button("window.open('data:text/html,<p>elsewhere</p>')"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int before = newWindows;
+        ::testing::internal::CaptureStdout();
+        std::string opener;
+        clickThrough(c.element, opener);
+        const bool asked = pumpUntil([&] { return newWindows > before; });
+        const bool shown = c.address.empty() || pumpUntil([&] {
+            return view()->GetCurrentURL().utf8_string() == c.address && js("document.readyState") == "complete";
+        });
+        pump();
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(shown) << view()->GetCurrentURL();
+        if (c.address.empty()) {
+            EXPECT_EQ(view()->GetCurrentURL().utf8_string(), opener);
+            EXPECT_EQ(log, "\nWARNING new window refused, not an http or https address");
+        } else {
+            EXPECT_EQ(log, "\nINFO OnWebviewNewWindow -> " + site);
+        }
+    }
+    EXPECT_EQ(wxTopLevelWindows.size(), 1u);
+}
+
+// Names that hold what ends or changes an address ("#" a fragment, "?" a
+// query, "%" an escape) still show their icons on tiles and rows.
+TEST_F(AppCentreWindow, EveryApplicationShowsItsIconWhateverItsName)
+{
+    platform->withState([](platform_double::PlatformState& state) {
+        state.company.change("t_applications", 1, "name", std::string("C#1"));
+        state.company.change("t_applications", 2, "name", std::string("a?b 50%"));
+        return 0;
+    });
+    ASSERT_EQ(zemto::business::heart_02(0, false), 0);
+    rebuild();
+    EXPECT_EQ(names(".install_applications_list .name"), "C#1|考勤");
+    EXPECT_EQ(names(".uninstalledApplications .list_left"), "a?b 50%|报表|C#1");
+
+    // The sources of the images that did not load; all of them have finished.
+    const std::string images = "Array.from(document.querySelectorAll('img[src]'))";
+    ASSERT_TRUE(pumpUntil([&] { return js(images + ".every(function (i) { return i.complete; })") == "true"; }));
+    EXPECT_EQ(js(images + ".length"), "6");
+    EXPECT_EQ(js(images + ".filter(function (i) { return i.naturalWidth == 0; })"
+                          ".map(function (i) { return i.getAttribute('src'); }).join(' ')"),
+              "");
+    screenshot("appcentre-icon-names.png");
 }
 
 TEST_F(AppCentreWindow, AFailedInstallShowsTheServersTextInThePage)
