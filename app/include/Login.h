@@ -93,8 +93,9 @@ public:
     void cpyFilesToDir(const wxArrayString& files, const std::string& destination);
     void setMenuBar();
 
-    // Back to idle: frame, button, boxes and check box enabled, spinner hidden;
-    // the tray icon of a main window that is still around goes inactive.
+    // Back to idle: the controls, button, boxes and check box enabled,
+    // spinner hidden; the tray icon of a main window that is still around
+    // goes inactive.
     void StarupControls();
     // The end of a successful login: hides this window and shows the main
     // window, building it when none exists (and storing it in mainFrame), or
@@ -102,7 +103,9 @@ public:
     // window was hidden already.
     void ShowMainWindow();
     // The input checks of a password login, then the worker that signs in;
-    // -10001 when a check failed, else the previous login's result.
+    // -10001 when a check failed, else the previous login's result. The
+    // controls are disabled until the worker's result arrives; the frame is
+    // not, so that its close box still ends the client.
     short userLogin();
     // Shows the text of a failed login result on the error line.
     void handleLoginFailure(short code);

@@ -658,7 +658,7 @@ void Login::setMenuBar()
 
 void Login::StarupControls()
 {
-    Enable();
+    m_formPanel->Enable();
     m_busy = false;
     m_spinner->Hide();
     m_loginButton->Enable();
@@ -733,7 +733,9 @@ short Login::userLogin()
         return -10001;
     }
 
-    Disable();
+    // The controls, not the frame: the toolkit drops a close request to a
+    // disabled frame, and closing the window ends the client whatever runs.
+    m_formPanel->Disable();
     m_loginButton->Disable();
     m_rememberBox->Disable();
 
@@ -836,7 +838,7 @@ void Login::setBasePathForDatabase(const std::string& folder)
 
 void Login::ForbiddenControls()
 {
-    Disable();
+    m_formPanel->Disable();
     m_loginButton->Disable();
     m_rememberBox->Disable();
 }
@@ -951,8 +953,8 @@ void Login::OnLoginOver(wxThreadEvent& event)
         runAfterSuccess(true);
         return;
     }
-    // The window was disabled while the login ran, which took the keyboard
-    // away from it; enabling it again does not give it back.
+    // The controls were disabled while the login ran, which took the
+    // keyboard away from them; enabling them again does not give it back.
     if (m_loginResult == 0) {
         logInfo("heart_08 fail");
         StarupControls();
@@ -1063,7 +1065,7 @@ void Login::OnCharHook(wxKeyEvent& event)
         wxWindow* const window = windowOf(stop);
         return window->IsShownOnScreen() && window->IsEnabled();
     };
-    // While a login runs the window is disabled and no stop is reachable:
+    // While a login runs the controls are disabled and no stop is reachable:
     // the key is used up all the same, so the toolkit does not move the
     // keyboard to a window outside the order.
     if (const std::optional<KeyStop> next = zemto::app::nextTabStop(order, reachable, current, !event.ShiftDown())) {

@@ -43,6 +43,10 @@
 #include <memory>
 #include <string>
 
+// GTK's own close request, the one a window manager's close box makes: wx
+// gives no way to send it.
+extern "C" void gtk_window_close(void* window);
+
 namespace {
 
 namespace t = zemto::test;
@@ -188,7 +192,13 @@ protected:
         return dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("errorLine", login_))->GetLabel();
     }
     bool spinnerShown() const { return wxWindow::FindWindowByName("busySpinner", login_)->IsShown(); }
-    bool idle() const { return login_->IsEnabled() && button()->GetLabel() == utf8("登  录"); }
+    bool idle() const { return account()->IsEnabled() && button()->GetLabel() == utf8("登  录"); }
+    // While a sign-in runs the controls are disabled, the frame is not.
+    bool busy() const
+    {
+        return login_->IsEnabled() && !account()->IsEnabled() && !password()->IsEnabled() && !button()->IsEnabled()
+               && button()->GetLabel() == utf8("正在登录中");
+    }
 
     void click(wxWindow* window) const
     {
@@ -307,8 +317,7 @@ TEST_F(LoginFlow, PasswordLoginOpensTheMainWindowWithTheApplicationCentre)
 {
     pressLogin(kAccount, kPassword);
     // Busy until the worker reports back.
-    EXPECT_EQ(button()->GetLabel(), utf8("正在登录中"));
-    EXPECT_FALSE(login_->IsEnabled());
+    EXPECT_TRUE(busy());
 
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     MainWindowFrame* frame = mainFrame.load();
@@ -370,9 +379,8 @@ TEST_F(LoginFlow, BusyStateThenFailureTexts)
     const size_t before = requestsOf("login_01");
     pressLogin(kAccount, kPassword);
     ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
-    EXPECT_EQ(button()->GetLabel(), utf8("正在登录中"));
+    EXPECT_TRUE(busy());
     EXPECT_TRUE(spinnerShown());
-    EXPECT_FALSE(login_->IsEnabled());
     saveScreenshot(login_, "loginflow-busy.png");
 
     platform_->dropConnections();
@@ -518,6 +526,26 @@ TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
     pressLogin();
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     waitForSavedLogin();
+}
+
+// The close box ends the client whatever runs: a sign-in that waits for the
+// server must not keep the window from hearing it.
+TEST_F(LoginFlow, TheCloseBoxIsHeardDuringASignIn)
+{
+    bool closeAsked = false;
+    // In place of the window's own handler, which would end this program.
+    login_->Bind(wxEVT_CLOSE_WINDOW, [&closeAsked](wxCloseEvent&) { closeAsked = true; });
+
+    platform_->script("login_01", Script::with(Script::Action::Silence));
+    const size_t before = requestsOf("login_01");
+    pressLogin(kAccount, kPassword);
+    ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
+    EXPECT_TRUE(busy());
+    gtk_window_close(login_->GetHandle());
+    EXPECT_TRUE(pumpUntil([&] { return closeAsked; }, std::chrono::seconds(5)));
+
+    platform_->dropConnections();
+    EXPECT_TRUE(pumpUntil([&] { return idle(); }));
 }
 
 TEST_F(LoginFlow, TheRememberedAccountSignsInAtTheNextStart)
