@@ -155,6 +155,9 @@ private:
     void runAfterSuccess(bool passwordLogin);
     // A session that ended while its login was finishing gets no main window.
     void showSessionTakenOver();
+    // A sign-in that ends without a main window leaves no session open, as a
+    // sign-out leaves none.
+    void endSessionWithoutWindow();
     // Stores the account of a successful password login on a thread of its own.
     void SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText);
     // Writes the picture of `code` to `file`; false when it could not be.

@@ -772,7 +772,20 @@ void Login::showSessionTakenOver()
     logWarning("the session ended before its main window was shown");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::otherTerminalNotice()));
+    endSessionWithoutWindow();
     giveKeyboardBack();
+}
+
+void Login::endSessionWithoutWindow()
+{
+    // The login call opened a session (also on the server's -9) that no main
+    // window stands for. Left open, it would keep every later scan-code poll
+    // from asking. The scan code of that session was used: the next visit of the
+    // scan-code page makes a new one, at once while the page shows.
+    if (zemto::business::g_isLogin.exchange(false)) {
+        logInfo("the session of a sign-in without a main window ends");
+        expireScanCode();
+    }
 }
 
 void Login::SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText)
@@ -959,6 +972,7 @@ void Login::OnLoginOver(wxThreadEvent& event)
         logInfo("heart_08 fail");
         StarupControls();
         SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+        endSessionWithoutWindow();
         giveKeyboardBack();
         return;
     }
@@ -968,6 +982,7 @@ void Login::OnLoginOver(wxThreadEvent& event)
     handleLoginFailure(m_loginResult);
     StarupControls();
     SetControlsColour();
+    endSessionWithoutWindow();
     giveKeyboardBack();
 }
 
@@ -996,6 +1011,7 @@ void Login::OnSanCodeLoginOver(wxThreadEvent&)
     logInfo("heart_08 fail");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+    endSessionWithoutWindow();
     giveKeyboardBack();
 }
 

@@ -305,6 +305,15 @@ protected:
             [&](platform_double::PlatformState& s) { return s.confirmedScanCodes.insert(code).second; });
     }
 
+    // Opens the scan-code page and waits until a poll asks the server; the
+    // code it asked about ("" when none asked).
+    std::string scanCodeAsked() const
+    {
+        const size_t before = requestsOf("scanCodeLogin_01");
+        click(byId<wxWindow>(kScanCodeTabId));
+        return platform_->waitForRequests("scanCodeLogin_01", before + 1) ? lastScanCode() : "";
+    }
+
     std::unique_ptr<t::TempFolder> home_;
     Login* login_ = nullptr;
     wxUIActionSimulator user_;
@@ -454,6 +463,7 @@ TEST_F(LoginFlow, AfterEveryFailedLoginTheKeyboardIsBackInThePasswordBox)
         ASSERT_TRUE(pumpUntil([&] { return idle() && errorText() != utf8("previous"); })) << c.name;
         EXPECT_EQ(errorText(), utf8(c.text)) << c.name;
         EXPECT_EQ(mainFrame.load(), nullptr) << c.name;
+        EXPECT_FALSE(zb::g_isLogin) << c.name << ": a session stays open";
         EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); })) << c.name;
         EXPECT_TRUE(login_->IsActive()) << c.name;
         saveScreenshot(login_, std::string("loginflow-retype-") + std::to_string(&c - cases) + ".png");
@@ -520,12 +530,40 @@ TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
     EXPECT_TRUE(login_->IsShown());
     EXPECT_EQ(mainFrame.load(), nullptr);
     EXPECT_FALSE(zb::g_heartbeatRunning);
+    // No session stays open: a scan code's poll asks the server.
+    EXPECT_FALSE(zb::g_isLogin);
+    EXPECT_NE(scanCodeAsked(), "");
+    click(byId<wxWindow>(kPasswordTabId));
 
     // Signing in again runs the whole road.
     platform_->clearScripts();
     pressLogin();
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     waitForSavedLogin();
+}
+
+// A scan code whose first synchronisation fails leaves no session open: the
+// page shows a new code at once, a poll asks about it, and the phone signs in
+// with it.
+TEST_F(LoginFlow, AfterAFailedFirstSynchronisationANewScanCodeSignsIn)
+{
+    platform_->script("heart_08", Script::answer(-5, "登录已失效"));
+    const std::string used = scanCodeAsked();
+    ASSERT_NE(used, "");
+    confirm(used);
+    ASSERT_TRUE(pumpUntil([&] { return errorText() == utf8("登录失败,请稍后重试!(-1099)"); }));
+    EXPECT_EQ(mainFrame.load(), nullptr);
+    EXPECT_FALSE(zb::g_isLogin);
+    EXPECT_FALSE(account()->IsShown());
+    EXPECT_TRUE(wxWindow::FindWindowByName("scanCodeImage", login_)->IsShown());
+
+    platform_->clearScripts();
+    ASSERT_TRUE(pumpUntil([&] { return !lastScanCode().empty() && lastScanCode() != used; }))
+        << "no poll asks about a new code";
+    saveScreenshot(login_, "loginflow-scancode-after-1099.png");
+    confirm(lastScanCode());
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(zb::g_heartbeatRunning);
 }
 
 // The close box ends the client whatever runs: a sign-in that waits for the
