@@ -8,11 +8,9 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <string>
 
 class MainWindowApp;
-struct LoginOutcome;
 class wxAnimationCtrl;
 class wxBoxSizer;
 class wxButton;
@@ -95,7 +93,8 @@ public:
 
     // Back to idle: the controls, button, boxes and check box enabled,
     // spinner hidden; the tray icon of a main window that is still around
-    // goes inactive.
+    // goes inactive. Nothing changes while a password sign-in runs: its own
+    // result brings the window back.
     void StarupControls();
     // The end of a successful login: hides this window and shows the main
     // window, building it when none exists (and storing it in mainFrame), or
@@ -228,8 +227,10 @@ private:
     std::string m_serverMessage;
     int m_firstSyncResult = 0;
     Json::Value m_loginReply;
-    // Filled by the running login worker, read when its event 0 arrives.
-    std::shared_ptr<LoginOutcome> m_pendingLogin;
+    // A password sign-in's worker runs: set when it starts, cleared when its
+    // event 0 arrives. One sign-in at a time: meanwhile the controls stay
+    // disabled and a scan code that the phone confirms is refused.
+    bool m_signInRunning = false;
     // The control that Tab brought the keyboard to last: outlined while it
     // holds the keyboard.
     wxWindow* m_tabbedTo = nullptr;

@@ -52,6 +52,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using zemto::app::logError;
@@ -658,6 +660,8 @@ void Login::setMenuBar()
 
 void Login::StarupControls()
 {
+    if (m_signInRunning)
+        return;
     m_formPanel->Enable();
     m_busy = false;
     m_spinner->Hide();
@@ -740,9 +744,9 @@ short Login::userLogin()
     m_rememberBox->Disable();
 
     const short before = m_loginResult;
-    m_pendingLogin = std::make_shared<LoginOutcome>();
-    if (!LoginWorker::start(this, m_dataFolder, account, std::move(password), m_pendingLogin)) {
-        m_pendingLogin.reset();
+    m_signInRunning = true;
+    if (!LoginWorker::start(this, m_dataFolder, account, std::move(password))) {
+        m_signInRunning = false;
         StarupControls();
         giveKeyboardBack();
     }
@@ -779,8 +783,9 @@ void Login::showSessionTakenOver()
 void Login::endSessionWithoutWindow()
 {
     // The login call opened a session (also on the server's -9) that no main
-    // window stands for. Left open, it would keep every later scan-code poll
-    // from asking. The scan code of that session was used: the next visit of the
+    // window stands for, or a scan code refused during a password sign-in
+    // opened one. Left open, it would keep every later scan-code poll from
+    // asking. The scan code of that session was used: the next visit of the
     // scan-code page makes a new one, at once while the page shows.
     if (zemto::business::g_isLogin.exchange(false)) {
         logInfo("the session of a sign-in without a main window ends");
@@ -943,10 +948,12 @@ void Login::OnPasswordEditEnter(wxCommandEvent& event)
 
 void Login::OnLoginOver(wxThreadEvent& event)
 {
-    m_serverMessage = event.GetString().utf8_string();
-    const std::shared_ptr<LoginOutcome> outcome = std::move(m_pendingLogin);
+    // The result came with its own worker's event.
+    const auto outcome = event.GetPayload<std::shared_ptr<const LoginOutcome>>();
     if (!outcome)
         return;
+    m_signInRunning = false;
+    m_serverMessage = event.GetString().utf8_string();
     m_loginResult = outcome->loginResult;
     m_firstSyncResult = outcome->firstSyncResult;
     m_loginReply = outcome->reply;
@@ -989,13 +996,23 @@ void Login::OnLoginOver(wxThreadEvent& event)
 void Login::OnSanCodeLoginOver(wxThreadEvent&)
 {
     // The poll thread left the user it signed in with the event sink; the
-    // user globals are written here, on the GUI thread.
-    if (const auto sink = WxThreadEventSink::installed()) {
-        if (const auto user = sink->takeScanCodeUser()) {
-            g_zemtoId = user->zemtoId;
-            g_userName = user->userName;
-            g_keyValueFromServer = user->key;
-        }
+    // user globals are written here, on the GUI thread. The user is taken
+    // even when the sign-in is refused, so that it never stays for a later
+    // event.
+    std::optional<ScanCodeUser> user;
+    if (const auto sink = WxThreadEventSink::installed())
+        user = sink->takeScanCodeUser();
+    // One sign-in at a time. During a password sign-in its own result
+    // decides: a success replaces the refused session, a failure ends it. A
+    // session shown already keeps its main window.
+    if (m_signInRunning || !IsShown()) {
+        logInfo("scan-code sign-in refused: another sign-in runs or a session is shown");
+        return;
+    }
+    if (user) {
+        g_zemtoId = user->zemtoId;
+        g_userName = user->userName;
+        g_keyValueFromServer = user->key;
     }
     const zemto::business::UserState session = zemto::business::sessionSnapshot();
     m_firstSyncResult = LoginWorker::firstSynchronisation(m_dataFolder, g_zemtoId);
