@@ -8,11 +8,9 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <string>
 
 class MainWindowApp;
-struct LoginOutcome;
 class wxAnimationCtrl;
 class wxBoxSizer;
 class wxButton;
@@ -93,8 +91,10 @@ public:
     void cpyFilesToDir(const wxArrayString& files, const std::string& destination);
     void setMenuBar();
 
-    // Back to idle: frame, button, boxes and check box enabled, spinner hidden;
-    // the tray icon of a main window that is still around goes inactive.
+    // Back to idle: the controls, button, boxes and check box enabled,
+    // spinner hidden; the tray icon of a main window that is still around
+    // goes inactive. Nothing changes while a password sign-in runs: its own
+    // result brings the window back.
     void StarupControls();
     // The end of a successful login: hides this window and shows the main
     // window, building it when none exists (and storing it in mainFrame), or
@@ -102,7 +102,9 @@ public:
     // window was hidden already.
     void ShowMainWindow();
     // The input checks of a password login, then the worker that signs in;
-    // -10001 when a check failed, else the previous login's result.
+    // -10001 when a check failed, else the previous login's result. The
+    // controls are disabled until the worker's result arrives; the frame is
+    // not, so that its close box still ends the client.
     short userLogin();
     // Shows the text of a failed login result on the error line.
     void handleLoginFailure(short code);
@@ -152,6 +154,9 @@ private:
     void runAfterSuccess(bool passwordLogin);
     // A session that ended while its login was finishing gets no main window.
     void showSessionTakenOver();
+    // A sign-in that ends without a main window leaves no session open, as a
+    // sign-out leaves none.
+    void endSessionWithoutWindow();
     // Stores the account of a successful password login on a thread of its own.
     void SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText);
     // Writes the picture of `code` to `file`; false when it could not be.
@@ -222,8 +227,10 @@ private:
     std::string m_serverMessage;
     int m_firstSyncResult = 0;
     Json::Value m_loginReply;
-    // Filled by the running login worker, read when its event 0 arrives.
-    std::shared_ptr<LoginOutcome> m_pendingLogin;
+    // A password sign-in's worker runs: set when it starts, cleared when its
+    // event 0 arrives. One sign-in at a time: meanwhile the controls stay
+    // disabled and a scan code that the phone confirms is refused.
+    bool m_signInRunning = false;
     // The control that Tab brought the keyboard to last: outlined while it
     // holds the keyboard.
     wxWindow* m_tabbedTo = nullptr;

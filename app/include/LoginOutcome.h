@@ -6,10 +6,10 @@
 
 #include <string>
 
-// What a password login worker found out, handed to the login window. The
-// worker fills it completely before it queues thread event 0; the window
-// reads it only in the handler of that event, so the event queue orders the
-// writes before the reads.
+// What a password login worker found out, handed to the login window. Each
+// worker fills its own outcome completely and then hands it over inside its
+// thread event 0, after which nothing writes it: no later sign-in can replace
+// it, and the window reads it only in the handler of that event.
 struct LoginOutcome {
     short loginResult = -1;  // login_01's result
     int firstSyncResult = 0; // heart_02's status, when the login succeeded

@@ -13,11 +13,12 @@ class wxWindow;
 // touches a window.
 class LoginWorker {
 public:
-    // Starts a detached worker that fills `outcome` and then posts event 0 to
-    // `window`. The password is wiped once sent. False when the thread cannot
-    // be created (nothing is posted then).
+    // Starts a detached worker that signs in and then posts event 0 to
+    // `window` with its outcome as the event's payload. The password is wiped
+    // once sent. False when the thread cannot be created (nothing is posted
+    // then).
     static bool start(wxWindow* window, const std::string& dataFolder, const std::string& account,
-                      std::string password, std::shared_ptr<LoginOutcome> outcome);
+                      std::string password);
 
     // The worker's steps on the calling thread; `message` receives the
     // server's message text. Never throws.

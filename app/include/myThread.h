@@ -3,9 +3,11 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include <memory>
 #include <string>
 
 class wxWindow;
+struct LoginOutcome;
 
 // What a myThread sender works for; only the login worker exists.
 enum ThreadWorkKind : int {
@@ -21,6 +23,9 @@ public:
 
     // SentThreadEvent with this object's window.
     void SentThreadEvent(int id, int number, const wxString& text);
+    // Thread event 0 (integer -1, the server's message) to this object's
+    // window, carrying the worker's own outcome as its payload.
+    void SentLoginOver(const wxString& message, std::shared_ptr<const LoginOutcome> outcome);
 
     // Ends the calling thread through the toolkit with `status`.
     void MyExitThread(void* status);

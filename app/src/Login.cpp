@@ -52,6 +52,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using zemto::app::logError;
@@ -658,7 +660,9 @@ void Login::setMenuBar()
 
 void Login::StarupControls()
 {
-    Enable();
+    if (m_signInRunning)
+        return;
+    m_formPanel->Enable();
     m_busy = false;
     m_spinner->Hide();
     m_loginButton->Enable();
@@ -733,14 +737,16 @@ short Login::userLogin()
         return -10001;
     }
 
-    Disable();
+    // The controls, not the frame: the toolkit drops a close request to a
+    // disabled frame, and closing the window ends the client whatever runs.
+    m_formPanel->Disable();
     m_loginButton->Disable();
     m_rememberBox->Disable();
 
     const short before = m_loginResult;
-    m_pendingLogin = std::make_shared<LoginOutcome>();
-    if (!LoginWorker::start(this, m_dataFolder, account, std::move(password), m_pendingLogin)) {
-        m_pendingLogin.reset();
+    m_signInRunning = true;
+    if (!LoginWorker::start(this, m_dataFolder, account, std::move(password))) {
+        m_signInRunning = false;
         StarupControls();
         giveKeyboardBack();
     }
@@ -770,7 +776,21 @@ void Login::showSessionTakenOver()
     logWarning("the session ended before its main window was shown");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::otherTerminalNotice()));
+    endSessionWithoutWindow();
     giveKeyboardBack();
+}
+
+void Login::endSessionWithoutWindow()
+{
+    // The login call opened a session (also on the server's -9) that no main
+    // window stands for, or a scan code refused during a password sign-in
+    // opened one. Left open, it would keep every later scan-code poll from
+    // asking. The scan code of that session was used: the next visit of the
+    // scan-code page makes a new one, at once while the page shows.
+    if (zemto::business::g_isLogin.exchange(false)) {
+        logInfo("the session of a sign-in without a main window ends");
+        expireScanCode();
+    }
 }
 
 void Login::SaveLogininfo(const Json::Value& reply, const std::string& passwordBoxText)
@@ -836,7 +856,7 @@ void Login::setBasePathForDatabase(const std::string& folder)
 
 void Login::ForbiddenControls()
 {
-    Disable();
+    m_formPanel->Disable();
     m_loginButton->Disable();
     m_rememberBox->Disable();
 }
@@ -928,10 +948,12 @@ void Login::OnPasswordEditEnter(wxCommandEvent& event)
 
 void Login::OnLoginOver(wxThreadEvent& event)
 {
-    m_serverMessage = event.GetString().utf8_string();
-    const std::shared_ptr<LoginOutcome> outcome = std::move(m_pendingLogin);
+    // The result came with its own worker's event.
+    const auto outcome = event.GetPayload<std::shared_ptr<const LoginOutcome>>();
     if (!outcome)
         return;
+    m_signInRunning = false;
+    m_serverMessage = event.GetString().utf8_string();
     m_loginResult = outcome->loginResult;
     m_firstSyncResult = outcome->firstSyncResult;
     m_loginReply = outcome->reply;
@@ -951,12 +973,13 @@ void Login::OnLoginOver(wxThreadEvent& event)
         runAfterSuccess(true);
         return;
     }
-    // The window was disabled while the login ran, which took the keyboard
-    // away from it; enabling it again does not give it back.
+    // The controls were disabled while the login ran, which took the
+    // keyboard away from them; enabling them again does not give it back.
     if (m_loginResult == 0) {
         logInfo("heart_08 fail");
         StarupControls();
         SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+        endSessionWithoutWindow();
         giveKeyboardBack();
         return;
     }
@@ -966,19 +989,30 @@ void Login::OnLoginOver(wxThreadEvent& event)
     handleLoginFailure(m_loginResult);
     StarupControls();
     SetControlsColour();
+    endSessionWithoutWindow();
     giveKeyboardBack();
 }
 
 void Login::OnSanCodeLoginOver(wxThreadEvent&)
 {
     // The poll thread left the user it signed in with the event sink; the
-    // user globals are written here, on the GUI thread.
-    if (const auto sink = WxThreadEventSink::installed()) {
-        if (const auto user = sink->takeScanCodeUser()) {
-            g_zemtoId = user->zemtoId;
-            g_userName = user->userName;
-            g_keyValueFromServer = user->key;
-        }
+    // user globals are written here, on the GUI thread. The user is taken
+    // even when the sign-in is refused, so that it never stays for a later
+    // event.
+    std::optional<ScanCodeUser> user;
+    if (const auto sink = WxThreadEventSink::installed())
+        user = sink->takeScanCodeUser();
+    // One sign-in at a time. During a password sign-in its own result
+    // decides: a success replaces the refused session, a failure ends it. A
+    // session shown already keeps its main window.
+    if (m_signInRunning || !IsShown()) {
+        logInfo("scan-code sign-in refused: another sign-in runs or a session is shown");
+        return;
+    }
+    if (user) {
+        g_zemtoId = user->zemtoId;
+        g_userName = user->userName;
+        g_keyValueFromServer = user->key;
     }
     const zemto::business::UserState session = zemto::business::sessionSnapshot();
     m_firstSyncResult = LoginWorker::firstSynchronisation(m_dataFolder, g_zemtoId);
@@ -994,6 +1028,7 @@ void Login::OnSanCodeLoginOver(wxThreadEvent&)
     logInfo("heart_08 fail");
     StarupControls();
     SeterrorLabel(utf8(zemto::app::firstSyncFailureText()));
+    endSessionWithoutWindow();
     giveKeyboardBack();
 }
 
@@ -1063,7 +1098,7 @@ void Login::OnCharHook(wxKeyEvent& event)
         wxWindow* const window = windowOf(stop);
         return window->IsShownOnScreen() && window->IsEnabled();
     };
-    // While a login runs the window is disabled and no stop is reachable:
+    // While a login runs the controls are disabled and no stop is reachable:
     // the key is used up all the same, so the toolkit does not move the
     // keyboard to a window outside the order.
     if (const std::optional<KeyStop> next = zemto::app::nextTabStop(order, reachable, current, !event.ShiftDown())) {

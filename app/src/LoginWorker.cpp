@@ -2,7 +2,6 @@
 
 #include "AppLog.h"
 #include "LoginFlow.h"
-#include "ThreadEvents.h"
 #include "myThread.h"
 
 #include "account/SignIn.h"
@@ -11,6 +10,7 @@
 #include "heartbeat/Heartbeat.h"
 
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -66,15 +66,15 @@ LoginOutcome LoginWorker::run(const std::string& dataFolder, const std::string& 
 }
 
 bool LoginWorker::start(wxWindow* window, const std::string& dataFolder, const std::string& account,
-                        std::string password, std::shared_ptr<LoginOutcome> outcome)
+                        std::string password)
 {
     try {
-        std::thread([window, dataFolder, account, password = std::move(password), outcome]() mutable {
+        std::thread([window, dataFolder, account, password = std::move(password)]() mutable {
             std::string message;
-            *outcome = run(dataFolder, account, password, message);
             try {
+                auto outcome = std::make_shared<const LoginOutcome>(run(dataFolder, account, password, message));
                 myThread sender(window, wxTHREAD_DETACHED, kThreadWorkLogin);
-                sender.SentThreadEvent(kThreadEventLoginOver, -1, wxString::FromUTF8(message));
+                sender.SentLoginOver(wxString::FromUTF8(message), std::move(outcome));
             } catch (...) {
                 logError("login worker: the result could not be posted");
             }

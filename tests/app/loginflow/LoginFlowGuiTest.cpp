@@ -11,6 +11,7 @@
 #include "UserGlobals.h"
 #include "WindowPlacement.h"
 #include "WxThreadEventSink.h"
+#include "myTaskBarIcon.h"
 
 #include "../support/AppTestSupport.h"
 #include "../support/GuiSupport.h"
@@ -42,6 +43,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+// GTK's own close request, the one a window manager's close box makes: wx
+// gives no way to send it.
+extern "C" void gtk_window_close(void* window);
 
 namespace {
 
@@ -188,7 +193,13 @@ protected:
         return dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("errorLine", login_))->GetLabel();
     }
     bool spinnerShown() const { return wxWindow::FindWindowByName("busySpinner", login_)->IsShown(); }
-    bool idle() const { return login_->IsEnabled() && button()->GetLabel() == utf8("登  录"); }
+    bool idle() const { return account()->IsEnabled() && button()->GetLabel() == utf8("登  录"); }
+    // While a sign-in runs the controls are disabled, the frame is not.
+    bool busy() const
+    {
+        return login_->IsEnabled() && !account()->IsEnabled() && !password()->IsEnabled() && !button()->IsEnabled()
+               && button()->GetLabel() == utf8("正在登录中");
+    }
 
     void click(wxWindow* window) const
     {
@@ -295,6 +306,25 @@ protected:
             [&](platform_double::PlatformState& s) { return s.confirmedScanCodes.insert(code).second; });
     }
 
+    // Opens the scan-code page and waits until a poll asks the server; the
+    // code it asked about ("" when none asked).
+    std::string scanCodeAsked() const
+    {
+        const size_t before = requestsOf("scanCodeLogin_01");
+        click(byId<wxWindow>(kScanCodeTabId));
+        return platform_->waitForRequests("scanCodeLogin_01", before + 1) ? lastScanCode() : "";
+    }
+
+    // A click of the real mouse in the middle of `window`.
+    void clickOnScreen(wxWindow* window)
+    {
+        const wxRect area = window->GetScreenRect();
+        user_.MouseMove(area.GetPosition() + wxSize(area.width / 2, area.height / 2));
+        pump();
+        user_.MouseClick();
+        pump();
+    }
+
     std::unique_ptr<t::TempFolder> home_;
     Login* login_ = nullptr;
     wxUIActionSimulator user_;
@@ -307,8 +337,7 @@ TEST_F(LoginFlow, PasswordLoginOpensTheMainWindowWithTheApplicationCentre)
 {
     pressLogin(kAccount, kPassword);
     // Busy until the worker reports back.
-    EXPECT_EQ(button()->GetLabel(), utf8("正在登录中"));
-    EXPECT_FALSE(login_->IsEnabled());
+    EXPECT_TRUE(busy());
 
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     MainWindowFrame* frame = mainFrame.load();
@@ -370,9 +399,8 @@ TEST_F(LoginFlow, BusyStateThenFailureTexts)
     const size_t before = requestsOf("login_01");
     pressLogin(kAccount, kPassword);
     ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
-    EXPECT_EQ(button()->GetLabel(), utf8("正在登录中"));
+    EXPECT_TRUE(busy());
     EXPECT_TRUE(spinnerShown());
-    EXPECT_FALSE(login_->IsEnabled());
     saveScreenshot(login_, "loginflow-busy.png");
 
     platform_->dropConnections();
@@ -446,6 +474,7 @@ TEST_F(LoginFlow, AfterEveryFailedLoginTheKeyboardIsBackInThePasswordBox)
         ASSERT_TRUE(pumpUntil([&] { return idle() && errorText() != utf8("previous"); })) << c.name;
         EXPECT_EQ(errorText(), utf8(c.text)) << c.name;
         EXPECT_EQ(mainFrame.load(), nullptr) << c.name;
+        EXPECT_FALSE(zb::g_isLogin) << c.name << ": a session stays open";
         EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); })) << c.name;
         EXPECT_TRUE(login_->IsActive()) << c.name;
         saveScreenshot(login_, std::string("loginflow-retype-") + std::to_string(&c - cases) + ".png");
@@ -512,12 +541,148 @@ TEST_F(LoginFlow, AFailedFirstSynchronisationKeepsTheLoginWindow)
     EXPECT_TRUE(login_->IsShown());
     EXPECT_EQ(mainFrame.load(), nullptr);
     EXPECT_FALSE(zb::g_heartbeatRunning);
+    // No session stays open: a scan code's poll asks the server.
+    EXPECT_FALSE(zb::g_isLogin);
+    EXPECT_NE(scanCodeAsked(), "");
+    click(byId<wxWindow>(kPasswordTabId));
 
     // Signing in again runs the whole road.
     platform_->clearScripts();
     pressLogin();
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     waitForSavedLogin();
+}
+
+// A scan code whose first synchronisation fails leaves no session open: the
+// page shows a new code at once, a poll asks about it, and the phone signs in
+// with it.
+TEST_F(LoginFlow, AfterAFailedFirstSynchronisationANewScanCodeSignsIn)
+{
+    platform_->script("heart_08", Script::answer(-5, "登录已失效"));
+    const std::string used = scanCodeAsked();
+    ASSERT_NE(used, "");
+    confirm(used);
+    ASSERT_TRUE(pumpUntil([&] { return errorText() == utf8("登录失败,请稍后重试!(-1099)"); }));
+    EXPECT_EQ(mainFrame.load(), nullptr);
+    EXPECT_FALSE(zb::g_isLogin);
+    EXPECT_FALSE(account()->IsShown());
+    EXPECT_TRUE(wxWindow::FindWindowByName("scanCodeImage", login_)->IsShown());
+
+    platform_->clearScripts();
+    ASSERT_TRUE(pumpUntil([&] { return !lastScanCode().empty() && lastScanCode() != used; }))
+        << "no poll asks about a new code";
+    saveScreenshot(login_, "loginflow-scancode-after-1099.png");
+    confirm(lastScanCode());
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+}
+
+// The phone confirms a scan code while a password sign-in waits for the
+// server. One sign-in at a time: the confirmation changes nothing the user
+// sees, whether its first synchronisation would succeed (a main window would
+// open under the running sign-in) or fail (the window would come back to
+// idle under it), and no second sign-in can start. The password sign-in ends
+// as it would alone, and no session stays open after it: the scan-code page
+// asks about a new code.
+TEST_F(LoginFlow, AScanCodeConfirmedDuringAPasswordSignInChangesNothing)
+{
+    struct Case {
+        const char* name;
+        bool firstSyncFails;
+    };
+    const Case cases[] = {
+        {"the confirmed code's first synchronisation would succeed", false},
+        {"the confirmed code's first synchronisation would fail", true},
+    };
+    for (const Case& c : cases) {
+        platform_->clearScripts();
+        const std::string code = scanCodeAsked();
+        ASSERT_NE(code, "") << c.name;
+        click(byId<wxWindow>(kPasswordTabId));
+
+        platform_->script("login_01", Script::with(Script::Action::Silence));
+        if (c.firstSyncFails)
+            platform_->script("heart_08", Script::answer(-5, "登录已失效"));
+        const size_t logins = requestsOf("login_01");
+        pressLogin(kAccount, kPassword);
+        ASSERT_TRUE(platform_->waitForRequests("login_01", logins + 1)) << c.name;
+
+        confirm(code);
+        // The poll ends once the session of the confirmation is open, after
+        // it posted the confirmation to the window.
+        ASSERT_TRUE(pumpUntil([] { return zb::detail::runningScanCodePolls() == 0; })) << c.name;
+        pump();
+        EXPECT_EQ(mainFrame.load(), nullptr) << c.name;
+        EXPECT_TRUE(login_->IsShown()) << c.name;
+        EXPECT_TRUE(busy()) << c.name;
+        EXPECT_EQ(errorText(), wxString()) << c.name;
+        saveScreenshot(login_, std::string("loginflow-crossing-") + std::to_string(&c - cases) + ".png");
+        clickOnScreen(button());
+        EXPECT_EQ(requestsOf("login_01"), logins + 1) << c.name << ": a second sign-in started";
+        // Not even the application object's return to idle ends the busy
+        // state before the sign-in's own result.
+        login_->StarupControls();
+        EXPECT_TRUE(busy()) << c.name;
+
+        // The password sign-in gets no answer.
+        platform_->dropConnections();
+        ASSERT_TRUE(pumpUntil([&] { return idle(); })) << c.name;
+        EXPECT_EQ(errorText(), utf8("登录失败,请稍后重试!(-1003)")) << c.name;
+        EXPECT_EQ(mainFrame.load(), nullptr) << c.name;
+        EXPECT_FALSE(zb::g_isLogin) << c.name;
+        EXPECT_TRUE(pumpUntil([&] { return passwordBoxReadyToRetype(); })) << c.name;
+
+        platform_->clearScripts();
+        const std::string next = scanCodeAsked();
+        EXPECT_NE(next, "") << c.name;
+        EXPECT_NE(next, code) << c.name;
+        click(byId<wxWindow>(kPasswordTabId));
+    }
+}
+
+// A confirmation that comes in once a session is shown, from a poll that
+// asked just before the session opened, leaves the main window, its tray
+// icon and the session alone, even where its first synchronisation would
+// fail.
+TEST_F(LoginFlow, AScanCodeConfirmedOnceASessionIsShownChangesNothing)
+{
+    signIn();
+    MainWindowFrame* const frame = mainFrame.load();
+    platform_->script("heart_08", Script::answer(-5, "登录已失效"));
+    const size_t syncs = requestsOf("heart_08");
+
+    const auto sink = WxThreadEventSink::installed();
+    ASSERT_TRUE(sink);
+    sink->storeScanCodeUser("100001", "张三", "demo-key-8b27e4");
+    sink->post(zb::EventWindow::Login, kThreadEventScanCodeLogin, 0, "");
+    pump();
+    EXPECT_EQ(mainFrame.load(), frame);
+    EXPECT_TRUE(mainWindowShown());
+    ASSERT_TRUE(frame->taskBarIcon());
+    EXPECT_TRUE(frame->taskBarIcon()->isActive());
+    EXPECT_FALSE(login_->IsShown());
+    EXPECT_TRUE(zb::g_isLogin);
+    EXPECT_EQ(requestsOf("heart_08"), syncs);
+}
+
+// The close box ends the client whatever runs: a sign-in that waits for the
+// server must not keep the window from hearing it.
+TEST_F(LoginFlow, TheCloseBoxIsHeardDuringASignIn)
+{
+    bool closeAsked = false;
+    // In place of the window's own handler, which would end this program.
+    login_->Bind(wxEVT_CLOSE_WINDOW, [&closeAsked](wxCloseEvent&) { closeAsked = true; });
+
+    platform_->script("login_01", Script::with(Script::Action::Silence));
+    const size_t before = requestsOf("login_01");
+    pressLogin(kAccount, kPassword);
+    ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
+    EXPECT_TRUE(busy());
+    gtk_window_close(login_->GetHandle());
+    EXPECT_TRUE(pumpUntil([&] { return closeAsked; }, std::chrono::seconds(5)));
+
+    platform_->dropConnections();
+    EXPECT_TRUE(pumpUntil([&] { return idle(); }));
 }
 
 TEST_F(LoginFlow, TheRememberedAccountSignsInAtTheNextStart)
