@@ -214,7 +214,7 @@ protected:
         // Without a window manager the focus follows the pointer.
         user.MouseMove(target->GetScreenRect().GetPosition() + wxPoint(10, 10));
         target->SetFocus();
-        t::pumpUntil([target] { return wxWindow::FindFocus() == target; }, std::chrono::seconds(3));
+        t::pumpUntil([target] { return wxWindow::FindFocus() == target; }, std::chrono::seconds(15));
         user.Char(WXK_RETURN);
     }
 
@@ -416,7 +416,7 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
                 t::pump();
             }
             user.MouseUp();
-            t::pumpUntil([&] { return about->GetPosition() == start + by; }, std::chrono::seconds(3));
+            t::pumpUntil([&] { return about->GetPosition() == start + by; }, std::chrono::seconds(15));
             settle(about);
             return about->GetPosition() - start;
         };

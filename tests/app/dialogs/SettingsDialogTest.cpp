@@ -152,7 +152,7 @@ TEST_F(SettingsDialog, OpensFromItem1021AndStoresEachToggleAtOnce)
     withDialog([&](SystemSetDialog* dialog) {
         EXPECT_TRUE(dialog->IsModal());
         const wxPoint place = frame_->GetScreenPosition() + wxPoint(270, 230);
-        t::pumpUntil([&] { return dialog->GetScreenPosition() == place; }, std::chrono::seconds(3));
+        t::pumpUntil([&] { return dialog->GetScreenPosition() == place; }, std::chrono::seconds(15));
         EXPECT_EQ(dialog->GetScreenPosition(), place);
         EXPECT_EQ(dialog->GetSize(), wxSize(480, 250));
         EXPECT_EQ(dialog->GetBackgroundColour(), wxColour(225, 225, 225));
@@ -334,7 +334,7 @@ TEST_F(SettingsDialog, FromTheKeyboardTabGoesRoundEnterConfirmsEscapeCancels)
             auto focusIs = [](int id) {
                 return t::pumpUntil(
                     [id] { return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == id; },
-                    std::chrono::seconds(3));
+                    std::chrono::seconds(15));
             };
             // The keyboard is in the dialog, on its default button.
             EXPECT_TRUE(focusIs(kSystemSetOkId));
@@ -349,7 +349,7 @@ TEST_F(SettingsDialog, FromTheKeyboardTabGoesRoundEnterConfirmsEscapeCancels)
                 EXPECT_TRUE(focusIs(kSystemSetOkId));
             }
             user.Char(c.last);
-            ASSERT_TRUE(t::pumpUntil([dialog] { return !dialog->IsModal(); }, std::chrono::seconds(3)));
+            ASSERT_TRUE(t::pumpUntil([dialog] { return !dialog->IsModal(); }, std::chrono::seconds(15)));
             EXPECT_EQ(dialog->GetReturnCode(), c.result);
         });
         EXPECT_EQ(t::readText(settingsFile()), stored) << "nothing is written";

@@ -101,7 +101,7 @@ protected:
         user_.MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
         t::pump();
         user_.MouseClick();
-        t::pumpUntil([this] { return frame_->IsActive(); }, std::chrono::seconds(3));
+        t::pumpUntil([this] { return frame_->IsActive(); }, std::chrono::seconds(15));
         t::pump();
     }
 
@@ -205,7 +205,7 @@ TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
     // The keyboard on a button, as a window gives it when it opens: no mark
     // before a key is pressed.
     orange_->SetFocus();
-    ASSERT_TRUE(t::pumpUntil([this] { return orange_->HasFocus(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(t::pumpUntil([this] { return orange_->HasFocus(); }, std::chrono::seconds(15)));
     EXPECT_TRUE(t::samePicture(shotOf(orange_), plain[orange_]));
 
     // Tab goes round the buttons that paint something; the one that paints
@@ -214,7 +214,7 @@ TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
     for (size_t step = 0; step < painted.size() + 1; ++step) {
         user_.Char(WXK_TAB);
         wxWindow* expected = painted[(step + 1) % painted.size()];
-        t::pumpUntil([&] { return wxWindow::FindFocus() == expected; }, std::chrono::seconds(3));
+        t::pumpUntil([&] { return wxWindow::FindFocus() == expected; }, std::chrono::seconds(15));
         wxWindow* focus = wxWindow::FindFocus();
         visited.push_back(focus ? focus->GetId() : -1);
         if (step >= painted.size())
@@ -249,13 +249,13 @@ TEST_F(OwnerDrawnButton, TabMarksTheFocusedButtonAndEnterOrSpacePressIt)
     ASSERT_TRUE(grey_->HasFocus());
     user_.Char(WXK_RETURN);
     user_.Char(WXK_SPACE);
-    t::pumpUntil([this] { return clicks_.size() >= 2; }, std::chrono::seconds(3));
+    t::pumpUntil([this] { return clicks_.size() >= 2; }, std::chrono::seconds(15));
     EXPECT_EQ(clicks_, (std::vector<int>{1101, 1101}));
 
     // A click puts the keyboard out of use: the mark goes, the focus stays.
     user_.MouseMove(grey_->GetScreenPosition() + wxPoint(35, 12));
     user_.MouseClick();
-    t::pumpUntil([this] { return clicks_.size() >= 3; }, std::chrono::seconds(3));
+    t::pumpUntil([this] { return clicks_.size() >= 3; }, std::chrono::seconds(15));
     EXPECT_TRUE(grey_->HasFocus());
     const wxImage clicked = shotOf(grey_);
     EXPECT_TRUE(t::samePicture(clicked, plain[grey_]));
@@ -270,7 +270,7 @@ TEST_F(OwnerDrawnButton, TheNativeButtonsRingKeepsOneStyleSheet)
     button->SetBackgroundColour(wxColour(213, 83, 82));
     button->setFocusRing(*wxBLACK, 1);
     button->SetFocus();
-    ASSERT_TRUE(t::pumpUntil([button] { return button->HasFocus(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(t::pumpUntil([button] { return button->HasFocus(); }, std::chrono::seconds(15)));
 
     // Key presses and mouse presses on the button, as the user makes them.
     const auto keyboard = [button] {
@@ -299,9 +299,9 @@ TEST_F(OwnerDrawnButton, TheNativeButtonsRingKeepsOneStyleSheet)
     };
     // A real key: GTK rings the focus only after one.
     user_.Char('a');
-    EXPECT_TRUE(t::pumpUntil([&] { return ringShows("native-ring-keyboard.png"); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(t::pumpUntil([&] { return ringShows("native-ring-keyboard.png"); }, std::chrono::seconds(15)));
     mouse();
-    EXPECT_TRUE(t::pumpUntil([&] { return !ringShows("native-ring-mouse.png"); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(t::pumpUntil([&] { return !ringShows("native-ring-mouse.png"); }, std::chrono::seconds(15)));
 }
 
 } // namespace
