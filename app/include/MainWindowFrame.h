@@ -96,11 +96,22 @@ public:
     // The light bar under a page button (1005 or 1006), or null.
     wxPanel* lightBar(int buttonId) const;
 
+    // The session of this window was taken over on another terminal: the
+    // window goes for good. It is hidden and its tray icon removed at once,
+    // and whatever it has open (a dialog with its message box, the file
+    // dialog of the application centre, the popup, the gear's or the tray
+    // icon's menu) is ended. The window is destroyed once the last of those
+    // calls has returned, never inside one: their callers still use the
+    // dialog, the menu and the window when they return. Nothing of it opens
+    // any more.
+    void retire();
+
 private:
     // The tray icon's requests.
     void restoreFromTray() override;
     void raiseFromTray() override;
     void closeFromTray() override;
+    void trayMenuReturned() override;
 
     void buttonBitmapInit();
     void LoadHeadImage();
@@ -115,6 +126,8 @@ private:
     // The top bar's controls that Tab stops at, left to right.
     std::vector<wxWindow*> topBarStops() const;
     void showPersonalInfo();
+    // Destroys a retired window once no dialog or menu call of it runs.
+    void destroyWhenFree();
     // Opens a dialog of this window modally at its usual place, deletes it
     // when its modal loop returns and gives the keyboard back to `opener`.
     template <class Dialog>
@@ -216,6 +229,9 @@ private:
     bool m_dragSuppressed = false;
     // The control of this window that last held the keyboard, or null.
     wxWindow* m_lastKeyboard = nullptr;
+    // The menu whose PopupMenu call runs, or null.
+    wxMenu* m_openMenu = nullptr;
+    bool m_retired = false;
 
     wxDECLARE_EVENT_TABLE();
 };

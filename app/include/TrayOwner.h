@@ -13,6 +13,8 @@ public:
     virtual void raiseFromTray() = 0;
     // "退出": closes the window before the client quits.
     virtual void closeFromTray() = 0;
+    // The icon's menu has closed and its PopupMenu call returned.
+    virtual void trayMenuReturned() = 0;
 
 protected:
     // The window owns the icon, never the other way round.

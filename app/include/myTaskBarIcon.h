@@ -20,6 +20,11 @@ public:
 
     // A new menu for each opening; the toolkit shows and deletes it.
     wxMenu* CreatePopupMenu() override;
+    // Shows the menu; the call returns once it has closed, and the owner
+    // hears of it.
+    bool PopupMenu(wxMenu* menu) override;
+    // The menu whose PopupMenu call runs, or null.
+    wxMenu* openMenu() const { return m_openMenu; }
 
     bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
@@ -33,6 +38,7 @@ private:
 
     bool m_active = false;
     TrayOwner* m_owner = nullptr;
+    wxMenu* m_openMenu = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,7 @@
 #include "BorderlessFrame.h"
 
 #include "MainWindowApp.h"
+#include "ModalCalls.h"
 #include "ResourceBitmap.h"
 #include "myButton.h"
 
@@ -8,7 +9,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
-#include <wx/modalhook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,43 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// The dialogs whose ShowModal call has not returned yet. IsModal turns false
-// as soon as the loop is told to end, while the call still runs.
-class ModalCalls : public wxModalDialogHook {
-public:
-    static ModalCalls& instance()
-    {
-        static ModalCalls* calls = [] {
-            auto* made = new ModalCalls;
-            made->Register();
-            return made;
-        }();
-        return *calls;
-    }
-
-    bool inside(wxDialog* dialog) const
-    {
-        return std::find(m_dialogs.begin(), m_dialogs.end(), dialog) != m_dialogs.end();
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        m_dialogs.push_back(dialog);
-        return wxID_NONE;
-    }
-
-    void Exit(wxDialog* dialog) override
-    {
-        const auto found = std::find(m_dialogs.begin(), m_dialogs.end(), dialog);
-        if (found != m_dialogs.end())
-            m_dialogs.erase(found);
-    }
-
-private:
-    std::vector<wxDialog*> m_dialogs;
-};
 
 // A panel rather than a plain window: it hands the focus on to its controls
 // instead of keeping it, and moves it between them on Tab.

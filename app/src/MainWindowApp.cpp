@@ -9,7 +9,6 @@
 #include "WindowPlacement.h"
 #include "WxThreadEventSink.h"
 #include "WebViewSurface.h"
-#include "myTaskBarIcon.h"
 
 #include "io/IO.h"
 
@@ -98,13 +97,11 @@ void MainWindowApp::MultipleLogin(wxThreadEvent&)
 {
     // The old main window goes for good, with its tray icon and its web view;
     // the next login builds a new one. Its session has ended, so no thread
-    // posts to it any more.
-    if (MainWindowFrame* frame = mainFrame.exchange(nullptr)) {
-        frame->Hide();
-        if (frame->taskBarIcon())
-            frame->taskBarIcon()->RemoveIcon();
-        frame->Destroy();
-    }
+    // posts to it any more. A dialog or menu of it may be open, its loop
+    // running this handler: the window ends them and is destroyed only once
+    // their calls have returned.
+    if (MainWindowFrame* frame = mainFrame.exchange(nullptr))
+        frame->retire();
     Login* login = loginFrame.load();
     if (!login)
         return;

@@ -6,6 +6,7 @@
 #include "HeadBitmap.h"
 #include "MainWindowApp.h"
 #include "MainWindowRules.h"
+#include "ModalCalls.h"
 #include "MyEvent.h"
 #include "PersonalInfoDialog.h"
 #include "ResourceBitmap.h"
@@ -34,12 +35,19 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 std::atomic<MainWindowFrame*> mainFrame{nullptr};
+
+#ifdef __WXGTK__
+// wx cannot close a popup menu from outside; GTK can. The toolkit loads GTK,
+// whose header the client does not need otherwise.
+extern "C" void gtk_menu_popdown(void* menu);
+#endif
 
 wxBEGIN_EVENT_TABLE(MainWindowFrame, wxFrame)
     EVT_CLOSE(MainWindowFrame::ShortcutKeyClose)
@@ -75,6 +83,17 @@ long mainWindowStyle()
     return style;
 }
 
+// Closes a menu whose PopupMenu call runs, as a click elsewhere would; the
+// call returns once the loop that runs it gets control back.
+void closePopupMenu(wxMenu* menu)
+{
+#ifdef __WXGTK__
+    gtk_menu_popdown(menu->m_menu);
+#else
+    (void)menu;
+#endif
+}
+
 } // namespace
 
 MainWindowFrame::MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -82,6 +101,9 @@ MainWindowFrame::MainWindowFrame(wxWindow* parent, wxWindowID id, const wxString
     : wxFrame(parent, id, title, pos, size, style, name),
       m_iconPath(g_currentappPath + "image/App.ico")
 {
+    // Watches the modal calls before any dialog of this window opens: the
+    // application centre's file dialog is not one of the client's own.
+    ModalCalls::instance();
     // GTK keeps the decorations chosen at creation; only the other flags change.
     SetWindowStyle(mainWindowStyle());
     SetBackgroundColour(m_baseColour);
@@ -280,6 +302,12 @@ void MainWindowFrame::raiseFromTray()
 void MainWindowFrame::closeFromTray()
 {
     Close(true);
+}
+
+void MainWindowFrame::trayMenuReturned()
+{
+    if (m_retired)
+        destroyWhenFree();
 }
 
 void MainWindowFrame::initMenu()
@@ -591,20 +619,65 @@ void MainWindowFrame::OnSystemSet(wxCommandEvent& event)
     // The menu takes the pointer, and with it the gear's chance to hear
     // that the pointer left.
     showHover(kSettingsButtonId, false);
-    PopupMenu(m_mainMenuMode ? m_mainMenu : m_addressMenu, at);
-    dropStaleHover();
+    m_openMenu = m_mainMenuMode ? m_mainMenu : m_addressMenu;
+    PopupMenu(m_openMenu, at);
+    m_openMenu = nullptr;
+    if (m_retired)
+        destroyWhenFree();
+    else
+        dropStaleHover();
     event.Skip();
 }
 
 template <class Dialog>
 void MainWindowFrame::openDialog(wxWindow* opener)
 {
+    // The About entry's late call may arrive after the session ended.
+    if (m_retired)
+        return;
     auto* dialog = new Dialog(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     dialog->Move(zemto::app::dialogPosition(GetScreenPosition(), wideMode()));
     dialog->m_wideBounds = wideMode();
     dialog->ShowModal();
     delete dialog;
-    handKeyboardBack(opener);
+    if (!m_retired)
+        handKeyboardBack(opener);
+}
+
+void MainWindowFrame::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    Hide();
+    if (m_taskBarIcon) {
+        m_taskBarIcon->setActive(false);
+        m_taskBarIcon->RemoveIcon();
+    }
+    m_personalInfo->Dismiss();
+    // Every open dialog belongs to this window's session: the login window
+    // opens none.
+    ModalCalls::instance().endAll();
+    if (m_openMenu)
+        closePopupMenu(m_openMenu);
+    if (m_taskBarIcon && m_taskBarIcon->openMenu())
+        closePopupMenu(m_taskBarIcon->openMenu());
+    destroyWhenFree();
+}
+
+void MainWindowFrame::destroyWhenFree()
+{
+    // A menu's call comes back here once it has returned. The tray icon
+    // goes with this window.
+    if (m_openMenu || (m_taskBarIcon && m_taskBarIcon->openMenu()))
+        return;
+    // Destroy only marks the window: it is deleted when the event loop is
+    // next idle, by which time the last dialog's caller has finished.
+    wxWeakRef<MainWindowFrame> self(this);
+    ModalCalls::instance().whenNoneOpen([self] {
+        if (self)
+            self->Destroy();
+    });
 }
 
 void MainWindowFrame::handKeyboardBack(wxWindow* opener)

@@ -27,6 +27,16 @@ wxMenu* myTaskBarIcon::CreatePopupMenu()
     return menu;
 }
 
+bool myTaskBarIcon::PopupMenu(wxMenu* menu)
+{
+    m_openMenu = menu;
+    const bool shown = wxTaskBarIcon::PopupMenu(menu);
+    m_openMenu = nullptr;
+    if (m_owner)
+        m_owner->trayMenuReturned();
+    return shown;
+}
+
 void myTaskBarIcon::OnMenuRestore(wxCommandEvent&)
 {
     if (m_active && m_owner)

@@ -1,8 +1,9 @@
 // The main window on a virtual display, with its tray icon, personal popup
 // and About box, the keyboard's way through it, and the road between it and
-// the login window. A tray host
-// runs beside this program except in the cases named "NoTray". Screenshots
-// are saved under <build>/screenshots for review.
+// the login window, also when the session is taken over while a dialog or
+// menu of the main window is open. A tray host runs beside this program
+// except in the cases named "NoTray". Screenshots are saved under
+// <build>/screenshots for review.
 #include "AboutDialog.h"
 #include "ButtonGeometry.h"
 #include "HeadBitmap.h"
@@ -10,6 +11,7 @@
 #include "MainWindowApp.h"
 #include "MainWindowFrame.h"
 #include "PersonalInfoDialog.h"
+#include "SystemSetDialog.h"
 #include "ThreadEvents.h"
 #include "WindowPlacement.h"
 #include "myTaskBarIcon.h"
@@ -22,6 +24,7 @@
 #include "../support/GuiSupport.h"
 
 #include "CloudServer.h"
+#include "PageCommands.h"
 #include "UserGlobals.h"
 
 #include "database/CreateDB.h"
@@ -33,8 +36,11 @@
 #include <httplib.h>
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
@@ -48,12 +54,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -1175,6 +1185,207 @@ TEST_F(MainWindow, LoginShowsTheMainWindowAndALoginElsewhereReturns)
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->IsShown());
     EXPECT_TRUE(second->taskBarIcon()->IsIconInstalled());
+}
+
+// The dialogs whose ShowModal call runs, the toolkit's own message boxes
+// included, as the takeover cases below see them.
+class ModalWatch : public wxModalDialogHook {
+public:
+    ModalWatch() { Register(); }
+    ~ModalWatch() override { Unregister(); }
+
+    template <class Dialog>
+    Dialog* open() const
+    {
+        for (wxDialog* dialog : m_open)
+            if (auto* found = dynamic_cast<Dialog*>(dialog))
+                return found;
+        return nullptr;
+    }
+    bool any() const { return !m_open.empty(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_open.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        const auto found = std::find(m_open.begin(), m_open.end(), dialog);
+        if (found != m_open.end())
+            m_open.erase(found);
+    }
+
+private:
+    std::vector<wxDialog*> m_open;
+};
+
+bool shownModal(wxDialog* dialog)
+{
+    return dialog && dialog->IsModal() && dialog->IsShownOnScreen();
+}
+
+// What the main window has open when its session is taken over: how it
+// opens (the call returns at once, or only once it has closed again) and
+// when it is up.
+struct TakeoverCase {
+    const char* name;
+    std::function<void(MainWindowFrame*)> open;
+    std::function<bool(MainWindowFrame*, const ModalWatch&)> isUp;
+};
+
+// Set when the tray icon's menu comes up (the case needs a tray host).
+bool trayMenuShown = false;
+
+void sendMenu(MainWindowFrame* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+const TakeoverCase kTakeoverCases[] = {
+    {"about",
+     [](MainWindowFrame* frame) { sendMenu(frame, kMenuAboutId); }, // opens once the menu would be gone
+     [](MainWindowFrame*, const ModalWatch& watch) { return shownModal(watch.open<AboutDialog>()); }},
+    {"about-version-box",
+     [](MainWindowFrame* frame) {
+         sendMenu(frame, kMenuAboutId);
+         frame->CallAfter([] {
+             // In the About box's loop: its version check opens the
+             // message box, whose own loop runs until it is answered.
+             if (AboutDialog* about = t::topLevel<AboutDialog>()) {
+                 wxCommandEvent check(wxEVT_BUTTON, kAboutCheckUpdateId);
+                 about->GetEventHandler()->ProcessEvent(check);
+             }
+         });
+     },
+     [](MainWindowFrame*, const ModalWatch& watch) {
+         wxMessageDialog* box = watch.open<wxMessageDialog>();
+         return box && box->GetHandle();
+     }},
+    {"settings",
+     [](MainWindowFrame* frame) { sendMenu(frame, kMenuSettingsId); },
+     [](MainWindowFrame*, const ModalWatch& watch) { return shownModal(watch.open<SystemSetDialog>()); }},
+    {"personal-popup",
+     [](MainWindowFrame* frame) { t::sendMouse(t::byId<wxWindow>(frame, kHeadImageId), wxEVT_LEFT_DOWN); },
+     [](MainWindowFrame* frame, const ModalWatch&) { return frame->personalInfo()->IsShownOnScreen(); }},
+    {"gear-menu",
+     [](MainWindowFrame* frame) {
+         wxCommandEvent gear(wxEVT_BUTTON, kSettingsButtonId);
+         frame->GetEventHandler()->ProcessEvent(gear);
+     },
+     [](MainWindowFrame* frame, const ModalWatch&) { return frame->mainMenu()->m_popupShown; }},
+    {"tray-menu",
+     [](MainWindowFrame* frame) {
+         myTaskBarIcon* tray = frame->taskBarIcon();
+         tray->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
+             trayMenuShown = true;
+             event.Skip();
+         });
+         wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, tray);
+         tray->ProcessEvent(click);
+     },
+     [](MainWindowFrame*, const ModalWatch&) { return trayMenuShown; }},
+    {"save-file",
+     [](MainWindowFrame* frame) {
+         // The application page hands over a file of its folder to be saved.
+         const std::string file = g_basePath + "/tmp/takeover.txt";
+         t::writeText(file, "saved");
+         auto* call = new wxThreadEvent(wxEVT_THREAD, zemto::appcentre::kSaveFile);
+         call->SetPayload(zemto::appcentre::PageTexts{file});
+         wxQueueEvent(frame->cloudServer()->webView(), call);
+     },
+     [](MainWindowFrame*, const ModalWatch& watch) { return shownModal(watch.open<wxFileDialog>()); }},
+};
+
+// What the client shows once the takeover was handled, in one line.
+std::string afterTakeover(Login* login, const ModalWatch& watch)
+{
+    auto* errorLine = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("errorLine", login));
+    const std::string error = errorLine ? errorLine->GetLabel().utf8_string() : "(no error line)";
+    wxWindow* const focus = wxWindow::FindFocus();
+    const char* wm = std::getenv("ZEMTO_TEST_WM");
+    const bool managed = wm && std::strcmp(wm, "openbox") == 0;
+    const bool keyboard = focus && wxGetTopLevelParent(focus) == login && login->IsActive() &&
+                          (!managed || t::windowManagerActivated(login));
+    std::string line = login->IsShownOnScreen() ? "login window shown" : "login window NOT shown";
+    line += error == "检测到该账号在另一终端登录！" ? ", notice" : ", notice NOT shown (" + error + ")";
+    line += keyboard ? ", keyboard in it" : ", keyboard NOT in it";
+    line += t::topLevel<MainWindowFrame>() ? ", main window NOT gone" : ", main window gone";
+    line += watch.any() || t::topLevel<wxDialog>() ? ", a dialog NOT closed" : ", no dialog";
+    return line;
+}
+
+// Signs in as a login does, opens what `each` names, and lets the heartbeat
+// report the takeover once it is up; reports on standard error what the
+// client shows afterwards and closes the login window, which ends the
+// process.
+void takeOverWith(const TakeoverCase& each)
+{
+    // What stays open would hang the case: it ends, reporting so, instead.
+    // A timer runs inside any loop left open.
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        std::fprintf(stderr, "%s: still running after 40 s\n", each.name);
+        std::_Exit(3);
+    });
+    watchdog.StartOnce(40000);
+    ModalWatch watch;
+    Login* login = loginFrame.load();
+    login->Show();
+    t::pumpUntil([login] { return login->IsShownOnScreen(); });
+    login->ShowMainWindow();
+    MainWindowFrame* frame = mainFrame.load();
+    t::pumpUntil([frame] { return frame->IsShownOnScreen(); });
+    t::pump();
+    bool reported = false;
+    bool cameUp = false;
+    const auto started = std::chrono::steady_clock::now();
+    wxTimer heartbeat;
+    heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (reported)
+            return;
+        cameUp = each.isUp(frame, watch);
+        if (!cameUp && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+            return;
+        reported = true;
+        otherClientLogin(frame);
+    });
+    heartbeat.Start(50);
+    each.open(frame);
+    t::pumpUntil([&] { return reported && !t::topLevel<MainWindowFrame>() && !watch.any(); });
+    heartbeat.Stop();
+    const auto shows = [&] { return afterTakeover(login, watch); };
+    t::pumpUntil([&] { return shows().find("NOT") == std::string::npos; }, std::chrono::seconds(5));
+    watchdog.Stop();
+    std::fprintf(stderr, "after the takeover%s: %s\n", cameUp ? "" : " (with nothing open)", shows().c_str());
+    login->Close();
+}
+
+// The session is taken over while a dialog, message box, popup or menu of
+// the main window is open: the heartbeat's event arrives inside its loop.
+// The client lives, ends what was open, shows the login window with the
+// notice and the keyboard, drops the old main window, and still quits
+// cleanly through the login window's close box. Each case runs in a process
+// of its own.
+TEST_F(MainWindow, TakeoverWithADialogOrMenuOpen)
+{
+    // Memory freed while still in use would often go unnoticed: in the
+    // processes of the cases, freed blocks skip the per-thread cache and are
+    // overwritten at once, so that a use after the free fails.
+    const char* const tunables = std::getenv("GLIBC_TUNABLES");
+    const std::optional<std::string> before = tunables ? std::optional<std::string>(tunables) : std::nullopt;
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0:glibc.malloc.perturb=165", 1);
+    for (const TakeoverCase& each : kTakeoverCases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EXIT(takeOverWith(each), ::testing::ExitedWithCode(0),
+                    "after the takeover: login window shown, notice, keyboard in it, main window gone, no dialog\n");
+    }
+    if (before)
+        ::setenv("GLIBC_TUNABLES", before->c_str(), 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
 }
 
 TEST_F(MainWindow, NoTrayCloseMinimisesAndKeepsTheTaskBar)
