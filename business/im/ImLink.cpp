@@ -304,7 +304,12 @@ int16_t reconnect(uint64_t generation)
 // else dropped undecoded.
 void readPacket(const std::vector<uint8_t>& packet)
 {
-    ++packetsRead;
+    // The packet is counted as read once it is counted as a push or as
+    // dropped, whichever way this returns: whoever sees it read sees how it
+    // went.
+    struct CountedOnReturn {
+        ~CountedOnReturn() { ++packetsRead; }
+    } counted;
     // Fresh names for every packet: the header reader leaves an output as it
     // was when the packet's name is empty, so a nameless packet after a push
     // would pass for a push.
