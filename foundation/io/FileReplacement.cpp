@@ -37,9 +37,35 @@ int reserveKeepingLength(int fd, off_t length)
 
 ReserveCall g_reserve = &reserveKeepingLength;
 
-RoomCall g_room = &::fstatvfs;
+// The free room as the file system counts it once everything written so far
+// is on disk. btrfs lowers its count for written data, and for a reservation,
+// only when it next commits a transaction: read before that, a spool or
+// another file just written, or the growth just reserved, would still look
+// free. The flush costs little on the rare in-place path.
+int countRoomFlushed(int fd, struct statvfs* room)
+{
+    if (::syncfs(fd) != 0)
+        return -1;
+    return ::fstatvfs(fd, room);
+}
+
+RoomCall g_room = &countRoomFlushed;
 
 constexpr size_t kCopyBuffer = 64 * 1024;
+
+// Room an in-place rewrite needs besides its data's blocks, for the file
+// system's own records of where they lie: xfs writing over a file whose
+// blocks are shared (reflinked) or missing (sparse) splits its extents and
+// ran out with free room for the data alone, at 5 MiB as at 40 MiB.
+uint64_t roomForRecords(uint64_t length)
+{
+    return std::max<uint64_t>(64 * 1024, length / 100 + (length % 100 != 0));
+}
+
+uint64_t blocksFor(uint64_t bytes, uint64_t block)
+{
+    return bytes / block + (bytes % block != 0);
+}
 
 // An in-place copy holds a source up to this length in memory; a longer one
 // waits in an unnamed temporary file.
@@ -246,11 +272,12 @@ bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
 }
 
 // The free room, counted after the growth's reservation, must hold the
-// whole new length, as a new copy of the file would need. On a file system
-// that writes every changed block anew (btrfs, ZFS, bcachefs, an xfs file
-// that shares its blocks with a reflinked copy) the bytes written over the
-// old ones take room of their own, which the reservation does not cover; a
-// rewrite that ran out of it part-way would leave the file torn.
+// whole new length, as a new copy of the file would need, and a margin for
+// the file system's records (roomForRecords). On a file system that writes
+// every changed block anew (btrfs, ZFS, bcachefs, an xfs file that shares
+// its blocks with a reflinked copy) the bytes written over the old ones take
+// room of their own, which the reservation does not cover; a rewrite that
+// ran out of it part-way would leave the file torn.
 bool FileReplacement::checkRoom()
 {
     struct statvfs room {};
@@ -260,7 +287,7 @@ bool FileReplacement::checkRoom()
     }
     const uint64_t block = room.f_frsize != 0 ? room.f_frsize : room.f_bsize;
     const uint64_t length = *length_;
-    if (block == 0 || length / block + (length % block != 0) > room.f_bavail) {
+    if (block == 0 || blocksFor(length, block) + blocksFor(roomForRecords(length), block) > room.f_bavail) {
         fail(ReplaceResult::WriteFailed, ENOSPC);
         return false;
     }

@@ -154,8 +154,9 @@ using ReserveCall = int (*)(int fd, off_t length);
 ReserveCall setReserveCallForTesting(ReserveCall call);
 
 // The free room an in-place rewrite counts, so that tests can play a file
-// system whose overwrites take room: called as fstatvfs(2). Returns the call
-// in use before.
+// system whose overwrites take room: called as fstatvfs(2); the default
+// flushes the file system first (syncfs(2)), so that the count holds what
+// was written but not yet committed. Returns the call in use before.
 using RoomCall = int (*)(int fd, struct statvfs* room);
 RoomCall setRoomCallForTesting(RoomCall call);
 

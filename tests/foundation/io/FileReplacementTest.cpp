@@ -365,6 +365,14 @@ fsblkcnt_t blocksFor(size_t length)
     return (length + 4095) / 4096;
 }
 
+// The 4 KiB blocks an in-place rewrite to `length` bytes needs free: the
+// data's own and a margin of 64 KiB or 1% of the length, whichever is more,
+// for the records of where they lie.
+fsblkcnt_t blocksWithMarginFor(size_t length)
+{
+    return blocksFor(length) + blocksFor(std::max<size_t>(64 * 1024, (length + 99) / 100));
+}
+
 std::string textOf(size_t length, char first)
 {
     std::string text(length, '\0');
@@ -375,19 +383,28 @@ std::string textOf(size_t length, char first)
 
 // An in-place rewrite starts only when its whole new length can be written:
 // where an overwrite takes new blocks (btrfs, ZFS, bcachefs) room for the
-// growth alone lets it run out part-way, whether the file grows or not, and a
-// file-size limit below the old length stops it part-way as well. Refused, it
-// leaves the file as it was and gives back the room reserved for its growth.
+// growth alone lets it run out part-way, whether the file grows or not, and
+// so does room for the data alone where the file system needs more blocks
+// for its records of them (xfs, over shared or missing blocks); a file-size
+// limit below the old length stops it part-way as well. Refused, it leaves
+// the file as it was and gives back the room reserved for its growth. The
+// seam plays the free room such a file system reports once flushed.
 TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
 {
     // An ini file of about 64 KiB; the grown one needs 17 blocks (69,632
-    // bytes) of room.
+    // bytes) and 16 more (64 KiB) of margin. Past 6.4 MiB the margin is 1%
+    // of the length: 20 blocks for 8,000,001 bytes.
     constexpr size_t kOldLength = 65'526;
     const struct {
         const char* name;
         size_t length;
-    } rewrites[] = {{"grows", 67'523}, {"keeps its length", kOldLength}, {"shrinks", 63'529}};
-    enum class Bound { RoomForTheGrowthOnly, RoomForTheWholeNewLength, FileSizeLimitBelowTheOldLength };
+    } rewrites[] = {{"grows", 67'523}, {"keeps its length", kOldLength}, {"shrinks", 63'529}, {"grows to 8 MB", 8'000'001}};
+    enum class Bound {
+        RoomForTheGrowthOnly,
+        OneBlockShortOfTheMargin,
+        RoomForTheWholeNewLengthAndMargin,
+        FileSizeLimitBelowTheOldLength
+    };
     const struct {
         const char* name;
         Bound bound;
@@ -395,7 +412,10 @@ TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
     } bounds[] = {
         {"room for the growth only", Bound::RoomForTheGrowthOnly,
          "refused: " + std::string(std::strerror(ENOSPC)) + ", old content, blocks as before"},
-        {"room for the whole new length", Bound::RoomForTheWholeNewLength, "written, new content"},
+        {"one block short of the whole new length and its margin", Bound::OneBlockShortOfTheMargin,
+         "refused: " + std::string(std::strerror(ENOSPC)) + ", old content, blocks as before"},
+        {"room for the whole new length and its margin", Bound::RoomForTheWholeNewLengthAndMargin,
+         "written, new content"},
         {"a file-size limit below the old length", Bound::FileSizeLimitBelowTheOldLength,
          "refused: " + std::string(std::strerror(EFBIG)) + ", old content, blocks as before"},
     };
@@ -410,7 +430,7 @@ TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
                 const blkcnt_t blocks = blocksOf(file);
                 s_freeBlocks = bound.bound == Bound::RoomForTheGrowthOnly
                     ? blocksFor(rewrite.length > kOldLength ? rewrite.length - kOldLength : 0)
-                    : blocksFor(rewrite.length);
+                    : blocksWithMarginFor(rewrite.length) - (bound.bound == Bound::OneBlockShortOfTheMargin);
                 const InPlace inPlace(nullptr, &reportFreeBlocks);
                 FileReplacement replacement(file, rewrite.length);
                 replacement.write(content);
