@@ -235,7 +235,7 @@ void FileReplacement::beginInPlace()
         fail(ReplaceResult::WriteFailed, EFBIG);
         return;
     }
-    reserveInPlace(info.st_size, static_cast<off_t>(*length_));
+    reserveInPlace(info, static_cast<off_t>(*length_));
 }
 
 // Makes sure that the file can take its new length before any of its bytes
@@ -243,7 +243,7 @@ void FileReplacement::beginInPlace()
 // where the file system can reserve, and the free room holds the whole new
 // length besides (checkRoom). The reservation keeps the file's length, so
 // that a refusal leaves the file as it was.
-bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
+bool FileReplacement::reserveInPlace(const struct stat& before, off_t newLength)
 {
     // A write past the limit fails (or SIGXFSZ ends the process) however
     // long the file already is, so the whole new length must be within it.
@@ -253,18 +253,11 @@ bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
         fail(ReplaceResult::WriteFailed, EFBIG);
         return false;
     }
-    oldLength_ = oldLength;
-    if (newLength > oldLength) {
-        // Even a reservation that fails may have taken some blocks.
-        reserved_ = true;
-        int reserved;
-        do
-            reserved = g_reserve(fd_, newLength);
-        while (reserved != 0 && errno == EINTR);
-        // A file system that cannot reserve (ext2, ext3, NFSv3, many FUSE
-        // file systems) is left to the check of its free room.
-        if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-            fail(ReplaceResult::WriteFailed, errno);
+    // A file system that cannot reserve is left to the check of its free room.
+    if (newLength > before.st_size) {
+        const int error = reservation_.reserve(fd_, before, newLength, g_reserve);
+        if (error != 0) {
+            fail(ReplaceResult::WriteFailed, error);
             return false;
         }
     }
@@ -295,16 +288,13 @@ bool FileReplacement::checkRoom()
 }
 
 // Room reserved for an in-place rewrite's growth stays allocated past the
-// end of the file, unseen in its length, until the file is cut to a length.
-// A rewrite that ends before its first byte changed cuts it back to the old
-// one. errno is kept for the caller.
+// end of the file, unseen in its length. A rewrite that ends before its
+// first byte changed gives it back (GrowthReservation says what it keeps).
+// errno is kept for the caller.
 void FileReplacement::giveBackReservation()
 {
-    if (!reserved_ || changed_ || fd_ < 0)
-        return;
-    const int cause = errno;
-    reserved_ = ::ftruncate(fd_, oldLength_) != 0;
-    errno = cause;
+    if (!changed_ && fd_ >= 0)
+        reservation_.giveBack(fd_);
 }
 
 void FileReplacement::fail(ReplaceResult result, int error)
@@ -357,7 +347,9 @@ bool FileReplacement::copyFrom(int source)
     return inPlace_ ? copyInPlaceFrom(source) : streamFrom(source);
 }
 
-// Writes what `source` holds, a buffer at a time, to its end.
+// Writes what `source` holds, a buffer at a time, to its end. With a length
+// announced, the source must hold the rest of it: one that runs past it or
+// ends short of it is refused (EIO, so that the caller has a cause to log).
 bool FileReplacement::streamFrom(int source)
 {
     char buffer[kCopyBuffer];
@@ -367,11 +359,20 @@ bool FileReplacement::streamFrom(int source)
             fail(ReplaceResult::WriteFailed, errno);
             return false;
         }
+        if (length_ && got > *length_ - written_) {
+            fail(ReplaceResult::WriteFailed, EIO);
+            return false;
+        }
         if (got > 0 && !write(buffer, got))
             return false;
         if (got < sizeof buffer)
-            return true;
+            break;
     }
+    if (length_ && written_ != *length_) {
+        fail(ReplaceResult::WriteFailed, EIO);
+        return false;
+    }
+    return true;
 }
 
 // In place the target changes with the first byte written, so the whole
@@ -391,7 +392,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
             return false;
         }
         if (got != expected) {
-            fail(ReplaceResult::WriteFailed, 0);
+            fail(ReplaceResult::WriteFailed, EIO);
             return false;
         }
         return write(bytes.data(), got);
@@ -419,7 +420,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
             break;
     }
     if (spooled != expected) {
-        fail(ReplaceResult::WriteFailed, 0);
+        fail(ReplaceResult::WriteFailed, EIO);
         return false;
     }
     // A spool on the target's own file system took from the room the
@@ -431,7 +432,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
         return false;
     }
     // From here on the target changes; only a fault of the spool's device
-    // can still end the copy short (commit then finds the length short).
+    // can still end the copy short (refused then, the target torn).
     return streamFrom(spool.get());
 }
 

@@ -504,8 +504,9 @@ TEST(FileReplacement, AnInPlaceCopyCountsTheRoomItsSpoolTook)
 // A copy holds to the length announced for it: a source that fails to
 // read, shrinks or grows is refused with the target byte for byte as it was,
 // whether the copy goes through a temporary file or over the target in
-// place. In place the whole source is read before the first byte of the
-// target changes (held in memory or, above a few MiB, spooled to a
+// place, and with a cause to log (the read's error, or EIO for a source of
+// another length). In place the whole source is read before the first byte
+// of the target changes (held in memory or, above a few MiB, spooled to a
 // temporary file), and a refusal gives back the room reserved for the
 // target's growth.
 TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
@@ -541,16 +542,16 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
         const char* name;
         size_t announced;
         std::function<Source(const std::string&)> source;
-        bool copied;
+        int error; // 0: copied
     } cases[] = {
-        {"whole", kSmall, [&](const std::string& path) { return fileOf(path, kSmall); }, true},
-        {"a read that fails part-way", kSmall, [&](const std::string&) { return pipeOf(false); }, false},
-        {"shrank", kSmall, [&](const std::string&) { return pipeOf(true); }, false},
-        {"grew", kSmall, [&](const std::string& path) { return fileOf(path, kSmall + 1); }, false},
-        {"whole, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge); }, true},
-        {"a read that fails part-way, spooled", kLarge, [&](const std::string&) { return pipeOf(false); }, false},
-        {"shrank, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge - 1); }, false},
-        {"grew, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge + 1); }, false},
+        {"whole", kSmall, [&](const std::string& path) { return fileOf(path, kSmall); }, 0},
+        {"a read that fails part-way", kSmall, [&](const std::string&) { return pipeOf(false); }, EAGAIN},
+        {"shrank", kSmall, [&](const std::string&) { return pipeOf(true); }, EIO},
+        {"grew", kSmall, [&](const std::string& path) { return fileOf(path, kSmall + 1); }, EIO},
+        {"whole, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge); }, 0},
+        {"a read that fails part-way, spooled", kLarge, [&](const std::string&) { return pipeOf(false); }, EAGAIN},
+        {"shrank, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge - 1); }, EIO},
+        {"grew, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge + 1); }, EIO},
     };
     for (const bool inPlace : {true, false}) {
         for (const auto& c : cases) {
@@ -569,17 +570,12 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
                 if (inPlace)
                     seam.emplace();
                 FileReplacement replacement(file, c.announced);
-                const bool copied = replacement.copyFrom(source.read.get());
-                // In place the whole source is read first, so the copy itself
-                // tells; through a temporary file a source that ends short is
-                // found by the commit.
-                if (inPlace) {
-                    EXPECT_EQ(copied, c.copied);
-                }
+                EXPECT_EQ(replacement.copyFrom(source.read.get()), c.error == 0);
                 result = replacement.commit();
+                EXPECT_STREQ(std::strerror(replacement.error()), std::strerror(c.error));
             }
             EXPECT_EQ(listing(folder), "set.ini ");
-            if (c.copied) {
+            if (c.error == 0) {
                 EXPECT_EQ(result, ReplaceResult::Ok);
                 EXPECT_TRUE(readText(file) == readText(top / "source")) << "the copy is not whole";
             } else {
@@ -588,6 +584,97 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
                 EXPECT_EQ(blocksOf(file), blocks) << "room reserved for the rewrite was kept";
             }
         }
+    }
+}
+
+// A refused in-place rewrite gives back only the room it reserved itself:
+// the file keeps room it held past its end before (an earlier
+// preallocation), and on a file system that cannot reserve nothing is cut.
+// What another program wrote meanwhile stays, and so do the times its write
+// gave the file; otherwise the file keeps its times, so that a refusal does
+// not look like an edit. Runs on the real file system of the temporary
+// folder (ext4 punches no hole past the end of a file: there the
+// reservation stays beside room the file held).
+TEST(FileReplacement, ARefusedInPlaceCopyGivesBackOnlyTheRoomItReserved)
+{
+    // 100,000 bytes, to be rewritten with 200,000 from a source that ends at
+    // 150,000.
+    constexpr size_t kOldLength = 100'000;
+    constexpr size_t kAnnounced = 200'000;
+    const std::string old = textOf(kOldLength, 'a');
+    const std::string appended(5'000, '+');
+    std::string overwritten = old;
+    overwritten[10] = '#';
+    const struct timespec kOldTimes[2] = {{978'307'200, 0}, {978'307'200, 0}};
+    const std::string refused = std::string(std::strerror(EIO)) + ", ";
+    enum class Other { Nothing, Appends, Overwrites };
+    const struct {
+        const char* name;
+        off_t roomHeld;   // the file's own room before, past its end (0: none)
+        bool canReserve;
+        Other other; // what another program does once the room is reserved
+        std::string seen;
+    } cases[] = {
+        {"no room held", 0, true, Other::Nothing, refused + "old content, times as before, room kept"},
+        {"room held past the new length", 256 * 1024, true, Other::Nothing,
+         refused + "old content, times as before, room kept"},
+        {"room held short of the new length", 128 * 1024, true, Other::Nothing,
+         refused + "old content, times as before, room kept"},
+        {"room held, a file system that cannot reserve", 256 * 1024, false, Other::Nothing,
+         refused + "old content, times as before, room kept"},
+        {"another program appends meanwhile", 0, true, Other::Appends,
+         refused + "old content and the appended bytes, times changed, room kept"},
+        {"another program overwrites a byte meanwhile", 0, true, Other::Overwrites,
+         refused + "old content with the byte overwritten, times changed, room kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::TempFolder top;
+        const std::string file = top / "set.ini";
+        const std::string source = top / "source";
+        writeText(file, old);
+        writeText(source, textOf(150'000, 'S'));
+        {
+            const mivat::io::UniqueFd held(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+            ASSERT_TRUE(c.roomHeld == 0 || ::fallocate(held.get(), FALLOC_FL_KEEP_SIZE, 0, c.roomHeld) == 0);
+            ASSERT_EQ(::futimens(held.get(), kOldTimes), 0);
+        }
+        const blkcnt_t blocks = blocksOf(file);
+        ReplaceResult result;
+        int error;
+        {
+            const InPlace inPlace(c.canReserve ? nullptr : &reserveUnsupported);
+            FileReplacement replacement(file, kAnnounced);
+            if (c.other != Other::Nothing) {
+                // Past the clock's tick, so that the other write's change
+                // time differs from the reservation's on any kernel.
+                ::usleep(20'000);
+                const bool appends = c.other == Other::Appends;
+                const mivat::io::UniqueFd other(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+                const std::string bytes = appends ? appended : "#";
+                const off_t at = appends ? static_cast<off_t>(kOldLength) : 10;
+                ASSERT_EQ(::pwrite(other.get(), bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+            }
+            const mivat::io::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+            replacement.copyFrom(in.get());
+            result = replacement.commit();
+            error = replacement.error();
+        }
+        EXPECT_EQ(result, ReplaceResult::WriteFailed);
+        // Looked at before the file is read, which sets its access time.
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        const std::string now = readText(file);
+        const bool timesAsBefore = info.st_mtim.tv_sec == kOldTimes[1].tv_sec && info.st_mtim.tv_nsec == 0
+            && info.st_atim.tv_sec == kOldTimes[0].tv_sec && info.st_atim.tv_nsec == 0;
+        std::string seen = std::string(std::strerror(error)) + ", ";
+        seen += now == old                ? "old content"
+            : now == old + appended       ? "old content and the appended bytes"
+            : now == overwritten          ? "old content with the byte overwritten"
+                                          : "cut or torn";
+        seen += timesAsBefore ? ", times as before" : ", times changed";
+        seen += info.st_blocks >= blocks ? ", room kept" : ", room cut";
+        EXPECT_EQ(seen, c.seen);
     }
 }
 
