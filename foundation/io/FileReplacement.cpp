@@ -29,6 +29,8 @@ int makeTempClosedOnExec(char* nameTemplate)
 
 ReplaceCalls g_calls{&makeTempClosedOnExec, &::rename};
 
+RenameAtCall g_renameAt = &::renameat;
+
 // Reserves room up to `length` without changing the file's length.
 int reserveKeepingLength(int fd, off_t length)
 {
@@ -471,7 +473,7 @@ ReplaceResult FileReplacement::commit()
         return state_;
     }
     const bool renamed = followLinks_ ? g_calls.rename(temporary_.c_str(), target_.c_str()) == 0
-                                      : ::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
+                                      : g_renameAt(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     if (!renamed) {
         fail(ReplaceResult::RenameFailed, errno);
         return state_;
@@ -538,6 +540,13 @@ ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls)
 {
     const ReplaceCalls previous = g_calls;
     g_calls = calls;
+    return previous;
+}
+
+RenameAtCall setRenameAtCallForTesting(RenameAtCall call)
+{
+    const RenameAtCall previous = g_renameAt;
+    g_renameAt = call;
     return previous;
 }
 

@@ -158,6 +158,13 @@ struct ReplaceCalls {
 };
 ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls);
 
+// The rename of a replacement in an open folder, so that tests can make it
+// fail as a file system refuses the entry's name (EPERM for another user's
+// file in a sticky folder, EBUSY for a mount point) or fails; the default is
+// renameat(2). Returns the call in use before.
+using RenameAtCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to);
+RenameAtCall setRenameAtCallForTesting(RenameAtCall call);
+
 // The reservation of an in-place rewrite, so that tests can make it fail or
 // play a file system without fallocate: called as fallocate(2) with
 // FALLOC_FL_KEEP_SIZE, 0 or -1 with errno set. Returns the call in use before.
