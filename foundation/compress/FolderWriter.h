@@ -65,9 +65,9 @@ public:
     // at all; it keeps its mode, a new one gets 0666 less the umask. In a
     // folder that takes no new name, a writable file there is rewritten in
     // place once the room and the file-size limit allow its new length; it
-    // can still be torn then by another writer taking that room meanwhile, a
-    // quota smaller than the free room, or a device fault (see
-    // FileReplacement for the whole list).
+    // can still be torn then by the process or the machine stopping part-way,
+    // another writer taking that room meanwhile, a quota smaller than the
+    // free room, or a device fault (FileReplacement names them all).
     FileResult writeFile(const std::string& name, const uint8_t* data, size_t size);
 
 private:

@@ -48,12 +48,13 @@ enum class ReplaceResult {
 // file in $TMPDIR or /tmp, and the free room is counted again once it is
 // written), so a source that fails to read, shrinks or grows meanwhile is
 // refused with the target as it was. What can still tear an in-place
-// rewrite: another writer taking the room between the check and the writes;
-// a quota of the user's that is smaller than the free room (the check counts
-// the file system's room, and an overwrite on a copy-on-write file system
-// takes quota too); a file system whose records need more than the margin;
-// and a fault of a device (of the target's disk while its bytes are
-// written, or of the spool's while it is read back).
+// rewrite once it began: the process or the machine stopping while the
+// bytes go over the old ones; another writer taking the room between the
+// check and the writes; a quota of the user's smaller than the free room
+// (the check counts the file system's room, and an overwrite on a
+// copy-on-write file system takes quota too); a file system whose records
+// need more than the margin; and a fault of a device (of the target's disk
+// while its bytes are written, or of the spool's while it is read back).
 //
 // When the length is announced, the content must hold it exactly, in place
 // or through the temporary file: more is refused before it is written, less
