@@ -20,6 +20,13 @@ bool sameTime(const struct timespec& a, const struct timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// `length` rounded up to a whole block of the file (its I/O block size).
+off_t wholeBlocks(off_t length, const struct stat& status)
+{
+    const off_t block = status.st_blksize > 0 ? status.st_blksize : 4096;
+    return (length + block - 1) / block * block;
+}
+
 // How far the room the file holds past `from` (its end) reaches below `to`:
 // the end of its last extent there, or `from` when it has none there or the
 // file system does not tell (FS_IOC_FIEMAP unsupported).
@@ -52,10 +59,12 @@ off_t roomHeldPast(int fd, off_t from, off_t to)
 int GrowthReservation::reserve(int fd, const struct stat& before, off_t newLength, Call call)
 {
     oldLength_ = before.st_size;
-    newLength_ = newLength;
+    // The reservation takes whole blocks: the last one reaches past the new
+    // length, and a hole punched short of its end would not free it.
+    reservedEnd_ = wholeBlocks(newLength, before);
     times_[0] = before.st_atim;
     times_[1] = before.st_mtim;
-    keepBelow_ = roomHeldPast(fd, oldLength_, newLength_);
+    keepBelow_ = roomHeldPast(fd, oldLength_, reservedEnd_);
     int reserved;
     do
         reserved = call(fd, newLength);
@@ -82,14 +91,12 @@ int GrowthReservation::reserve(int fd, const struct stat& before, off_t newLengt
 // the reservation then both stay, for the file's next growth.
 bool GrowthReservation::freeAdded(int fd, const struct stat& now) const
 {
-    if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, keepBelow_, newLength_ - keepBelow_) == 0) {
+    if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, keepBelow_, reservedEnd_ - keepBelow_) == 0) {
         struct stat punched {};
         if (::fstat(fd, &punched) == 0 && punched.st_blocks < now.st_blocks)
             return true;
     }
-    const off_t block = now.st_blksize > 0 ? now.st_blksize : 4096;
-    const off_t lastBlockEnd = (oldLength_ + block - 1) / block * block;
-    return keepBelow_ <= lastBlockEnd && ::ftruncate(fd, oldLength_) == 0;
+    return keepBelow_ <= wholeBlocks(oldLength_, now) && ::ftruncate(fd, oldLength_) == 0;
 }
 
 void GrowthReservation::giveBack(int fd)
@@ -101,7 +108,7 @@ void GrowthReservation::giveBack(int fd)
     struct stat now {};
     if (::fstat(fd, &now) == 0 && now.st_size == oldLength_) {
         const bool untouched = sameTime(now.st_ctim, changed_);
-        if (tookBlocks_ && keepBelow_ < newLength_)
+        if (tookBlocks_ && keepBelow_ < reservedEnd_)
             freeAdded(fd, now);
         if (untouched)
             ::futimens(fd, times_);

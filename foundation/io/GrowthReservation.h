@@ -44,7 +44,7 @@ private:
     bool held_ = false;        // a reservation was made and is not given back yet
     bool tookBlocks_ = false;  // the file had more blocks after the reservation than before
     off_t oldLength_ = 0;
-    off_t newLength_ = 0;
+    off_t reservedEnd_ = 0;    // the new length, rounded up to a whole block
     off_t keepBelow_ = 0;      // the end of the room the file held past its old end before
     struct timespec times_[2] = {}; // access and modification times before
     struct timespec changed_ = {};  // the status change time the reservation left
