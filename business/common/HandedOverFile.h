@@ -30,8 +30,9 @@ enum class MoveResult {
 // outlives a crash that the removal does) and the destination is another
 // file than the source. Where the destination's folder takes no new name
 // the destination is rewritten in place (mivat::io::FileReplacement): then
-// another writer taking the disk's room meanwhile, or a device fault, can
-// leave it torn while the source stays.
+// what that names can still leave it torn while the source stays (the
+// process or the machine stopping part-way, another writer taking the
+// disk's room meanwhile, a quota smaller than the free room, a device fault).
 MoveResult moveHandedOverFile(const std::string& resolvedSource, const std::string& destination, int& error);
 
 } // namespace zemto::business

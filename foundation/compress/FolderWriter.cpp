@@ -54,6 +54,27 @@ bool isRefusal(int error)
     }
 }
 
+// The errors by which a file system refuses to put a new file in the place
+// of one entry: another user's file in a sticky folder (EPERM, EACCES), a
+// mount point (EBUSY), a folder put in the entry's place (EEXIST, ENOTEMPTY,
+// EISDIR), a file in the place of a folder along its name (ENOTDIR). The
+// other entries may still go in.
+bool isRenameRefusal(int error)
+{
+    switch (error) {
+    case EPERM:
+    case EACCES:
+    case EBUSY:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR:
+    case ENOTDIR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Opens the child folder of `parent`, creating it first when `create` is set
 // and it is missing. O_NOFOLLOW makes a link in its place fail to open. On
 // failure `error` holds the errno of the call that failed.
@@ -131,8 +152,10 @@ FolderWriter::FileResult FolderWriter::writeFile(const std::string& name, const 
         // Error 0: the replacement's own refusal of a link, a folder or
         // another file that is not regular in the entry's place.
         return file.error() == 0 || isRefusal(file.error()) ? FileResult::NotCreated : FileResult::NotWritten;
-    case io::ReplaceResult::WriteFailed:
     case io::ReplaceResult::RenameFailed:
+        // The replacement removes its temporary file.
+        return isRenameRefusal(file.error()) ? FileResult::NotCreated : FileResult::NotWritten;
+    case io::ReplaceResult::WriteFailed:
         break;
     }
     return FileResult::NotWritten;

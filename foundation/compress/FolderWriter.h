@@ -44,11 +44,16 @@ public:
         // Nothing was made, and the file system is not at fault: a folder
         // along the name is missing or a link, the entry is a link or not a
         // regular file, or the file system refuses the name (the errors of
-        // FolderResult::Refused).
+        // FolderResult::Refused), or refuses to put the new file in the
+        // entry's place (a rename refused with EPERM, EACCES, EBUSY, EEXIST,
+        // ENOTEMPTY, EISDIR, ENOTDIR: another user's file in a sticky folder,
+        // a mount point, a folder put there meanwhile). No temporary file
+        // stays.
         NotCreated,
         // The file could not be made, written or put in place for any other
-        // error (as FolderResult::Failed, or a file-size limit); the file
-        // that was there stays (but see below).
+        // error (as FolderResult::Failed, a file-size limit, or a rename
+        // that failed otherwise); the file that was there stays (but see
+        // below).
         NotWritten,
     };
 
@@ -59,9 +64,10 @@ public:
     // in the open folder), so a file that was there is replaced whole or not
     // at all; it keeps its mode, a new one gets 0666 less the umask. In a
     // folder that takes no new name, a writable file there is rewritten in
-    // place once the room and the file-size limit allow its new length;
-    // another writer taking that room meanwhile, or a device fault, can
-    // still tear it then (see FileReplacement).
+    // place once the room and the file-size limit allow its new length; it
+    // can still be torn then by the process or the machine stopping part-way,
+    // another writer taking that room meanwhile, a quota smaller than the
+    // free room, or a device fault (FileReplacement names them all).
     FileResult writeFile(const std::string& name, const uint8_t* data, size_t size);
 
 private:

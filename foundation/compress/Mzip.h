@@ -22,9 +22,12 @@ namespace mivat::compress {
 //   Z_ERRNO (-1)       a file of the source cannot be packed (unreadable, or
 //                      2 GiB or larger), or the archive file cannot be read
 //                      or written, or the target folder cannot be opened, or
-//                      an unpacked folder or file cannot be made or written
-//                      for want of room or by a fault (a full disk, no inode
-//                      left, a read-only file system, a device error)
+//                      an unpacked folder or file cannot be made, written or
+//                      put in place for any other cause than a refusal of
+//                      its one name (see FolderWriter): no room or inode
+//                      left, a quota, a file-size limit, a read-only,
+//                      damaged or vanished file system, a device error, no
+//                      descriptor or memory left
 //   Z_MEM_ERROR (-4)   memory ran out, or the data would inflate beyond the
 //                      bound (kMaxInflatedSize unless the caller gives one)
 // All members are static and keep no state.
@@ -59,9 +62,10 @@ public:
     // written outside the target: ".." names end the unpacking with -3, and
     // no symbolic link below the target is followed (an entry that would
     // need one is passed over, like a file or folder whose name the file
-    // system refuses: see FolderWriter). A damaged entry ends the unpacking
-    // with -3, and one that cannot be made or written for any other error
-    // (no room, a file system that has gone or is damaged) with -1; earlier
+    // system refuses, or a file it refuses to put in that name's place: see
+    // FolderWriter). A damaged entry ends the unpacking with -3, and one
+    // that cannot be made, written or put in place for any other error (no
+    // room, a file system that has gone or is damaged) with -1; earlier
     // entries stay.
     static int unzip(const std::string& archive, const std::string& target,
                      uint64_t maxInflated = kMaxInflatedSize);

@@ -29,6 +29,8 @@ int makeTempClosedOnExec(char* nameTemplate)
 
 ReplaceCalls g_calls{&makeTempClosedOnExec, &::rename};
 
+RenameAtCall g_renameAt = &::renameat;
+
 // Reserves room up to `length` without changing the file's length.
 int reserveKeepingLength(int fd, off_t length)
 {
@@ -37,9 +39,35 @@ int reserveKeepingLength(int fd, off_t length)
 
 ReserveCall g_reserve = &reserveKeepingLength;
 
-RoomCall g_room = &::fstatvfs;
+// The free room as the file system counts it once everything written so far
+// is on disk. btrfs lowers its count for written data, and for a reservation,
+// only when it next commits a transaction: read before that, a spool or
+// another file just written, or the growth just reserved, would still look
+// free. The flush costs little on the rare in-place path.
+int countRoomFlushed(int fd, struct statvfs* room)
+{
+    if (::syncfs(fd) != 0)
+        return -1;
+    return ::fstatvfs(fd, room);
+}
+
+RoomCall g_room = &countRoomFlushed;
 
 constexpr size_t kCopyBuffer = 64 * 1024;
+
+// Room an in-place rewrite needs besides its data's blocks, for the file
+// system's own records of where they lie: xfs writing over a file whose
+// blocks are shared (reflinked) or missing (sparse) splits its extents and
+// ran out with free room for the data alone, at 5 MiB as at 40 MiB.
+uint64_t roomForRecords(uint64_t length)
+{
+    return std::max<uint64_t>(64 * 1024, length / 100 + (length % 100 != 0));
+}
+
+uint64_t blocksFor(uint64_t bytes, uint64_t block)
+{
+    return bytes / block + (bytes % block != 0);
+}
 
 // An in-place copy holds a source up to this length in memory; a longer one
 // waits in an unnamed temporary file.
@@ -209,7 +237,7 @@ void FileReplacement::beginInPlace()
         fail(ReplaceResult::WriteFailed, EFBIG);
         return;
     }
-    reserveInPlace(info.st_size, static_cast<off_t>(*length_));
+    reserveInPlace(info, static_cast<off_t>(*length_));
 }
 
 // Makes sure that the file can take its new length before any of its bytes
@@ -217,7 +245,7 @@ void FileReplacement::beginInPlace()
 // where the file system can reserve, and the free room holds the whole new
 // length besides (checkRoom). The reservation keeps the file's length, so
 // that a refusal leaves the file as it was.
-bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
+bool FileReplacement::reserveInPlace(const struct stat& before, off_t newLength)
 {
     // A write past the limit fails (or SIGXFSZ ends the process) however
     // long the file already is, so the whole new length must be within it.
@@ -227,18 +255,11 @@ bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
         fail(ReplaceResult::WriteFailed, EFBIG);
         return false;
     }
-    oldLength_ = oldLength;
-    if (newLength > oldLength) {
-        // Even a reservation that fails may have taken some blocks.
-        reserved_ = true;
-        int reserved;
-        do
-            reserved = g_reserve(fd_, newLength);
-        while (reserved != 0 && errno == EINTR);
-        // A file system that cannot reserve (ext2, ext3, NFSv3, many FUSE
-        // file systems) is left to the check of its free room.
-        if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-            fail(ReplaceResult::WriteFailed, errno);
+    // A file system that cannot reserve is left to the check of its free room.
+    if (newLength > before.st_size) {
+        const int error = reservation_.reserve(fd_, before, newLength, g_reserve);
+        if (error != 0) {
+            fail(ReplaceResult::WriteFailed, error);
             return false;
         }
     }
@@ -246,11 +267,12 @@ bool FileReplacement::reserveInPlace(off_t oldLength, off_t newLength)
 }
 
 // The free room, counted after the growth's reservation, must hold the
-// whole new length, as a new copy of the file would need. On a file system
-// that writes every changed block anew (btrfs, ZFS, bcachefs, an xfs file
-// that shares its blocks with a reflinked copy) the bytes written over the
-// old ones take room of their own, which the reservation does not cover; a
-// rewrite that ran out of it part-way would leave the file torn.
+// whole new length, as a new copy of the file would need, and a margin for
+// the file system's records (roomForRecords). On a file system that writes
+// every changed block anew (btrfs, ZFS, bcachefs, an xfs file that shares
+// its blocks with a reflinked copy) the bytes written over the old ones take
+// room of their own, which the reservation does not cover; a rewrite that
+// ran out of it part-way would leave the file torn.
 bool FileReplacement::checkRoom()
 {
     struct statvfs room {};
@@ -260,7 +282,7 @@ bool FileReplacement::checkRoom()
     }
     const uint64_t block = room.f_frsize != 0 ? room.f_frsize : room.f_bsize;
     const uint64_t length = *length_;
-    if (block == 0 || length / block + (length % block != 0) > room.f_bavail) {
+    if (block == 0 || blocksFor(length, block) + blocksFor(roomForRecords(length), block) > room.f_bavail) {
         fail(ReplaceResult::WriteFailed, ENOSPC);
         return false;
     }
@@ -268,16 +290,13 @@ bool FileReplacement::checkRoom()
 }
 
 // Room reserved for an in-place rewrite's growth stays allocated past the
-// end of the file, unseen in its length, until the file is cut to a length.
-// A rewrite that ends before its first byte changed cuts it back to the old
-// one. errno is kept for the caller.
+// end of the file, unseen in its length. A rewrite that ends before its
+// first byte changed gives it back (GrowthReservation says what it keeps).
+// errno is kept for the caller.
 void FileReplacement::giveBackReservation()
 {
-    if (!reserved_ || changed_ || fd_ < 0)
-        return;
-    const int cause = errno;
-    reserved_ = ::ftruncate(fd_, oldLength_) != 0;
-    errno = cause;
+    if (!changed_ && fd_ >= 0)
+        reservation_.giveBack(fd_);
 }
 
 void FileReplacement::fail(ReplaceResult result, int error)
@@ -330,7 +349,9 @@ bool FileReplacement::copyFrom(int source)
     return inPlace_ ? copyInPlaceFrom(source) : streamFrom(source);
 }
 
-// Writes what `source` holds, a buffer at a time, to its end.
+// Writes what `source` holds, a buffer at a time, to its end. With a length
+// announced, the source must hold the rest of it: one that runs past it or
+// ends short of it is refused (EIO, so that the caller has a cause to log).
 bool FileReplacement::streamFrom(int source)
 {
     char buffer[kCopyBuffer];
@@ -340,11 +361,20 @@ bool FileReplacement::streamFrom(int source)
             fail(ReplaceResult::WriteFailed, errno);
             return false;
         }
+        if (length_ && got > *length_ - written_) {
+            fail(ReplaceResult::WriteFailed, EIO);
+            return false;
+        }
         if (got > 0 && !write(buffer, got))
             return false;
         if (got < sizeof buffer)
-            return true;
+            break;
     }
+    if (length_ && written_ != *length_) {
+        fail(ReplaceResult::WriteFailed, EIO);
+        return false;
+    }
+    return true;
 }
 
 // In place the target changes with the first byte written, so the whole
@@ -364,7 +394,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
             return false;
         }
         if (got != expected) {
-            fail(ReplaceResult::WriteFailed, 0);
+            fail(ReplaceResult::WriteFailed, EIO);
             return false;
         }
         return write(bytes.data(), got);
@@ -392,7 +422,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
             break;
     }
     if (spooled != expected) {
-        fail(ReplaceResult::WriteFailed, 0);
+        fail(ReplaceResult::WriteFailed, EIO);
         return false;
     }
     // A spool on the target's own file system took from the room the
@@ -404,7 +434,7 @@ bool FileReplacement::copyInPlaceFrom(int source)
         return false;
     }
     // From here on the target changes; only a fault of the spool's device
-    // can still end the copy short (commit then finds the length short).
+    // can still end the copy short (refused then, the target torn).
     return streamFrom(spool.get());
 }
 
@@ -443,7 +473,7 @@ ReplaceResult FileReplacement::commit()
         return state_;
     }
     const bool renamed = followLinks_ ? g_calls.rename(temporary_.c_str(), target_.c_str()) == 0
-                                      : ::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
+                                      : g_renameAt(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     if (!renamed) {
         fail(ReplaceResult::RenameFailed, errno);
         return state_;
@@ -510,6 +540,13 @@ ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls)
 {
     const ReplaceCalls previous = g_calls;
     g_calls = calls;
+    return previous;
+}
+
+RenameAtCall setRenameAtCallForTesting(RenameAtCall call)
+{
+    const RenameAtCall previous = g_renameAt;
+    g_renameAt = call;
     return previous;
 }
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+
+#include "io/GrowthReservation.h"
 
 namespace mivat::io {
 
@@ -31,19 +34,27 @@ enum class ReplaceResult {
 // may), the target is rewritten in place instead. Before one byte of it
 // changes, the whole new length must be within the file-size limit, room for
 // its growth is reserved (fallocate(2), keeping the file's length) where the
-// file system can reserve, and the free room left must then hold the whole
-// new length, as a new copy would need: on a copy-on-write file system
-// (btrfs, ZFS, bcachefs, a reflinked xfs file) the bytes written over the old
-// ones take new blocks. Otherwise the rewrite is refused (EFBIG, ENOSPC) with
-// the file as it was, and the room reserved for it given back. A copy from a
-// descriptor reads the whole source before the first byte is overwritten
-// (a source of more than a few MiB waits in an unnamed temporary file in
-// $TMPDIR or /tmp, and the free room is counted again once it is written),
-// so a source that fails to read, shrinks or grows meanwhile is refused with
-// the target as it was. What can still tear an in-place rewrite: another
-// writer taking the room between the check and the writes, and a fault of a
-// device (of the target's disk while its bytes are written, or of the
-// spool's while it is read back).
+// file system can reserve, and the free room left, counted once the file
+// system is flushed (btrfs counts written data only once committed), must
+// then hold the whole new length, as a new copy would need, and a margin of
+// 64 KiB or 1% of it for the file system's records: on a copy-on-write file
+// system (btrfs, ZFS, bcachefs, a reflinked xfs file) the bytes written over
+// the old ones take new blocks, and xfs splits its extent records over
+// shared or missing blocks. Otherwise the rewrite is refused (EFBIG, ENOSPC)
+// with the file as it was: its bytes, its times, and its room past the end
+// (only the room this rewrite added is given back; see GrowthReservation).
+// A copy from a descriptor reads the whole source before the first byte is
+// overwritten (a source of more than a few MiB waits in an unnamed temporary
+// file in $TMPDIR or /tmp, and the free room is counted again once it is
+// written), so a source that fails to read, shrinks or grows meanwhile is
+// refused with the target as it was. What can still tear an in-place
+// rewrite once it began: the process or the machine stopping while the
+// bytes go over the old ones; another writer taking the room between the
+// check and the writes; a quota of the user's smaller than the free room
+// (the check counts the file system's room, and an overwrite on a
+// copy-on-write file system takes quota too); a file system whose records
+// need more than the margin; and a fault of a device (of the target's disk
+// while its bytes are written, or of the spool's while it is read back).
 //
 // When the length is announced, the content must hold it exactly, in place
 // or through the temporary file: more is refused before it is written, less
@@ -73,10 +84,11 @@ public:
     ReplaceResult state() const { return state_; }
 
     // The errno of the system call behind the first failure (EFBIG and
-    // ENOSPC also for an in-place rewrite refused before it began); 0 when
-    // there was none, or when the failure was this object's own refusal (a
-    // link or a folder in the entry's place, content of another length than
-    // the one announced).
+    // ENOSPC also for an in-place rewrite refused before it began, EIO for a
+    // copy whose source held another length than announced); 0 when there
+    // was none, or when the failure was this object's own refusal (a link or
+    // a folder in the entry's place, content written past the announced
+    // length or short of it).
     int error() const { return error_; }
 
     // Append content; false (and state() set) when the bytes could not be
@@ -85,7 +97,8 @@ public:
     bool write(std::string_view data) { return write(data.data(), data.size()); }
 
     // Appends everything `source` holds from its current offset to its end;
-    // false when it cannot be read, or holds more than the announced length.
+    // false when it cannot be read, or, with a length announced, holds more
+    // or less than the rest of it (error() EIO).
     bool copyFrom(int source);
 
     // Flushes the content and puts it in the target's place. Ok only when
@@ -104,7 +117,7 @@ public:
 
 private:
     void beginInPlace();
-    bool reserveInPlace(off_t oldLength, off_t newLength);
+    bool reserveInPlace(const struct stat& before, off_t newLength);
     bool checkRoom();
     void giveBackReservation();
     bool copyInPlaceFrom(int source);
@@ -121,8 +134,7 @@ private:
     uint64_t written_ = 0;
     int fd_ = -1;
     bool inPlace_ = false;  // the target itself is being rewritten
-    off_t oldLength_ = 0;   // in place: the target's length before
-    bool reserved_ = false; // in place: room past the old length may be reserved
+    GrowthReservation reservation_; // in place: the room reserved for the growth
     bool changed_ = false;  // in place: a byte of the target may have been overwritten
     bool committed_ = false;
     ReplaceResult state_ = ReplaceResult::Ok;
@@ -147,6 +159,13 @@ struct ReplaceCalls {
 };
 ReplaceCalls setReplaceCallsForTesting(const ReplaceCalls& calls);
 
+// The rename of a replacement in an open folder, so that tests can make it
+// fail as a file system refuses the entry's name (EPERM for another user's
+// file in a sticky folder, EBUSY for a mount point) or fails; the default is
+// renameat(2). Returns the call in use before.
+using RenameAtCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to);
+RenameAtCall setRenameAtCallForTesting(RenameAtCall call);
+
 // The reservation of an in-place rewrite, so that tests can make it fail or
 // play a file system without fallocate: called as fallocate(2) with
 // FALLOC_FL_KEEP_SIZE, 0 or -1 with errno set. Returns the call in use before.
@@ -154,8 +173,9 @@ using ReserveCall = int (*)(int fd, off_t length);
 ReserveCall setReserveCallForTesting(ReserveCall call);
 
 // The free room an in-place rewrite counts, so that tests can play a file
-// system whose overwrites take room: called as fstatvfs(2). Returns the call
-// in use before.
+// system whose overwrites take room: called as fstatvfs(2); the default
+// flushes the file system first (syncfs(2)), so that the count holds what
+// was written but not yet committed. Returns the call in use before.
 using RoomCall = int (*)(int fd, struct statvfs* room);
 RoomCall setRoomCallForTesting(RoomCall call);
 

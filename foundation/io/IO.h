@@ -87,9 +87,10 @@ void getDirs(const std::string& folder, std::vector<std::string>& dirs);
 // mode, and a link in its place stays a link to the new content. Copying a
 // file onto itself leaves it unchanged. In a folder that takes no new name
 // the destination is rewritten in place (see FileReplacement): the whole
-// source is read first and the room checked, so only another writer taking
-// that room meanwhile, or a device fault while the bytes go over the old
-// ones, can tear it.
+// source is read first and the room checked, and only what FileReplacement
+// names can still tear it while the bytes go over the old ones (the process
+// or the machine stopping, another writer taking the room, a quota smaller
+// than the free room, a device fault).
 void copyFile(const std::string& source, const std::string& destination);
 
 // copyFile that tells whether every byte was copied: false when the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "../../support/FailingWrites.h"
 #include "compress/Mzip.h"
+#include "io/FileReplacement.h"
 #include "io/IO.h"
 
 namespace fs = std::filesystem;
@@ -514,6 +516,33 @@ int openWithFault(int folder, const char* name, int flags, mode_t mode)
     return ::openat(folder, name, flags, mode);
 }
 
+// The rename that puts the file "b" in its place fails with `g_renameFault`.
+int g_renameFault = 0;
+
+int renameWithFault(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (std::strcmp(to, "b") == 0) {
+        errno = g_renameFault;
+        return -1;
+    }
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+// Puts renameWithFault in the place of renameat(2) for the life of the object.
+class RenameFaultOverride {
+public:
+    explicit RenameFaultOverride(int error) : previous_(mivat::io::setRenameAtCallForTesting(&renameWithFault))
+    {
+        g_renameFault = error;
+    }
+    ~RenameFaultOverride() { mivat::io::setRenameAtCallForTesting(previous_); }
+    RenameFaultOverride(const RenameFaultOverride&) = delete;
+    RenameFaultOverride& operator=(const RenameFaultOverride&) = delete;
+
+private:
+    mivat::io::RenameAtCall previous_;
+};
+
 // Puts openWithFault in the place of openat(2) for the life of the object.
 class OpenFaultOverride {
 public:
@@ -537,7 +566,9 @@ private:
 // error (a FUSE file system whose daemon has gone: ENOTCONN; NFS: ESTALE,
 // ETIMEDOUT; a damaged file system: EUCLEAN) would fail the entries after it
 // alike and ends the unpacking with -1. A call a signal interrupted is made
-// again.
+// again. The rename that puts a file in its entry's place has refusals of
+// its own (EPERM for another user's file in a sticky folder, EBUSY for a
+// mount point, ENOTEMPTY for a folder there); its temporary file goes too.
 TEST_F(MzipFiles, OnlyARefusalOfOneNamePassesTheEntryOver)
 {
     Bytes stream;
@@ -564,33 +595,48 @@ TEST_F(MzipFiles, OnlyARefusalOfOneNamePassesTheEntryOver)
         int error;
         Outcome folder;
         Outcome file;
+        Outcome rename;
     } cases[] = {
-        {ENOTCONN, Outcome::Stops, Outcome::Stops},
-        {ESTALE, Outcome::Stops, Outcome::Stops},
-        {ETIMEDOUT, Outcome::Stops, Outcome::Stops},
-        {EUCLEAN, Outcome::Stops, Outcome::Stops},
-        {EACCES, Outcome::PassedOver, Outcome::PassedOver},
-        {EPERM, Outcome::PassedOver, Outcome::PassedOver},
+        {ENOTCONN, Outcome::Stops, Outcome::Stops, Outcome::Stops},
+        {ESTALE, Outcome::Stops, Outcome::Stops, Outcome::Stops},
+        {ETIMEDOUT, Outcome::Stops, Outcome::Stops, Outcome::Stops},
+        {EUCLEAN, Outcome::Stops, Outcome::Stops, Outcome::Stops},
+        {EIO, Outcome::Stops, Outcome::Stops, Outcome::Stops},
+        {EACCES, Outcome::PassedOver, Outcome::PassedOver, Outcome::PassedOver},
+        {EPERM, Outcome::PassedOver, Outcome::PassedOver, Outcome::PassedOver},
         // A temporary name that is taken only makes another one be tried.
-        {EEXIST, Outcome::PassedOver, Outcome::Written},
-        {ENOTDIR, Outcome::PassedOver, Outcome::PassedOver},
-        {EISDIR, Outcome::PassedOver, Outcome::PassedOver},
-        {ELOOP, Outcome::PassedOver, Outcome::PassedOver},
-        {ENAMETOOLONG, Outcome::PassedOver, Outcome::PassedOver},
-        {ETXTBSY, Outcome::PassedOver, Outcome::PassedOver},
-        {EMLINK, Outcome::PassedOver, Outcome::PassedOver},
-        {EINTR, Outcome::Written, Outcome::Written},
+        {EEXIST, Outcome::PassedOver, Outcome::Written, Outcome::PassedOver},
+        {ENOTDIR, Outcome::PassedOver, Outcome::PassedOver, Outcome::PassedOver},
+        {EISDIR, Outcome::PassedOver, Outcome::PassedOver, Outcome::PassedOver},
+        {EBUSY, Outcome::Stops, Outcome::Stops, Outcome::PassedOver},
+        {ENOTEMPTY, Outcome::Stops, Outcome::Stops, Outcome::PassedOver},
+        {ELOOP, Outcome::PassedOver, Outcome::PassedOver, Outcome::Stops},
+        {ENAMETOOLONG, Outcome::PassedOver, Outcome::PassedOver, Outcome::Stops},
+        {ETXTBSY, Outcome::PassedOver, Outcome::PassedOver, Outcome::Stops},
+        {EMLINK, Outcome::PassedOver, Outcome::PassedOver, Outcome::Stops},
+        {EINTR, Outcome::Written, Outcome::Written, Outcome::Stops},
     };
+    enum class Step { OpeningFolderE, CreatingFileB, RenamingFileB };
     for (const auto& c : cases) {
-        for (const bool folder : {true, false}) {
-            SCOPED_TRACE(std::string(std::strerror(c.error)) + (folder ? ", opening folder e" : ", creating file b"));
+        for (const Step step : {Step::OpeningFolderE, Step::CreatingFileB, Step::RenamingFileB}) {
+            SCOPED_TRACE(std::string(std::strerror(c.error))
+                         + (step == Step::OpeningFolderE  ? ", opening folder e"
+                                : step == Step::CreatingFileB ? ", creating file b"
+                                                              : ", renaming file b"));
             fs::remove_all(out);
             std::string seen;
             {
-                const OpenFaultOverride fault(folder, c.error);
+                std::optional<OpenFaultOverride> openFault;
+                std::optional<RenameFaultOverride> renameFault;
+                if (step == Step::RenamingFileB)
+                    renameFault.emplace(c.error);
+                else
+                    openFault.emplace(step == Step::OpeningFolderE, c.error);
                 seen = unpackAndList(archive, out);
             }
-            EXPECT_EQ(seen, (folder ? onFolder : onFile).at(folder ? c.folder : c.file));
+            EXPECT_EQ(seen, step == Step::OpeningFolderE ? onFolder.at(c.folder)
+                                : step == Step::CreatingFileB ? onFile.at(c.file)
+                                                              : onFile.at(c.rename));
         }
     }
 }

@@ -365,6 +365,14 @@ fsblkcnt_t blocksFor(size_t length)
     return (length + 4095) / 4096;
 }
 
+// The 4 KiB blocks an in-place rewrite to `length` bytes needs free: the
+// data's own and a margin of 64 KiB or 1% of the length, whichever is more,
+// for the records of where they lie.
+fsblkcnt_t blocksWithMarginFor(size_t length)
+{
+    return blocksFor(length) + blocksFor(std::max<size_t>(64 * 1024, (length + 99) / 100));
+}
+
 std::string textOf(size_t length, char first)
 {
     std::string text(length, '\0');
@@ -375,19 +383,28 @@ std::string textOf(size_t length, char first)
 
 // An in-place rewrite starts only when its whole new length can be written:
 // where an overwrite takes new blocks (btrfs, ZFS, bcachefs) room for the
-// growth alone lets it run out part-way, whether the file grows or not, and a
-// file-size limit below the old length stops it part-way as well. Refused, it
-// leaves the file as it was and gives back the room reserved for its growth.
+// growth alone lets it run out part-way, whether the file grows or not, and
+// so does room for the data alone where the file system needs more blocks
+// for its records of them (xfs, over shared or missing blocks); a file-size
+// limit below the old length stops it part-way as well. Refused, it leaves
+// the file as it was and gives back the room reserved for its growth. The
+// seam plays the free room such a file system reports once flushed.
 TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
 {
     // An ini file of about 64 KiB; the grown one needs 17 blocks (69,632
-    // bytes) of room.
+    // bytes) and 16 more (64 KiB) of margin. Past 6.4 MiB the margin is 1%
+    // of the length: 20 blocks for 8,000,001 bytes.
     constexpr size_t kOldLength = 65'526;
     const struct {
         const char* name;
         size_t length;
-    } rewrites[] = {{"grows", 67'523}, {"keeps its length", kOldLength}, {"shrinks", 63'529}};
-    enum class Bound { RoomForTheGrowthOnly, RoomForTheWholeNewLength, FileSizeLimitBelowTheOldLength };
+    } rewrites[] = {{"grows", 67'523}, {"keeps its length", kOldLength}, {"shrinks", 63'529}, {"grows to 8 MB", 8'000'001}};
+    enum class Bound {
+        RoomForTheGrowthOnly,
+        OneBlockShortOfTheMargin,
+        RoomForTheWholeNewLengthAndMargin,
+        FileSizeLimitBelowTheOldLength
+    };
     const struct {
         const char* name;
         Bound bound;
@@ -395,7 +412,10 @@ TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
     } bounds[] = {
         {"room for the growth only", Bound::RoomForTheGrowthOnly,
          "refused: " + std::string(std::strerror(ENOSPC)) + ", old content, blocks as before"},
-        {"room for the whole new length", Bound::RoomForTheWholeNewLength, "written, new content"},
+        {"one block short of the whole new length and its margin", Bound::OneBlockShortOfTheMargin,
+         "refused: " + std::string(std::strerror(ENOSPC)) + ", old content, blocks as before"},
+        {"room for the whole new length and its margin", Bound::RoomForTheWholeNewLengthAndMargin,
+         "written, new content"},
         {"a file-size limit below the old length", Bound::FileSizeLimitBelowTheOldLength,
          "refused: " + std::string(std::strerror(EFBIG)) + ", old content, blocks as before"},
     };
@@ -410,7 +430,7 @@ TEST(FileReplacement, AnInPlaceRewriteStartsOnlyWhenItsWholeNewLengthFits)
                 const blkcnt_t blocks = blocksOf(file);
                 s_freeBlocks = bound.bound == Bound::RoomForTheGrowthOnly
                     ? blocksFor(rewrite.length > kOldLength ? rewrite.length - kOldLength : 0)
-                    : blocksFor(rewrite.length);
+                    : blocksWithMarginFor(rewrite.length) - (bound.bound == Bound::OneBlockShortOfTheMargin);
                 const InPlace inPlace(nullptr, &reportFreeBlocks);
                 FileReplacement replacement(file, rewrite.length);
                 replacement.write(content);
@@ -484,8 +504,9 @@ TEST(FileReplacement, AnInPlaceCopyCountsTheRoomItsSpoolTook)
 // A copy holds to the length announced for it: a source that fails to
 // read, shrinks or grows is refused with the target byte for byte as it was,
 // whether the copy goes through a temporary file or over the target in
-// place. In place the whole source is read before the first byte of the
-// target changes (held in memory or, above a few MiB, spooled to a
+// place, and with a cause to log (the read's error, or EIO for a source of
+// another length). In place the whole source is read before the first byte
+// of the target changes (held in memory or, above a few MiB, spooled to a
 // temporary file), and a refusal gives back the room reserved for the
 // target's growth.
 TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
@@ -521,16 +542,16 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
         const char* name;
         size_t announced;
         std::function<Source(const std::string&)> source;
-        bool copied;
+        int error; // 0: copied
     } cases[] = {
-        {"whole", kSmall, [&](const std::string& path) { return fileOf(path, kSmall); }, true},
-        {"a read that fails part-way", kSmall, [&](const std::string&) { return pipeOf(false); }, false},
-        {"shrank", kSmall, [&](const std::string&) { return pipeOf(true); }, false},
-        {"grew", kSmall, [&](const std::string& path) { return fileOf(path, kSmall + 1); }, false},
-        {"whole, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge); }, true},
-        {"a read that fails part-way, spooled", kLarge, [&](const std::string&) { return pipeOf(false); }, false},
-        {"shrank, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge - 1); }, false},
-        {"grew, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge + 1); }, false},
+        {"whole", kSmall, [&](const std::string& path) { return fileOf(path, kSmall); }, 0},
+        {"a read that fails part-way", kSmall, [&](const std::string&) { return pipeOf(false); }, EAGAIN},
+        {"shrank", kSmall, [&](const std::string&) { return pipeOf(true); }, EIO},
+        {"grew", kSmall, [&](const std::string& path) { return fileOf(path, kSmall + 1); }, EIO},
+        {"whole, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge); }, 0},
+        {"a read that fails part-way, spooled", kLarge, [&](const std::string&) { return pipeOf(false); }, EAGAIN},
+        {"shrank, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge - 1); }, EIO},
+        {"grew, spooled", kLarge, [&](const std::string& path) { return fileOf(path, kLarge + 1); }, EIO},
     };
     for (const bool inPlace : {true, false}) {
         for (const auto& c : cases) {
@@ -549,17 +570,12 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
                 if (inPlace)
                     seam.emplace();
                 FileReplacement replacement(file, c.announced);
-                const bool copied = replacement.copyFrom(source.read.get());
-                // In place the whole source is read first, so the copy itself
-                // tells; through a temporary file a source that ends short is
-                // found by the commit.
-                if (inPlace) {
-                    EXPECT_EQ(copied, c.copied);
-                }
+                EXPECT_EQ(replacement.copyFrom(source.read.get()), c.error == 0);
                 result = replacement.commit();
+                EXPECT_STREQ(std::strerror(replacement.error()), std::strerror(c.error));
             }
             EXPECT_EQ(listing(folder), "set.ini ");
-            if (c.copied) {
+            if (c.error == 0) {
                 EXPECT_EQ(result, ReplaceResult::Ok);
                 EXPECT_TRUE(readText(file) == readText(top / "source")) << "the copy is not whole";
             } else {
@@ -568,6 +584,97 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
                 EXPECT_EQ(blocksOf(file), blocks) << "room reserved for the rewrite was kept";
             }
         }
+    }
+}
+
+// A refused in-place rewrite gives back only the room it reserved itself:
+// the file keeps room it held past its end before (an earlier
+// preallocation), and on a file system that cannot reserve nothing is cut.
+// What another program wrote meanwhile stays, and so do the times its write
+// gave the file; otherwise the file keeps its times, so that a refusal does
+// not look like an edit. Runs on the real file system of the temporary
+// folder (ext4 punches no hole past the end of a file: there the
+// reservation stays beside room the file held).
+TEST(FileReplacement, ARefusedInPlaceCopyGivesBackOnlyTheRoomItReserved)
+{
+    // 100,000 bytes, to be rewritten with 200,000 from a source that ends at
+    // 150,000.
+    constexpr size_t kOldLength = 100'000;
+    constexpr size_t kAnnounced = 200'000;
+    const std::string old = textOf(kOldLength, 'a');
+    const std::string appended(5'000, '+');
+    std::string overwritten = old;
+    overwritten[10] = '#';
+    const struct timespec kOldTimes[2] = {{978'307'200, 0}, {978'307'200, 0}};
+    const std::string refused = std::string(std::strerror(EIO)) + ", ";
+    enum class Other { Nothing, Appends, Overwrites };
+    const struct {
+        const char* name;
+        off_t roomHeld;   // the file's own room before, past its end (0: none)
+        bool canReserve;
+        Other other; // what another program does once the room is reserved
+        std::string seen;
+    } cases[] = {
+        {"no room held", 0, true, Other::Nothing, refused + "old content, times as before, room kept"},
+        {"room held past the new length", 256 * 1024, true, Other::Nothing,
+         refused + "old content, times as before, room kept"},
+        {"room held short of the new length", 128 * 1024, true, Other::Nothing,
+         refused + "old content, times as before, room kept"},
+        {"room held, a file system that cannot reserve", 256 * 1024, false, Other::Nothing,
+         refused + "old content, times as before, room kept"},
+        {"another program appends meanwhile", 0, true, Other::Appends,
+         refused + "old content and the appended bytes, times changed, room kept"},
+        {"another program overwrites a byte meanwhile", 0, true, Other::Overwrites,
+         refused + "old content with the byte overwritten, times changed, room kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t::TempFolder top;
+        const std::string file = top / "set.ini";
+        const std::string source = top / "source";
+        writeText(file, old);
+        writeText(source, textOf(150'000, 'S'));
+        {
+            const mivat::io::UniqueFd held(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+            ASSERT_TRUE(c.roomHeld == 0 || ::fallocate(held.get(), FALLOC_FL_KEEP_SIZE, 0, c.roomHeld) == 0);
+            ASSERT_EQ(::futimens(held.get(), kOldTimes), 0);
+        }
+        const blkcnt_t blocks = blocksOf(file);
+        ReplaceResult result;
+        int error;
+        {
+            const InPlace inPlace(c.canReserve ? nullptr : &reserveUnsupported);
+            FileReplacement replacement(file, kAnnounced);
+            if (c.other != Other::Nothing) {
+                // Past the clock's tick, so that the other write's change
+                // time differs from the reservation's on any kernel.
+                ::usleep(20'000);
+                const bool appends = c.other == Other::Appends;
+                const mivat::io::UniqueFd other(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+                const std::string bytes = appends ? appended : "#";
+                const off_t at = appends ? static_cast<off_t>(kOldLength) : 10;
+                ASSERT_EQ(::pwrite(other.get(), bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+            }
+            const mivat::io::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+            replacement.copyFrom(in.get());
+            result = replacement.commit();
+            error = replacement.error();
+        }
+        EXPECT_EQ(result, ReplaceResult::WriteFailed);
+        // Looked at before the file is read, which sets its access time.
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        const std::string now = readText(file);
+        const bool timesAsBefore = info.st_mtim.tv_sec == kOldTimes[1].tv_sec && info.st_mtim.tv_nsec == 0
+            && info.st_atim.tv_sec == kOldTimes[0].tv_sec && info.st_atim.tv_nsec == 0;
+        std::string seen = std::string(std::strerror(error)) + ", ";
+        seen += now == old                ? "old content"
+            : now == old + appended       ? "old content and the appended bytes"
+            : now == overwritten          ? "old content with the byte overwritten"
+                                          : "cut or torn";
+        seen += timesAsBefore ? ", times as before" : ", times changed";
+        seen += info.st_blocks >= blocks ? ", room kept" : ", room cut";
+        EXPECT_EQ(seen, c.seen);
     }
 }
 
