@@ -1,9 +1,17 @@
 #include "HeartbeatFixture.h"
 
 #include "common/Globals.h"
+#include "common/ResultCodes.h"
+#include "common/Session.h"
 #include "heartbeat/ScanCodePoll.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace t = zemto::test;
 namespace zb = zemto::business;
@@ -26,6 +34,32 @@ protected:
     }
 
     static bool pollsEnded() { return zb::detail::runningScanCodePolls() == 0; }
+
+    // The codes of the scan-code questions the double got, in order.
+    std::vector<std::string> askedCodes() const
+    {
+        std::vector<std::string> codes;
+        for (const platform_double::Request& request : platform->requests())
+            if (request.callName == "scanCodeLogin_01")
+                codes.push_back(request.get<std::string>(0).value_or(""));
+        return codes;
+    }
+
+    size_t asked(const std::string& code) const
+    {
+        const std::vector<std::string> codes = askedCodes();
+        return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+    }
+
+    // Waits until `code` was asked about `count` times, noting the most poll
+    // threads seen running meanwhile in `mostPolls`.
+    bool waitForQuestions(const std::string& code, size_t count, int& mostPolls) const
+    {
+        return t::eventually([&] {
+            mostPolls = std::max(mostPolls, zb::detail::runningScanCodePolls());
+            return asked(code) >= count;
+        });
+    }
 };
 
 } // namespace
@@ -77,4 +111,27 @@ TEST_F(ScanCodePollTest, OnlyResultZeroCountsAsConfirmed)
     EXPECT_TRUE(t::eventually(pollsEnded));
     EXPECT_TRUE(zb::g_isLogin);
     EXPECT_TRUE(sink->events().empty());
+}
+
+// A scan-code question on its way while the user signed in by another road
+// is answered once that session is open: the answer is dropped with its own
+// code, and the session, its heartbeat and the JSON text stay as they were.
+TEST_F(ScanCodePollTest, AnAnswerThatComesOnceASessionIsOpenLeavesThatSession)
+{
+    signIn();
+    // No heartbeat pass during the case: a pass would see the login the
+    // server counted for the confirmed code and end the session.
+    setInterval(60000);
+    zb::synchrodata_03();
+    const zb::UserState shown = zb::sessionSnapshot();
+    confirm("mac-5");
+
+    std::string json = "untouched";
+    std::string message;
+    EXPECT_EQ(zb::scanCodeLogin_01("mac-5", 0, json, message), zb::kSessionAlreadyOpen);
+    EXPECT_EQ(asked("mac-5"), 1u);
+    EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), shown));
+    EXPECT_TRUE(zb::g_isLogin);
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+    EXPECT_EQ(json, "untouched");
 }
