@@ -600,6 +600,14 @@ TEST_F(LoginFlow, AfterAFailedFirstSynchronisationANewScanCodeSignsIn)
     ASSERT_TRUE(pumpUntil([&] { return !lastScanCode().empty() && lastScanCode() != used; }))
         << "no poll asks about a new code";
     saveScreenshot(login_, "loginflow-scancode-after-1099.png");
+    // The poll of the used code ended with its answer: one poll runs, the
+    // new code's, and the used code is not asked about again.
+    const std::string fresh = lastScanCode();
+    EXPECT_EQ(mostPollsDuring(std::chrono::seconds(4)), 1);
+    const std::vector<std::string> codes = askedCodes();
+    const auto firstOfFresh = std::find(codes.begin(), codes.end(), fresh);
+    EXPECT_EQ(std::count(firstOfFresh, codes.end(), used), 0);
+    EXPECT_GE(std::count(firstOfFresh, codes.end(), fresh), 3);
     confirm(lastScanCode());
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     EXPECT_TRUE(zb::g_heartbeatRunning);
@@ -636,6 +644,9 @@ TEST_F(LoginFlow, AScanCodeConfirmedDuringAPasswordSignInChangesNothing)
         ASSERT_TRUE(platform_->waitForRequests("login_01", logins + 1)) << c.name;
 
         confirm(code);
+        // The password page ended the code's poll; a question about the code
+        // that was on its way then is answered during the sign-in.
+        zb::listenScanCodeData_01(code);
         // The poll ends once the session of the confirmation is open, after
         // it posted the confirmation to the window.
         ASSERT_TRUE(pumpUntil([] { return zb::detail::runningScanCodePolls() == 0; })) << c.name;
@@ -720,6 +731,23 @@ TEST_F(LoginFlow, AScanCodeAnswerInFlightLeavesTheShownSession)
     EXPECT_TRUE(pumpUntil([&] { return !isTopLevel(frame); }));
     EXPECT_TRUE(pumpUntil([] { return !zb::g_heartbeatRunning; }));
     EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), shown));
+}
+
+// Leaving the scan-code page ends the poll: no code shows that anyone could
+// scan. Back on the page, the code shown is asked about again.
+TEST_F(LoginFlow, ThePasswordPageEndsTheScanCodePoll)
+{
+    const std::string code = scanCodeAsked();
+    ASSERT_NE(code, "");
+    click(byId<wxWindow>(kPasswordTabId));
+    ASSERT_TRUE(pumpUntil([] { return zb::detail::runningScanCodePolls() == 0; }, std::chrono::seconds(5)));
+    const size_t asked = requestsOf("scanCodeLogin_01");
+    EXPECT_EQ(mostPollsDuring(std::chrono::milliseconds(2500)), 0);
+    EXPECT_EQ(requestsOf("scanCodeLogin_01"), asked);
+
+    EXPECT_EQ(scanCodeAsked(), code);
+    confirm(code);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
 }
 
 // The close box ends the client whatever runs: a sign-in that waits for the

@@ -135,3 +135,48 @@ TEST_F(ScanCodePollTest, AnAnswerThatComesOnceASessionIsOpenLeavesThatSession)
     EXPECT_TRUE(zb::g_heartbeatRunning);
     EXPECT_EQ(json, "untouched");
 }
+
+// The login window ends the session of a confirmed code whose first
+// synchronisation failed and shows a new code at once. The used code is not
+// asked about again, not even when it is handed over once more, and one poll
+// runs: the new code's.
+TEST_F(ScanCodePollTest, AUsedCodeIsNotAskedAboutAgainOnceItsSessionEnds)
+{
+    confirm("mac-6");
+    zb::listenScanCodeData_01("mac-6");
+    ASSERT_TRUE(sink->waitForEvents(1));
+    zb::g_isLogin = false;
+    zb::listenScanCodeData_01("mac-7");
+
+    // The poll asks every second.
+    int mostPolls = 0;
+    ASSERT_TRUE(waitForQuestions("mac-7", 3, mostPolls));
+    zb::listenScanCodeData_01("mac-6");
+    ASSERT_TRUE(waitForQuestions("mac-7", 5, mostPolls));
+    EXPECT_EQ(asked("mac-6"), 1u);
+    EXPECT_EQ(mostPolls, 1);
+    EXPECT_EQ(sink->events().size(), 1u);
+}
+
+// One poll at a time: a new code ends the poll of the code before, the same
+// code again changes nothing, and once the poll is ended nothing is asked.
+TEST_F(ScanCodePollTest, ANewCodeEndsThePollOfTheCodeBefore)
+{
+    zb::listenScanCodeData_01("mac-8");
+    ASSERT_TRUE(platform->waitForRequests("scanCodeLogin_01", 1));
+    zb::listenScanCodeData_01("mac-9");
+    int mostPolls = 0;
+    ASSERT_TRUE(waitForQuestions("mac-9", 1, mostPolls));
+    const size_t older = asked("mac-8");
+    zb::listenScanCodeData_01("mac-9");
+    ASSERT_TRUE(waitForQuestions("mac-9", 4, mostPolls));
+    EXPECT_EQ(asked("mac-8"), older);
+    EXPECT_EQ(mostPolls, 1);
+
+    zb::endScanCodePoll();
+    EXPECT_TRUE(t::eventually(pollsEnded));
+    const size_t all = askedCodes().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(askedCodes().size(), all);
+    EXPECT_FALSE(zb::g_isLogin);
+}
