@@ -441,6 +441,9 @@ void Login::showPassword()
     m_scanCodeTab->Refresh();
     m_passwordTab->Refresh();
     keepKeyboardOnPage(hadKeyboard, m_passwordTab);
+    // No code shows: nobody can scan one. A visit of the scan-code page
+    // polls its code again.
+    zemto::business::endScanCodePoll();
 }
 
 void Login::showScanCode()
@@ -547,8 +550,12 @@ void Login::refreshKeyboardMark()
 void Login::buildScanCode()
 {
     const uint64_t now = GetTimeTickFrom1970();
-    if (now < m_scanCodeTime + kScanCodeLifetimeMs)
+    if (now < m_scanCodeTime + kScanCodeLifetimeMs) {
+        // The code shown is still good: its poll goes on, or starts again
+        // after a visit of the password page ended it.
+        zemto::business::listenScanCodeData_01(m_scanCode);
         return;
+    }
     m_scanCodeTime = now;
     m_scanCode = zemto::app::scanCodeOf(m_mac, now);
     const std::string file = g_basePath + "/tmp/scancode.jpg";

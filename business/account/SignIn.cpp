@@ -80,11 +80,42 @@ std::string loginJson(const SignInReply& reply, bool withHeadImage)
     return JsonValueToString(value);
 }
 
+// Whether a sign-in's answer may replace a session that is open already. A
+// sign-in the user asked for does; a scan-code answer does not: its question
+// may have been on its way while the user signed in by another road, and
+// the session that road opened is the one a window shows.
+enum class OpenSession { Replacing, OnlyWhenNoneIsOpen };
+
+// Makes the decision whether an answer opens its session one step with the
+// opening itself, so that no sign-in opens a session between another one's
+// check and its opening. Held across the retirement of a heartbeat thread,
+// which waits a bounded time (about a second), never on the network.
+std::mutex& openingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Opens the session of a sign-in's answer unless `rule` keeps the one that is
+// open; false when it does.
+bool openSession(const SignInReply& reply, int16_t clientType, const std::string& authHost, OpenSession rule)
+{
+    std::lock_guard<std::mutex> opening(openingLock());
+    if (rule == OpenSession::OnlyWhenNoneIsOpen && g_isLogin)
+        return false;
+    // A heartbeat thread still running belongs to the session being
+    // replaced: it ends before the new session opens, so that it never runs
+    // on into the new one.
+    retireHeartbeat();
+    startSession(reply, clientType, authHost);
+    return true;
+}
+
 // Every login call: one exchange with the authentication server and, on the
 // success path, the session and the JSON text from the reply.
 template <typename Resp, typename Req>
 int16_t signIn(const char* command, Req& request, int16_t clientType, std::string& json,
-               std::string& message, CallCompleted done)
+               std::string& message, CallCompleted done, OpenSession rule = OpenSession::Replacing)
 {
     BusinessCall call(command, message, done);
     call.toAuthServer();
@@ -94,11 +125,11 @@ int16_t signIn(const char* command, Req& request, int16_t clientType, std::strin
         return call.finish(code);
     }
     message = reply.description;
-    // A heartbeat thread still running belongs to the session being
-    // replaced: it ends before the new session opens, so that it never runs
-    // on into the new one.
-    retireHeartbeat();
-    startSession(reply, clientType, call.settings().authHost);
+    if (!openSession(reply, clientType, call.settings().authHost, rule)) {
+        std::cout << "\nINFO " << command << " answered " << code
+                  << " once a session was open: the answer is dropped, the session stays" << std::flush;
+        return call.finish(kSessionAlreadyOpen);
+    }
     json = loginJson(reply, !std::is_same_v<Resp, LoginResponse_01>);
     return call.finish(code);
 }
@@ -164,7 +195,7 @@ int16_t scanCodeLogin_01(const std::string& scanCode, int16_t clientType, std::s
     request.clientType = clientType;
     request.platformId = platformId();
     return signIn<ScanCodeLoginResponse_01>("scanCodeLogin_01", request, clientType, json, message,
-                                            done);
+                                            done, OpenSession::OnlyWhenNoneIsOpen);
 }
 
 int16_t verifyShareLoginSMS_01(const std::string& text1, const std::string& text2,

@@ -28,6 +28,10 @@ int16_t login_03(const std::string& account, const std::string& password, const 
                  CallCompleted done = nullptr);
 int16_t shareLogin_01(const std::string& text, int16_t value, int16_t clientType, std::string& json,
                       std::string& message, CallCompleted done = nullptr);
+// As the other login calls, except that an answer on the success path that
+// arrives once a session is open (opened by any sign-in) leaves that session,
+// its heartbeat and `json` as they are and gives kSessionAlreadyOpen, with
+// the server's description in `message`.
 int16_t scanCodeLogin_01(const std::string& scanCode, int16_t clientType, std::string& json,
                          std::string& message, CallCompleted done = nullptr);
 int16_t verifyShareLoginSMS_01(const std::string& text1, const std::string& text2,

@@ -29,6 +29,9 @@ constexpr int16_t kInternalError = -1006;
 constexpr int16_t kMissingSecret = -1007;
 // The messaging link is held by a receive loop, or was stopped meanwhile.
 constexpr int16_t kLinkBusy = -1008;
+// A scan-code sign-in was answered once a session was open: the answer is
+// dropped and the open session, its heartbeat and its window stay.
+constexpr int16_t kSessionAlreadyOpen = -1009;
 // The head-image upload failed.
 constexpr int16_t kUploadFailed = -10001;
 // The server list to choose from is empty.

@@ -20,7 +20,9 @@
 #include "PlatformDouble.h"
 
 #include "CloudServer.h"
+#include "account/SignIn.h"
 #include "common/Globals.h"
+#include "common/ResultCodes.h"
 #include "common/Session.h"
 #include "database/CreateDB.h"
 #include "database/LoginInfos.h"
@@ -38,11 +40,14 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 // GTK's own close request, the one a window manager's close box makes: wx
 // gives no way to send it.
@@ -297,6 +302,29 @@ protected:
     {
         const auto request = platform_->lastRequest("scanCodeLogin_01");
         return request ? request->get<std::string>(0).value_or("") : "";
+    }
+
+    // The codes of the scan-code questions the double got, in order.
+    static std::vector<std::string> askedCodes()
+    {
+        std::vector<std::string> codes;
+        for (const platform_double::Request& request : platform_->requests())
+            if (request.callName == "scanCodeLogin_01")
+                codes.push_back(request.get<std::string>(0).value_or(""));
+        return codes;
+    }
+
+    // Pumps for `span` while noting the most poll threads seen running.
+    static int mostPollsDuring(std::chrono::milliseconds span)
+    {
+        int most = 0;
+        pumpUntil(
+            [&] {
+                most = std::max(most, zb::detail::runningScanCodePolls());
+                return false;
+            },
+            span);
+        return most;
     }
 
     // The phone confirms `code`.
@@ -572,6 +600,14 @@ TEST_F(LoginFlow, AfterAFailedFirstSynchronisationANewScanCodeSignsIn)
     ASSERT_TRUE(pumpUntil([&] { return !lastScanCode().empty() && lastScanCode() != used; }))
         << "no poll asks about a new code";
     saveScreenshot(login_, "loginflow-scancode-after-1099.png");
+    // The poll of the used code ended with its answer: one poll runs, the
+    // new code's, and the used code is not asked about again.
+    const std::string fresh = lastScanCode();
+    EXPECT_EQ(mostPollsDuring(std::chrono::seconds(4)), 1);
+    const std::vector<std::string> codes = askedCodes();
+    const auto firstOfFresh = std::find(codes.begin(), codes.end(), fresh);
+    EXPECT_EQ(std::count(firstOfFresh, codes.end(), used), 0);
+    EXPECT_GE(std::count(firstOfFresh, codes.end(), fresh), 3);
     confirm(lastScanCode());
     ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
     EXPECT_TRUE(zb::g_heartbeatRunning);
@@ -608,6 +644,9 @@ TEST_F(LoginFlow, AScanCodeConfirmedDuringAPasswordSignInChangesNothing)
         ASSERT_TRUE(platform_->waitForRequests("login_01", logins + 1)) << c.name;
 
         confirm(code);
+        // The password page ended the code's poll; a question about the code
+        // that was on its way then is answered during the sign-in.
+        zb::listenScanCodeData_01(code);
         // The poll ends once the session of the confirmation is open, after
         // it posted the confirmation to the window.
         ASSERT_TRUE(pumpUntil([] { return zb::detail::runningScanCodePolls() == 0; })) << c.name;
@@ -663,6 +702,52 @@ TEST_F(LoginFlow, AScanCodeConfirmedOnceASessionIsShownChangesNothing)
     EXPECT_FALSE(login_->IsShown());
     EXPECT_TRUE(zb::g_isLogin);
     EXPECT_EQ(requestsOf("heart_08"), syncs);
+}
+
+// The phone's confirmation of a code whose question was on its way comes
+// back once a password sign-in's session is shown. The core drops it before
+// the session changes: the shown session stays, and its heartbeat runs on.
+// The server counted the code as a login, which that heartbeat sees: the
+// login window comes back with the usual notice.
+TEST_F(LoginFlow, AScanCodeAnswerInFlightLeavesTheShownSession)
+{
+    signIn();
+    MainWindowFrame* const frame = mainFrame.load();
+    const zb::UserState shown = zb::sessionSnapshot();
+    const std::string code = "in-flight-1700000000000";
+    confirm(code);
+
+    auto answer = std::async(std::launch::async, [&code] {
+        std::string json;
+        std::string message;
+        return zb::scanCodeLogin_01(code, 0, json, message);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(answer.get(), zb::kSessionAlreadyOpen);
+    EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), shown));
+
+    ASSERT_TRUE(pumpUntil([&] { return login_->IsShown(); })) << "no heartbeat runs for the shown session";
+    EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
+    EXPECT_TRUE(pumpUntil([&] { return !isTopLevel(frame); }));
+    EXPECT_TRUE(pumpUntil([] { return !zb::g_heartbeatRunning; }));
+    EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), shown));
+}
+
+// Leaving the scan-code page ends the poll: no code shows that anyone could
+// scan. Back on the page, the code shown is asked about again.
+TEST_F(LoginFlow, ThePasswordPageEndsTheScanCodePoll)
+{
+    const std::string code = scanCodeAsked();
+    ASSERT_NE(code, "");
+    click(byId<wxWindow>(kPasswordTabId));
+    ASSERT_TRUE(pumpUntil([] { return zb::detail::runningScanCodePolls() == 0; }, std::chrono::seconds(5)));
+    const size_t asked = requestsOf("scanCodeLogin_01");
+    EXPECT_EQ(mostPollsDuring(std::chrono::milliseconds(2500)), 0);
+    EXPECT_EQ(requestsOf("scanCodeLogin_01"), asked);
+
+    EXPECT_EQ(scanCodeAsked(), code);
+    confirm(code);
+    ASSERT_TRUE(pumpUntil(mainWindowShown)) << errorText().utf8_string();
 }
 
 // The close box ends the client whatever runs: a sign-in that waits for the
