@@ -1262,9 +1262,13 @@ std::vector<void*> shownToolkitDialogs(unsigned long type)
 }
 
 // The application page hands over a file of its folder to be saved: the
-// file dialog opens on that file's own folder and name.
+// file dialog opens on that file's own folder and name. The user works in
+// the main window, which is active: the toolkit then makes it the parent of
+// the file dialog, which names none, and the dialog's end touches it.
 void handOverFileToSave(MainWindowFrame* frame)
 {
+    frame->Raise();
+    t::pumpUntil([frame] { return frame->IsActive(); }, std::chrono::seconds(5));
     const std::string file = g_basePath + "/tmp/takeover.txt";
     t::writeText(file, "saved");
     auto* call = new wxThreadEvent(wxEVT_THREAD, zemto::appcentre::kSaveFile);
