@@ -99,11 +99,12 @@ public:
     // The session of this window was taken over on another terminal: the
     // window goes for good. It is hidden and its tray icon removed at once,
     // and whatever it has open (a dialog with its message box, the file
-    // dialog of the application centre, the popup, the gear's or the tray
-    // icon's menu) is ended. The window is destroyed once the last of those
-    // calls has returned, never inside one: their callers still use the
-    // dialog, the menu and the window when they return. Nothing of it opens
-    // any more.
+    // dialog of the application centre with the toolkit's question whether
+    // to replace a file, the web view's print dialog, the popup, the gear's
+    // or the tray icon's menu) is ended. The window is destroyed once
+    // control is back in the toolkit's main loop, never inside another loop:
+    // the code that runs one still uses the dialog, the menu, the web view
+    // and the window when it returns. Nothing of it opens any more.
     void retire();
 
 private:
@@ -126,8 +127,6 @@ private:
     // The top bar's controls that Tab stops at, left to right.
     std::vector<wxWindow*> topBarStops() const;
     void showPersonalInfo();
-    // Destroys a retired window once no dialog or menu call of it runs.
-    void destroyWhenFree();
     // Opens a dialog of this window modally at its usual place, deletes it
     // when its modal loop returns and gives the keyboard back to `opener`.
     template <class Dialog>

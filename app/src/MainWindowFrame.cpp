@@ -306,8 +306,8 @@ void MainWindowFrame::closeFromTray()
 
 void MainWindowFrame::trayMenuReturned()
 {
-    if (m_retired)
-        destroyWhenFree();
+    // A retired window waits for the menu's loop with every other loop
+    // (retire).
 }
 
 void MainWindowFrame::initMenu()
@@ -622,9 +622,7 @@ void MainWindowFrame::OnSystemSet(wxCommandEvent& event)
     m_openMenu = m_mainMenuMode ? m_mainMenu : m_addressMenu;
     PopupMenu(m_openMenu, at);
     m_openMenu = nullptr;
-    if (m_retired)
-        destroyWhenFree();
-    else
+    if (!m_retired)
         dropStaleHover();
     event.Skip();
 }
@@ -662,19 +660,13 @@ void MainWindowFrame::retire()
         closePopupMenu(m_openMenu);
     if (m_taskBarIcon && m_taskBarIcon->openMenu())
         closePopupMenu(m_taskBarIcon->openMenu());
-    destroyWhenFree();
-}
-
-void MainWindowFrame::destroyWhenFree()
-{
-    // A menu's call comes back here once it has returned. The tray icon
-    // goes with this window.
-    if (m_openMenu || (m_taskBarIcon && m_taskBarIcon->openMenu()))
-        return;
-    // Destroy only marks the window: it is deleted when the event loop is
-    // next idle, by which time the last dialog's caller has finished.
+    // The code that runs each loop ended above, and any loop that could not
+    // be ended, may still use this window, its web view or its tray icon
+    // once the loop returns: the window goes only once control is back in
+    // the main loop. Destroy only marks the window; it is deleted when that
+    // loop is next idle.
     wxWeakRef<MainWindowFrame> self(this);
-    ModalCalls::instance().whenNoneOpen([self] {
+    ModalCalls::instance().whenBackInMainLoop([self] {
         if (self)
             self->Destroy();
     });

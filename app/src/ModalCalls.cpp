@@ -2,18 +2,53 @@
 
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <utility>
 
 #ifdef __WXGTK__
-// GTK's message box runs GTK's own dialog loop, which EndModal cannot end;
-// the toolkit loads GTK, whose header the client does not need otherwise.
-extern "C" void gtk_dialog_response(void* dialog, int response);
+// GTK's own dialogs run GTK's dialog loop, which EndModal cannot end, and
+// GLib counts the loops that run; the toolkit loads both, whose headers the
+// client does not need otherwise.
+extern "C" {
+struct GtkListNode {
+    void* data;
+    GtkListNode* next;
+    GtkListNode* prev;
+};
+GtkListNode* gtk_window_list_toplevels();
+void g_list_free(GtkListNode* list);
+unsigned long gtk_dialog_get_type();
+int g_type_check_instance_is_a(void* instance, unsigned long type);
+int gtk_widget_get_visible(void* widget);
+void gtk_dialog_response(void* dialog, int response);
+int g_main_depth();
+}
 namespace {
 constexpr int kGtkResponseDeleteEvent = -4; // what the close box answers
-}
+} // namespace
 #endif
+
+namespace {
+// How often a wait looks whether control is back in the main loop: soon
+// enough that a retired window goes at once to the eye, rare enough to cost
+// nothing inside a dialog's loop.
+constexpr int kCheckMs = 50;
+} // namespace
+
+class ModalCalls::Check : public wxTimer {
+public:
+    explicit Check(ModalCalls& calls) : m_calls(calls) {}
+    void Notify() override { m_calls.checkBackInMainLoop(); }
+
+private:
+    ModalCalls& m_calls;
+};
+
+ModalCalls::ModalCalls() = default;
+
+ModalCalls::~ModalCalls() = default;
 
 ModalCalls& ModalCalls::instance()
 {
@@ -32,6 +67,10 @@ bool ModalCalls::inside(wxDialog* dialog) const
 
 void ModalCalls::endAll()
 {
+    // The toolkit's own dialogs are the innermost: they open above a dialog
+    // of the client (the replace question above the file dialog) or above
+    // the web view, never below one.
+    answerOtherDialogs();
     // A copy: ending a dialog may run code that opens or ends others.
     const std::vector<wxDialog*> open(m_dialogs.rbegin(), m_dialogs.rend());
     for (wxDialog* dialog : open) {
@@ -48,12 +87,58 @@ void ModalCalls::endAll()
     }
 }
 
-void ModalCalls::whenNoneOpen(std::function<void()> done)
+void ModalCalls::answerOtherDialogs()
 {
-    if (m_dialogs.empty())
+#ifdef __WXGTK__
+    // Collected first: an answer may destroy its dialog, and with it the
+    // toolkit's list.
+    std::vector<void*> others;
+    GtkListNode* const toplevels = gtk_window_list_toplevels();
+    for (GtkListNode* node = toplevels; node; node = node->next) {
+        void* const window = node->data;
+        if (!g_type_check_instance_is_a(window, gtk_dialog_get_type()) || !gtk_widget_get_visible(window))
+            continue;
+        const bool ours = std::any_of(m_dialogs.begin(), m_dialogs.end(),
+                                      [window](wxDialog* dialog) { return dialog->GetHandle() == window; });
+        if (!ours)
+            others.push_back(window);
+    }
+    g_list_free(toplevels);
+    for (void* dialog : others)
+        gtk_dialog_response(dialog, kGtkResponseDeleteEvent);
+#endif
+}
+
+bool ModalCalls::loopAboveMain()
+{
+#ifdef __WXGTK__
+    // Every loop, wx's, GTK's or the web view's, dispatches its callbacks
+    // through GLib; the main loop's own callbacks run at depth 1.
+    return g_main_depth() > 1;
+#else
+    return instance().any();
+#endif
+}
+
+void ModalCalls::whenBackInMainLoop(std::function<void()> done)
+{
+    m_waiting.push_back(std::move(done));
+    if (!m_check)
+        m_check = std::make_unique<Check>(*this);
+    if (!m_check->IsRunning())
+        m_check->Start(kCheckMs);
+}
+
+void ModalCalls::checkBackInMainLoop()
+{
+    if (loopAboveMain() || any())
+        return;
+    m_check->Stop();
+    // Taken out first: what runs may ask to wait again.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_waiting);
+    for (const std::function<void()>& done : waiting)
         done();
-    else
-        m_whenNoneOpen.push_back(std::move(done));
 }
 
 int ModalCalls::Enter(wxDialog* dialog)
@@ -67,11 +152,4 @@ void ModalCalls::Exit(wxDialog* dialog)
     const auto found = std::find(m_dialogs.begin(), m_dialogs.end(), dialog);
     if (found != m_dialogs.end())
         m_dialogs.erase(found);
-    if (!m_dialogs.empty())
-        return;
-    // Taken out first: what runs may ask to wait again.
-    std::vector<std::function<void()>> waiting;
-    waiting.swap(m_whenNoneOpen);
-    for (const std::function<void()>& done : waiting)
-        done();
 }

@@ -156,7 +156,9 @@ void CloudServer::OnInstallApplication(const std::string& argument)
 
 void CloudServer::OnOpenWindowUrl(const std::string& url)
 {
-    logInfo("open Browser -> " + url);
+    // The address comes from the page; its path and query may carry the
+    // page's secrets, so the log names the site alone.
+    logInfo("open Browser -> " + siteForLog(url));
     if (!isBrowserUrl(url)) {
         logWarning("open Browser refused, not an http or https address");
         return;
@@ -190,7 +192,9 @@ void CloudServer::OnJavascriptCall(wxThreadEvent& event)
         return;
     const PageTexts texts = payload.As<PageTexts>();
     const std::string argument = commandArgument(texts);
-    logInfo("content -> " + argument);
+    // An argument may be a page's address with its secrets: the site alone
+    // is logged, and nothing of an argument that is no address.
+    logInfo("content -> " + siteForLog(argument));
 
     switch (event.GetId()) {
     case kOpenApplication:

@@ -65,6 +65,25 @@
 #include <thread>
 #include <vector>
 
+// The few GTK functions the takeover cases need to see and answer the
+// toolkit's own dialogs (the web view's print dialog, the file dialog's
+// question whether to replace a file), which wx gives no handle to.
+extern "C" {
+struct GtkListNode {
+    void* data;
+    GtkListNode* next;
+    GtkListNode* prev;
+};
+GtkListNode* gtk_window_list_toplevels();
+void g_list_free(GtkListNode* list);
+unsigned long gtk_dialog_get_type();
+unsigned long gtk_message_dialog_get_type();
+unsigned long gtk_print_unix_dialog_get_type();
+int g_type_check_instance_is_a(void* instance, unsigned long type);
+int gtk_widget_get_visible(void* widget);
+void gtk_dialog_response(void* dialog, int response);
+}
+
 namespace {
 
 namespace t = zemto::test;
@@ -1226,13 +1245,45 @@ bool shownModal(wxDialog* dialog)
     return dialog && dialog->IsModal() && dialog->IsShownOnScreen();
 }
 
+constexpr int kGtkResponseAccept = -3;
+constexpr int kGtkResponseOk = -5;
+
+// The toolkit's shown dialogs of a type (gtk_dialog_get_type() for all),
+// whoever opened them.
+std::vector<void*> shownToolkitDialogs(unsigned long type)
+{
+    std::vector<void*> shown;
+    GtkListNode* const toplevels = gtk_window_list_toplevels();
+    for (GtkListNode* node = toplevels; node; node = node->next)
+        if (g_type_check_instance_is_a(node->data, type) && gtk_widget_get_visible(node->data))
+            shown.push_back(node->data);
+    g_list_free(toplevels);
+    return shown;
+}
+
+// The application page hands over a file of its folder to be saved: the
+// file dialog opens on that file's own folder and name. The user works in
+// the main window, which is active: the toolkit then makes it the parent of
+// the file dialog, which names none, and the dialog's end touches it.
+void handOverFileToSave(MainWindowFrame* frame)
+{
+    frame->Raise();
+    t::pumpUntil([frame] { return frame->IsActive(); }, std::chrono::seconds(5));
+    const std::string file = g_basePath + "/tmp/takeover.txt";
+    t::writeText(file, "saved");
+    auto* call = new wxThreadEvent(wxEVT_THREAD, zemto::appcentre::kSaveFile);
+    call->SetPayload(zemto::appcentre::PageTexts{file});
+    wxQueueEvent(frame->cloudServer()->webView(), call);
+}
+
 // What the main window has open when its session is taken over: how it
-// opens (the call returns at once, or only once it has closed again) and
-// when it is up.
+// opens (the call returns at once, or only once it has closed again), when
+// it is up, and what a user then does with whatever the takeover left open.
 struct TakeoverCase {
     const char* name;
     std::function<void(MainWindowFrame*)> open;
     std::function<bool(MainWindowFrame*, const ModalWatch&)> isUp;
+    std::function<void()> answerLeftOpen = nullptr;
 };
 
 // Set when the tray icon's menu comes up (the case needs a tray host).
@@ -1288,15 +1339,39 @@ const TakeoverCase kTakeoverCases[] = {
      },
      [](MainWindowFrame*, const ModalWatch&) { return trayMenuShown; }},
     {"save-file",
-     [](MainWindowFrame* frame) {
-         // The application page hands over a file of its folder to be saved.
-         const std::string file = g_basePath + "/tmp/takeover.txt";
-         t::writeText(file, "saved");
-         auto* call = new wxThreadEvent(wxEVT_THREAD, zemto::appcentre::kSaveFile);
-         call->SetPayload(zemto::appcentre::PageTexts{file});
-         wxQueueEvent(frame->cloudServer()->webView(), call);
-     },
+     handOverFileToSave,
      [](MainWindowFrame*, const ModalWatch& watch) { return shownModal(watch.open<wxFileDialog>()); }},
+    {"save-file-replace-question",
+     handOverFileToSave,
+     [](MainWindowFrame*, const ModalWatch& watch) {
+         // The dialog offers the handed-over file itself: Save makes the
+         // toolkit ask in a loop of its own whether to replace it. Save is
+         // pressed every half second until the question is up: the dialog
+         // takes it only once it has filled itself in.
+         static int polls = 0;
+         const bool asked = !shownToolkitDialogs(gtk_message_dialog_get_type()).empty();
+         auto* dialog = watch.open<wxFileDialog>();
+         if (!asked && shownModal(dialog) && ++polls % 10 == 0)
+             gtk_dialog_response(dialog->GetHandle(), kGtkResponseAccept);
+         return asked;
+     },
+     [] {
+         for (void* question : shownToolkitDialogs(gtk_message_dialog_get_type()))
+             gtk_dialog_response(question, kGtkResponseAccept);
+     }},
+    {"web-view-print-dialog",
+     [](MainWindowFrame* frame) {
+         // As a page's own script prints: the view's call of the script has
+         // returned by then.
+         frame->cloudServer()->webView()->RunScriptAsync("setTimeout(function () { window.print(); }, 0); 1");
+     },
+     [](MainWindowFrame*, const ModalWatch&) {
+         return !shownToolkitDialogs(gtk_print_unix_dialog_get_type()).empty();
+     },
+     [] {
+         for (void* print : shownToolkitDialogs(gtk_print_unix_dialog_get_type()))
+             gtk_dialog_response(print, kGtkResponseOk);
+     }},
 };
 
 // What the client shows once the takeover was handled, in one line.
@@ -1313,7 +1388,8 @@ std::string afterTakeover(Login* login, const ModalWatch& watch)
     line += error == "检测到该账号在另一终端登录！" ? ", notice" : ", notice NOT shown (" + error + ")";
     line += keyboard ? ", keyboard in it" : ", keyboard NOT in it";
     line += t::topLevel<MainWindowFrame>() ? ", main window NOT gone" : ", main window gone";
-    line += watch.any() || t::topLevel<wxDialog>() ? ", a dialog NOT closed" : ", no dialog";
+    const bool dialog = watch.any() || t::topLevel<wxDialog>() || !shownToolkitDialogs(gtk_dialog_get_type()).empty();
+    line += dialog ? ", a dialog NOT closed" : ", no dialog";
     return line;
 }
 
@@ -1341,7 +1417,19 @@ void takeOverWith(const TakeoverCase& each)
     t::pump();
     bool reported = false;
     bool cameUp = false;
+    bool leftOpen = false;
     const auto started = std::chrono::steady_clock::now();
+    // A user answers what the takeover left of the toolkit's own dialogs, a
+    // while after it: the client must live through that too. Like the
+    // heartbeat below, this timer runs inside a loop left open, where this
+    // function waits.
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (each.answerLeftOpen && !shownToolkitDialogs(gtk_dialog_get_type()).empty()) {
+            leftOpen = true;
+            each.answerLeftOpen();
+        }
+    });
     wxTimer heartbeat;
     heartbeat.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (reported)
@@ -1351,6 +1439,7 @@ void takeOverWith(const TakeoverCase& each)
             return;
         reported = true;
         otherClientLogin(frame);
+        user.StartOnce(5000);
     });
     heartbeat.Start(50);
     each.open(frame);
@@ -1358,17 +1447,19 @@ void takeOverWith(const TakeoverCase& each)
     heartbeat.Stop();
     const auto shows = [&] { return afterTakeover(login, watch); };
     t::pumpUntil([&] { return shows().find("NOT") == std::string::npos; }, std::chrono::seconds(5));
+    user.Stop();
     watchdog.Stop();
-    std::fprintf(stderr, "after the takeover%s: %s\n", cameUp ? "" : " (with nothing open)", shows().c_str());
+    std::fprintf(stderr, "after the takeover%s: %s%s\n", cameUp ? "" : " (with nothing open)", shows().c_str(),
+                 leftOpen ? ", a dialog left open for the user" : "");
     login->Close();
 }
 
 // The session is taken over while a dialog, message box, popup or menu of
-// the main window is open: the heartbeat's event arrives inside its loop.
-// The client lives, ends what was open, shows the login window with the
-// notice and the keyboard, drops the old main window, and still quits
-// cleanly through the login window's close box. Each case runs in a process
-// of its own.
+// the main window is open, or a dialog that the toolkit or the web view runs
+// itself: the heartbeat's event arrives inside its loop. The client lives,
+// ends what was open, shows the login window with the notice and the
+// keyboard, drops the old main window, and still quits cleanly through the
+// login window's close box. Each case runs in a process of its own.
 TEST_F(MainWindow, TakeoverWithADialogOrMenuOpen)
 {
     // Memory freed while still in use would often go unnoticed: in the

@@ -306,6 +306,31 @@ TEST_F(AppCentreWindow, CommandsArriveAsThreadEventsOnTheView)
     EXPECT_EQ(lastJump(), "");
 }
 
+// A command's argument may be a page's address with the page's secrets in
+// it: the command's log lines name the site alone.
+TEST_F(AppCentreWindow, CommandsLogOnlyTheSiteOfAnAddress)
+{
+    struct Case {
+        const char* argument;
+        const char* site;
+    };
+    const Case cases[] = {
+        {"ftp://user:pa55@127.0.0.1:2121/x/report?token=s3cret#key=s3cret", "ftp://127.0.0.1:2121"},
+        {"javascript:alert('s3cret')", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ::testing::internal::CaptureStdout();
+        auto* event = new wxThreadEvent(wxEVT_THREAD, zemto::appcentre::kOpenLink);
+        event->SetPayload(zemto::appcentre::PageTexts{"", c.argument});
+        wxQueueEvent(view(), event);
+        pump();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  std::string("\nINFO content -> ") + c.site + "\nINFO open Browser -> " + c.site
+                      + "\nWARNING open Browser refused, not an http or https address");
+    }
+}
+
 TEST_F(AppCentreWindow, CommandsFromAnyOtherSourceAreRefused)
 {
     const std::string good = token();
