@@ -717,6 +717,11 @@ TEST_F(LoginFlow, AScanCodeAnswerInFlightLeavesTheShownSession)
     const std::string code = "in-flight-1700000000000";
     confirm(code);
 
+    // The double counts the confirmed code as a login as it answers. The
+    // shown session's heartbeat could see that count before the answer is
+    // read and end the session first, when the answer rightly opens its own:
+    // the heartbeat's passes fail until the answer is read.
+    platform_->script("heart_09", Script::answer(-5, "登录已失效"));
     auto answer = std::async(std::launch::async, [&code] {
         std::string json;
         std::string message;
@@ -725,6 +730,8 @@ TEST_F(LoginFlow, AScanCodeAnswerInFlightLeavesTheShownSession)
     ASSERT_TRUE(pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), zb::kSessionAlreadyOpen);
     EXPECT_TRUE(zb::detail::sameSession(zb::sessionSnapshot(), shown));
+    EXPECT_TRUE(zb::g_heartbeatRunning);
+    platform_->clearScripts();
 
     ASSERT_TRUE(pumpUntil([&] { return login_->IsShown(); })) << "no heartbeat runs for the shown session";
     EXPECT_EQ(errorText(), utf8("检测到该账号在另一终端登录！"));
