@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class MainWindowApp;
 class wxAnimationCtrl;
@@ -132,6 +133,12 @@ private:
     void createControls();
     void layoutControls();
     void bindControls();
+    // Undoes bindControls, the keyboard-use watcher first.
+    void unbindControls();
+    // The tabs and links, which show the hand pointer.
+    std::vector<wxWindow*> links() const;
+    // Every control that can hold the keyboard.
+    std::vector<wxWindow*> keyStops() const;
     // The remembered account and the password box's first text.
     void RememberAccountAndPassword(std::string& account, std::string& passwordText);
     // Client area of the fixed size, with size hints that keep it so.

@@ -180,7 +180,13 @@ Login::Login(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoi
     setMenuBar();
 }
 
-Login::~Login() = default;
+Login::~Login()
+{
+    // The base class destroys the controls after this body has run, and
+    // GTK sends them events on the way (the keyboard leaving the focused
+    // one): none may reach this object's handlers any more.
+    unbindControls();
+}
 
 void Login::setApplication(MainWindowApp* app)
 {
@@ -359,23 +365,31 @@ void Login::fixSize()
     SetSizeHints(outer, outer);
 }
 
+std::vector<wxWindow*> Login::links() const
+{
+    return {m_registerLink, m_resetLink, m_passwordTab, m_scanCodeTab};
+}
+
+std::vector<wxWindow*> Login::keyStops() const
+{
+    return {m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox, m_loginButton,
+            m_scanCodeImage, m_registerLink, m_resetLink, m_rememberBox};
+}
+
 void Login::bindControls()
 {
     m_registerLink->Bind(wxEVT_LEFT_DOWN, &Login::OnSignUp, this);
     m_resetLink->Bind(wxEVT_LEFT_DOWN, &Login::OnForgetPwd, this);
     m_passwordTab->Bind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
     m_scanCodeTab->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
-    for (wxWindow* link : {static_cast<wxWindow*>(m_registerLink), static_cast<wxWindow*>(m_resetLink),
-                           static_cast<wxWindow*>(m_passwordTab), static_cast<wxWindow*>(m_scanCodeTab)})
+    for (wxWindow* link : links())
         link->Bind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
     m_scanCodeImage->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodedInvalidt, this);
 
     Bind(wxEVT_CHAR_HOOK, &Login::OnCharHook, this);
     // Every control that can hold the keyboard, so that the mark follows it
     // wherever it goes, the text boxes included.
-    for (wxWindow* stop : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox,
-                                                 m_loginButton, m_scanCodeImage, m_registerLink, m_resetLink,
-                                                 m_rememberBox}) {
+    for (wxWindow* stop : keyStops()) {
         stop->Bind(wxEVT_SET_FOCUS, &Login::onKeyStopFocus, this);
         stop->Bind(wxEVT_KILL_FOCUS, &Login::onKeyStopFocus, this);
     }
@@ -384,6 +398,25 @@ void Login::bindControls()
     // As the painted buttons do: a mouse press hides the mark, the next key
     // press brings it back.
     zemto::app::whenKeyboardUseChanges(this, [this] { refreshKeyboardMark(); });
+}
+
+void Login::unbindControls()
+{
+    zemto::app::dropKeyboardUseWatcher(this);
+    m_registerLink->Unbind(wxEVT_LEFT_DOWN, &Login::OnSignUp, this);
+    m_resetLink->Unbind(wxEVT_LEFT_DOWN, &Login::OnForgetPwd, this);
+    m_passwordTab->Unbind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
+    m_scanCodeTab->Unbind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
+    for (wxWindow* link : links())
+        link->Unbind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
+    m_scanCodeImage->Unbind(wxEVT_LEFT_DOWN, &Login::onScanCodedInvalidt, this);
+    Unbind(wxEVT_CHAR_HOOK, &Login::OnCharHook, this);
+    for (wxWindow* stop : keyStops()) {
+        stop->Unbind(wxEVT_SET_FOCUS, &Login::onKeyStopFocus, this);
+        stop->Unbind(wxEVT_KILL_FOCUS, &Login::onKeyStopFocus, this);
+    }
+    Unbind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
+    m_formPanel->Unbind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
 }
 
 void Login::RememberAccountAndPassword(std::string& account, std::string& passwordText)
