@@ -16,6 +16,7 @@ class wxAnimationCtrl;
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
+class wxSizerItem;
 class wxStaticBitmap;
 class wxStaticLine;
 class wxStaticText;
@@ -144,6 +145,10 @@ private:
     // Client area of the fixed size, with size hints that keep it so.
     void fixSize();
     void updateLoginButton();
+    // On the scan-code page a notice goes below the scan code's picture
+    // rather than over it; on the password page, and with no notice, it
+    // stays under the tabs.
+    void placeNotice();
     void showSpinner();
     zemto::app::LoginPage shownPage() const;
     wxWindow* windowOf(zemto::app::KeyStop stop) const;
@@ -203,6 +208,7 @@ private:
     wxWindow* m_formPanel = nullptr;
     wxBoxSizer* m_formSizer = nullptr;
     wxBoxSizer* m_column = nullptr;
+    wxSizerItem* m_noticeShift = nullptr;
     wxStaticBitmap* m_banner = nullptr;
     myClickLabel* m_scanCodeImage = nullptr;
     wxStaticLine* m_verticalRule = nullptr;

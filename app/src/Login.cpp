@@ -74,6 +74,8 @@ const wxColour kErrorRed(255, 0, 0);
 const wxSize kBoxSize(250, 30);
 const wxSize kTabSize(70, 30);
 const wxPoint kScanCodeImagePosition(50, 25);
+// The white between the scan code's picture and a notice below it.
+constexpr int kNoticeGap = 4;
 // Where the busy spinner sits over the login button.
 const wxPoint kSpinnerOffset(55, 5);
 constexpr uint64_t kScanCodeLifetimeMs = 300000;
@@ -322,19 +324,23 @@ void Login::layoutControls()
     m_formSizer->Add(tabRow, 0, wxEXPAND);
 
     m_column = new wxBoxSizer(wxVERTICAL);
-    m_column->Add(m_horizontalRule, 1);
+    // The rule keeps its one pixel: room the scan-code page leaves free
+    // stays below the column's controls.
+    m_column->Add(m_horizontalRule, 0);
     m_column->AddSpacer(5);
+    // Empty but on the scan-code page while a notice shows: see placeNotice.
+    m_noticeShift = m_column->AddSpacer(0);
     auto* errorRow = new wxBoxSizer(wxHORIZONTAL);
     errorRow->AddSpacer(30);
     errorRow->Add(m_errorLine, 1);
     errorRow->AddSpacer(20);
     m_column->Add(errorRow, 0, wxEXPAND);
-    m_column->AddSpacer(5);
-    m_column->Add(m_accountBox, 0, wxEXPAND);
-    m_column->AddSpacer(10);
-    m_column->Add(m_passwordBox, 0, wxEXPAND);
-    m_column->AddSpacer(15);
-    m_column->Add(m_loginButton, 0, wxEXPAND);
+    // The gaps above the password page's controls are their borders, which
+    // go with them when the scan-code page hides them, and so leave the
+    // room below the notice free there.
+    m_column->Add(m_accountBox, 0, wxEXPAND | wxTOP, 5);
+    m_column->Add(m_passwordBox, 0, wxEXPAND | wxTOP, 10);
+    m_column->Add(m_loginButton, 0, wxEXPAND | wxTOP, 15);
     m_formSizer->Add(m_column, 1, wxEXPAND);
     m_formSizer->AddSpacer(10);
 
@@ -348,6 +354,10 @@ void Login::layoutControls()
     bottomRow->Add(m_rememberLabel, 0, wxALIGN_CENTRE_VERTICAL);
     m_formSizer->Add(bottomRow, 0);
     m_formPanel->SetSizer(m_formSizer);
+
+    // The form keeps the size of the password page on the scan-code page
+    // too, where the controls it hides leave it less to hold.
+    m_formSizer->SetMinSize(m_formSizer->GetMinSize());
 
     SetSizer(frameSizer);
     fixSize();
@@ -432,11 +442,35 @@ void Login::RememberAccountAndPassword(std::string& account, std::string& passwo
 void Login::SeterrorLabel(const wxString& text)
 {
     m_errorLine->SetLabel(text);
+    placeNotice();
     // Setting a label resizes the control to its text; laying out its own row
-    // again puts it back into its slot, where the text is centred. The rest of
-    // the form keeps its place, also on the scan-code page.
+    // again puts it back into its slot, where the text is centred. Apart from
+    // placeNotice's move on the scan-code page, the form keeps its place.
     if (wxSizer* row = m_errorLine->GetContainingSizer())
         row->Layout();
+}
+
+void Login::placeNotice()
+{
+    const int shifted = m_noticeShift->GetSize().y;
+    int shift = 0;
+    if (!m_errorLine->GetLabel().empty() && shownPage() == zemto::app::LoginPage::ScanCode &&
+        m_scanCodeImage->IsShown()) {
+        const wxRect picture = m_scanCodeImage->GetRect();
+        shift = zemto::app::noticeShiftClearOfPicture(m_errorLine->GetPosition().y - shifted,
+                                                      m_errorLine->GetSize().y, picture.GetTop(),
+                                                      picture.GetBottom() + 1, kNoticeGap);
+    }
+    if (shift == shifted)
+        return;
+    // The form grows into the room the frame leaves below and above it
+    // rather than push the notice past its lower edge.
+    m_noticeShift->AssignSpacer(0, shift);
+    m_formPanel->InvalidateBestSize();
+    Layout();
+    // The form's controls follow at once, whether or not the form's size
+    // changed (a size event may come later or not at all).
+    m_formPanel->Layout();
 }
 
 void Login::SetControlsColour()
