@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class MainWindowApp;
 class wxAnimationCtrl;
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
+class wxSizerItem;
 class wxStaticBitmap;
 class wxStaticLine;
 class wxStaticText;
@@ -132,11 +134,21 @@ private:
     void createControls();
     void layoutControls();
     void bindControls();
+    // Undoes bindControls, the keyboard-use watcher first.
+    void unbindControls();
+    // The tabs and links, which show the hand pointer.
+    std::vector<wxWindow*> links() const;
+    // Every control that can hold the keyboard.
+    std::vector<wxWindow*> keyStops() const;
     // The remembered account and the password box's first text.
     void RememberAccountAndPassword(std::string& account, std::string& passwordText);
     // Client area of the fixed size, with size hints that keep it so.
     void fixSize();
     void updateLoginButton();
+    // On the scan-code page a notice goes below the scan code's picture
+    // rather than over it; on the password page, and with no notice, it
+    // stays under the tabs.
+    void placeNotice();
     void showSpinner();
     zemto::app::LoginPage shownPage() const;
     wxWindow* windowOf(zemto::app::KeyStop stop) const;
@@ -196,6 +208,7 @@ private:
     wxWindow* m_formPanel = nullptr;
     wxBoxSizer* m_formSizer = nullptr;
     wxBoxSizer* m_column = nullptr;
+    wxSizerItem* m_noticeShift = nullptr;
     wxStaticBitmap* m_banner = nullptr;
     myClickLabel* m_scanCodeImage = nullptr;
     wxStaticLine* m_verticalRule = nullptr;

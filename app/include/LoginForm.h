@@ -83,6 +83,16 @@ std::vector<KeyStop> tabOrder(LoginPage page);
 std::optional<KeyStop> nextTabStop(const std::vector<KeyStop>& order, const std::function<bool(KeyStop)>& reachable,
                                    std::optional<KeyStop> current, bool forward);
 
+// How far down the notice line (a failed sign-in, a session taken over) moves
+// on the scan-code page so that it covers no part of the code's picture, whose
+// rows, the white quiet zone around the code included, run from `pictureTop`
+// to just before `pictureBottom`: a phone may fail to read a code with
+// anything drawn over it or over its quiet zone. The line, `lineHeight` tall,
+// stands at `lineTop` where the password page has it; it stays there (0) when
+// it is `gap` pixels clear of the picture above or below, else it moves to
+// `gap` pixels below the picture.
+int noticeShiftClearOfPicture(int lineTop, int lineHeight, int pictureTop, int pictureBottom, int gap);
+
 } // namespace zemto::app
 
 namespace zemto::app {

@@ -27,6 +27,10 @@ void watchKeyboardUse();
 // holds the keyboard.
 void whenKeyboardUseChanges(wxWindow* owner, std::function<void()> changed);
 
+// Ends what whenKeyboardUseChanges started for `owner`, before it is gone:
+// for a window whose destructor runs while the toolkit still sends events.
+void dropKeyboardUseWatcher(wxWindow* owner);
+
 // Repaints `window` and its parent's pixels right around it, where a parent
 // may draw the window's focus mark.
 void refreshWithSurroundings(wxWindow* window);

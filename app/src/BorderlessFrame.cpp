@@ -34,11 +34,13 @@ void nestOne(wxWindow* parent, wxWindow* child, bool fill)
 }
 
 // Enter in these controls means "done": the dialog's default button.
+// dynamic_cast rather than wxDynamicCast: the macro casts the pointer down
+// before it checks the type, which is undefined for any other control.
 bool entersDefault(wxWindow* control)
 {
-    if (auto* box = wxDynamicCast(control, wxTextCtrl))
+    if (auto* box = dynamic_cast<wxTextCtrl*>(control))
         return !box->HasFlag(wxTE_MULTILINE) && !box->HasFlag(wxTE_PROCESS_ENTER);
-    return wxDynamicCast(control, wxChoice) || wxDynamicCast(control, wxCheckBox);
+    return dynamic_cast<wxChoice*>(control) || dynamic_cast<wxCheckBox*>(control);
 }
 
 // The About and settings dialogs: 480 x 250, moved by (210, 200) from where
@@ -167,7 +169,7 @@ void BorderlessFrame::watchGrips()
     // leaves the label. The press starts the drag here, so that the motion
     // continues it.
     for (wxWindow* child : m_content->GetChildren()) {
-        if (!wxDynamicCast(child, wxStaticText))
+        if (!dynamic_cast<wxStaticText*>(child))
             continue;
         child->Bind(wxEVT_LEFT_DOWN, &BorderlessFrame::OnMouseLeftDown, this);
         child->Bind(wxEVT_LEFT_UP, &BorderlessFrame::OnMouseLeftUp, this);
@@ -216,7 +218,7 @@ void BorderlessFrame::focusFirstControl()
 
 void BorderlessFrame::OnControlChar(wxKeyEvent& event)
 {
-    auto* control = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
     const int key = event.GetKeyCode();
     const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
     const bool space = key == WXK_SPACE || key == WXK_NUMPAD_SPACE;
@@ -291,7 +293,7 @@ wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const
     // Positions are relative to the window that reports them: the content
     // window (which holds the capture during a drag), a label of it, or the
     // dialog itself.
-    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
     return (source ? source : m_content)->ClientToScreen(event.GetPosition());
 }
 

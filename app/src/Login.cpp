@@ -74,6 +74,8 @@ const wxColour kErrorRed(255, 0, 0);
 const wxSize kBoxSize(250, 30);
 const wxSize kTabSize(70, 30);
 const wxPoint kScanCodeImagePosition(50, 25);
+// The white between the scan code's picture and a notice below it.
+constexpr int kNoticeGap = 4;
 // Where the busy spinner sits over the login button.
 const wxPoint kSpinnerOffset(55, 5);
 constexpr uint64_t kScanCodeLifetimeMs = 300000;
@@ -180,7 +182,13 @@ Login::Login(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoi
     setMenuBar();
 }
 
-Login::~Login() = default;
+Login::~Login()
+{
+    // The base class destroys the controls after this body has run, and
+    // GTK sends them events on the way (the keyboard leaving the focused
+    // one): none may reach this object's handlers any more.
+    unbindControls();
+}
 
 void Login::setApplication(MainWindowApp* app)
 {
@@ -316,19 +324,23 @@ void Login::layoutControls()
     m_formSizer->Add(tabRow, 0, wxEXPAND);
 
     m_column = new wxBoxSizer(wxVERTICAL);
-    m_column->Add(m_horizontalRule, 1);
+    // The rule keeps its one pixel: room the scan-code page leaves free
+    // stays below the column's controls.
+    m_column->Add(m_horizontalRule, 0);
     m_column->AddSpacer(5);
+    // Empty but on the scan-code page while a notice shows: see placeNotice.
+    m_noticeShift = m_column->AddSpacer(0);
     auto* errorRow = new wxBoxSizer(wxHORIZONTAL);
     errorRow->AddSpacer(30);
     errorRow->Add(m_errorLine, 1);
     errorRow->AddSpacer(20);
     m_column->Add(errorRow, 0, wxEXPAND);
-    m_column->AddSpacer(5);
-    m_column->Add(m_accountBox, 0, wxEXPAND);
-    m_column->AddSpacer(10);
-    m_column->Add(m_passwordBox, 0, wxEXPAND);
-    m_column->AddSpacer(15);
-    m_column->Add(m_loginButton, 0, wxEXPAND);
+    // The gaps above the password page's controls are their borders, which
+    // go with them when the scan-code page hides them, and so leave the
+    // room below the notice free there.
+    m_column->Add(m_accountBox, 0, wxEXPAND | wxTOP, 5);
+    m_column->Add(m_passwordBox, 0, wxEXPAND | wxTOP, 10);
+    m_column->Add(m_loginButton, 0, wxEXPAND | wxTOP, 15);
     m_formSizer->Add(m_column, 1, wxEXPAND);
     m_formSizer->AddSpacer(10);
 
@@ -342,6 +354,10 @@ void Login::layoutControls()
     bottomRow->Add(m_rememberLabel, 0, wxALIGN_CENTRE_VERTICAL);
     m_formSizer->Add(bottomRow, 0);
     m_formPanel->SetSizer(m_formSizer);
+
+    // The form keeps the size of the password page on the scan-code page
+    // too, where the controls it hides leave it less to hold.
+    m_formSizer->SetMinSize(m_formSizer->GetMinSize());
 
     SetSizer(frameSizer);
     fixSize();
@@ -359,23 +375,31 @@ void Login::fixSize()
     SetSizeHints(outer, outer);
 }
 
+std::vector<wxWindow*> Login::links() const
+{
+    return {m_registerLink, m_resetLink, m_passwordTab, m_scanCodeTab};
+}
+
+std::vector<wxWindow*> Login::keyStops() const
+{
+    return {m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox, m_loginButton,
+            m_scanCodeImage, m_registerLink, m_resetLink, m_rememberBox};
+}
+
 void Login::bindControls()
 {
     m_registerLink->Bind(wxEVT_LEFT_DOWN, &Login::OnSignUp, this);
     m_resetLink->Bind(wxEVT_LEFT_DOWN, &Login::OnForgetPwd, this);
     m_passwordTab->Bind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
     m_scanCodeTab->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
-    for (wxWindow* link : {static_cast<wxWindow*>(m_registerLink), static_cast<wxWindow*>(m_resetLink),
-                           static_cast<wxWindow*>(m_passwordTab), static_cast<wxWindow*>(m_scanCodeTab)})
+    for (wxWindow* link : links())
         link->Bind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
     m_scanCodeImage->Bind(wxEVT_LEFT_DOWN, &Login::onScanCodedInvalidt, this);
 
     Bind(wxEVT_CHAR_HOOK, &Login::OnCharHook, this);
     // Every control that can hold the keyboard, so that the mark follows it
     // wherever it goes, the text boxes included.
-    for (wxWindow* stop : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox,
-                                                 m_loginButton, m_scanCodeImage, m_registerLink, m_resetLink,
-                                                 m_rememberBox}) {
+    for (wxWindow* stop : keyStops()) {
         stop->Bind(wxEVT_SET_FOCUS, &Login::onKeyStopFocus, this);
         stop->Bind(wxEVT_KILL_FOCUS, &Login::onKeyStopFocus, this);
     }
@@ -384,6 +408,25 @@ void Login::bindControls()
     // As the painted buttons do: a mouse press hides the mark, the next key
     // press brings it back.
     zemto::app::whenKeyboardUseChanges(this, [this] { refreshKeyboardMark(); });
+}
+
+void Login::unbindControls()
+{
+    zemto::app::dropKeyboardUseWatcher(this);
+    m_registerLink->Unbind(wxEVT_LEFT_DOWN, &Login::OnSignUp, this);
+    m_resetLink->Unbind(wxEVT_LEFT_DOWN, &Login::OnForgetPwd, this);
+    m_passwordTab->Unbind(wxEVT_LEFT_DOWN, &Login::onPasswordLogin, this);
+    m_scanCodeTab->Unbind(wxEVT_LEFT_DOWN, &Login::onScanCodeLogin, this);
+    for (wxWindow* link : links())
+        link->Unbind(wxEVT_ENTER_WINDOW, &Login::onMouseEnter, this);
+    m_scanCodeImage->Unbind(wxEVT_LEFT_DOWN, &Login::onScanCodedInvalidt, this);
+    Unbind(wxEVT_CHAR_HOOK, &Login::OnCharHook, this);
+    for (wxWindow* stop : keyStops()) {
+        stop->Unbind(wxEVT_SET_FOCUS, &Login::onKeyStopFocus, this);
+        stop->Unbind(wxEVT_KILL_FOCUS, &Login::onKeyStopFocus, this);
+    }
+    Unbind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
+    m_formPanel->Unbind(wxEVT_PAINT, &Login::onPaintKeyboardMark, this);
 }
 
 void Login::RememberAccountAndPassword(std::string& account, std::string& passwordText)
@@ -399,11 +442,35 @@ void Login::RememberAccountAndPassword(std::string& account, std::string& passwo
 void Login::SeterrorLabel(const wxString& text)
 {
     m_errorLine->SetLabel(text);
+    placeNotice();
     // Setting a label resizes the control to its text; laying out its own row
-    // again puts it back into its slot, where the text is centred. The rest of
-    // the form keeps its place, also on the scan-code page.
+    // again puts it back into its slot, where the text is centred. Apart from
+    // placeNotice's move on the scan-code page, the form keeps its place.
     if (wxSizer* row = m_errorLine->GetContainingSizer())
         row->Layout();
+}
+
+void Login::placeNotice()
+{
+    const int shifted = m_noticeShift->GetSize().y;
+    int shift = 0;
+    if (!m_errorLine->GetLabel().empty() && shownPage() == zemto::app::LoginPage::ScanCode &&
+        m_scanCodeImage->IsShown()) {
+        const wxRect picture = m_scanCodeImage->GetRect();
+        shift = zemto::app::noticeShiftClearOfPicture(m_errorLine->GetPosition().y - shifted,
+                                                      m_errorLine->GetSize().y, picture.GetTop(),
+                                                      picture.GetBottom() + 1, kNoticeGap);
+    }
+    if (shift == shifted)
+        return;
+    // The form grows into the room the frame leaves below and above it
+    // rather than push the notice past its lower edge.
+    m_noticeShift->AssignSpacer(0, shift);
+    m_formPanel->InvalidateBestSize();
+    Layout();
+    // The form's controls follow at once, whether or not the form's size
+    // changed (a size event may come later or not at all).
+    m_formPanel->Layout();
 }
 
 void Login::SetControlsColour()

@@ -93,6 +93,15 @@ int fittingPointSize(int startSize, int boxWidth, int boxHeight,
     return size;
 }
 
+int noticeShiftClearOfPicture(int lineTop, int lineHeight, int pictureTop, int pictureBottom, int gap)
+{
+    const bool clearAbove = lineTop + lineHeight + gap <= pictureTop;
+    const bool clearBelow = lineTop >= pictureBottom + gap;
+    if (clearAbove || clearBelow)
+        return 0;
+    return pictureBottom + gap - lineTop;
+}
+
 std::vector<KeyStop> tabOrder(LoginPage page)
 {
     if (page == LoginPage::ScanCode)

@@ -399,7 +399,7 @@ void MainWindowFrame::OnCharHook(wxKeyEvent& event)
     // record of the focus can lag behind: it does not follow the keyboard
     // into the web view, and a click on the bare window leaves the window
     // itself recorded until another control takes the keyboard.
-    auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* from = dynamic_cast<wxWindow*>(event.GetEventObject());
     const bool back = event.ShiftDown();
     const std::vector<wxWindow*> stops = topBarStops();
     if (stops.empty()) {

@@ -40,11 +40,16 @@ public:
         m_watchers.emplace_back(owner, std::move(changed));
         owner->Bind(wxEVT_DESTROY, [this, owner](wxWindowDestroyEvent& event) {
             if (event.GetEventObject() == owner)
-                m_watchers.erase(std::remove_if(m_watchers.begin(), m_watchers.end(),
-                                                [owner](const auto& watcher) { return watcher.first == owner; }),
-                                 m_watchers.end());
+                drop(owner);
             event.Skip();
         });
+    }
+
+    void drop(wxWindow* owner)
+    {
+        m_watchers.erase(std::remove_if(m_watchers.begin(), m_watchers.end(),
+                                        [owner](const auto& watcher) { return watcher.first == owner; }),
+                         m_watchers.end());
     }
 
     int FilterEvent(wxEvent& event) override
@@ -105,6 +110,11 @@ void watchKeyboardUse()
 void whenKeyboardUseChanges(wxWindow* owner, std::function<void()> changed)
 {
     keyboardUse()->watch(owner, std::move(changed));
+}
+
+void dropKeyboardUseWatcher(wxWindow* owner)
+{
+    keyboardUse()->drop(owner);
 }
 
 void refreshWithSurroundings(wxWindow* window)

@@ -4,6 +4,7 @@
 // send to windows. Screenshots of both pages and of the keyboard marks are
 // saved under <build>/screenshots for review.
 #include "Login.h"
+#include "LoginFlow.h"
 #include "MainWindowApp.h"
 #include "ThreadEvents.h"
 #include "WindowPlacement.h"
@@ -784,6 +785,71 @@ TEST_F(LoginWindow, ScanCodePageShowsAQrCodeOfTheLoginAddress)
     }
     EXPECT_FALSE(image->IsShown());
     EXPECT_EQ(focus(), label(kScanCodeTabId));
+}
+
+// A notice on the scan-code page (a session taken over, a failed sign-in)
+// lies clear of the code's picture, quiet zone included, so that a phone can
+// still read the code from the screen; the password page keeps it under the
+// tabs.
+TEST_F(LoginWindow, ANoticeOnTheScanCodePageLeavesTheCodeReadable)
+{
+    auto* line = byName<wxStaticText>("errorLine");
+    const wxPoint underTheTabs = line->GetScreenPosition();
+    click(label(kScanCodeTabId));
+    auto* image = scanCodeImage();
+    ASSERT_TRUE(image->IsShown());
+    const std::string code = zbarText(dataFolder() + "/tmp/scancode.jpg");
+    ASSERT_FALSE(code.empty());
+    const wxPoint tabWithoutNotice = label(kScanCodeTabId)->GetScreenPosition();
+
+    const struct {
+        const char* name;
+        std::string text;
+    } notices[] = {
+        {"taken-over", zemto::app::otherTerminalNotice()},
+        {"first-sync", zemto::app::firstSyncFailureText()},
+    };
+    for (const auto& notice : notices) {
+        SCOPED_TRACE(notice.name);
+        login_->SeterrorLabel(wxString::FromUTF8(notice.text));
+        pump();
+        const wxRect picture = image->GetScreenRect();
+        const wxRect shown = line->GetScreenRect();
+            EXPECT_FALSE(shown.Intersects(picture));
+        // Whole within the form and the window, and over no other control.
+        EXPECT_TRUE(line->GetParent()->GetScreenRect().Contains(shown));
+        EXPECT_TRUE(wxRect(clientOrigin(), login_->GetClientSize()).Contains(shown));
+        EXPECT_FALSE(shown.Intersects(label(kRegisterLinkId)->GetScreenRect()));
+
+        // The screen shows the notice in red and none of it on the picture.
+        const wxRect client(clientOrigin(), login_->GetClientSize());
+        const wxImage shot = saveScreenshot(client, std::string("login-scancode-notice-") + notice.name + ".png");
+        ASSERT_TRUE(shot.IsOk());
+        // Red pixels within `area` (screen coordinates).
+        const auto red = [&](const wxRect& area) {
+            const wxRect inShot(area.GetPosition() - client.GetPosition(), area.GetSize());
+            int count = 0;
+            for (int y = inShot.GetTop(); y <= inShot.GetBottom(); ++y)
+                for (int x = inShot.GetLeft(); x <= inShot.GetRight(); ++x)
+                    count += t::near(t::pixel(shot, x, y), 255, 0, 0, 90) ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(red(shown), 0);
+        EXPECT_EQ(red(picture), 0);
+        t::TempFolder shots;
+        shot.SaveFile(wxString::FromUTF8(shots / "page.png"), wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(zbarText(shots / "page.png"), code);
+    }
+
+    // The notice gone, the page is as it was before it came; the password
+    // page shows a notice under the tabs.
+    login_->SeterrorLabel("");
+    pump();
+    EXPECT_EQ(label(kScanCodeTabId)->GetScreenPosition(), tabWithoutNotice);
+    click(label(kPasswordTabId));
+    login_->SeterrorLabel(wxString::FromUTF8(zemto::app::otherTerminalNotice()));
+    pump();
+    EXPECT_EQ(line->GetScreenPosition(), underTheTabs);
 }
 
 // The head picture takes the place of the one before it whole, binary bytes

@@ -192,4 +192,32 @@ TEST(AppLoginForm, FittingPointSizeCountsDownUntilTheTextFits)
     EXPECT_EQ(zemto::app::fittingPointSize(11, 5, 1, extent), 1);      // never fits: smallest size
 }
 
+// The notice line keeps its place when it stays clear of the scan code's
+// picture by the gap, and otherwise goes the gap below the picture. The
+// login window's own figures: the line 15 high at 36, the picture's rows
+// 25 to 174, a gap of 4.
+TEST(AppLoginForm, TheNoticeMovesBelowAPictureItWouldTouch)
+{
+    const struct {
+        const char* name;
+        int lineTop;
+        int pictureTop;
+        int pictureBottom;
+        int shift;
+    } cases[] = {
+        {"over the picture's top rows", 36, 25, 175, 143},
+        {"over its middle", 100, 25, 175, 79},
+        {"on its last row", 174, 25, 175, 5},
+        {"within the gap below", 177, 25, 175, 2},
+        {"the gap below", 179, 25, 175, 0},
+        {"further below", 190, 25, 175, 0},
+        {"the gap above", 36, 55, 205, 0},
+        {"within the gap above", 36, 54, 204, 172},
+        {"the picture's top row touching the line", 36, 51, 201, 169},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zemto::app::noticeShiftClearOfPicture(c.lineTop, 15, c.pictureTop, c.pictureBottom, 4), c.shift)
+            << c.name;
+}
+
 } // namespace
