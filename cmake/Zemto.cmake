@@ -72,6 +72,9 @@ function(zemto_test name)
   if("tsan" IN_LIST T_LABELS)
     set_property(GLOBAL APPEND PROPERTY ZEMTO_TSAN_TESTS ${name})
   endif()
+  if("core" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZEMTO_CORE_TESTS ${name})
+  endif()
   if(ZEMTO_TEST_PER_PROGRAM)
     # All cases of the program in one process, one after the other.
     add_test(NAME ${name} COMMAND ${name})
@@ -120,15 +123,28 @@ function(zemto_fuzz name)
   set_property(GLOBAL APPEND PROPERTY ZEMTO_FUZZ_TARGETS ${name})
 endfunction()
 
-# The build targets of the test command's thread sanitizer and fuzz stages,
-# each building only what its stage runs rather than the whole tree:
-#   tests_tsan   the programs of the suites labelled "tsan" (so a suite to be
-#                run under ThreadSanitizer is a zemto_test),
+# The build targets of the test command's sanitizer and fuzz stages, each
+# building only what its stage runs rather than the whole tree:
+#   tests_core   the programs of the suites labelled "core" (so a suite to be
+#                run under AddressSanitizer and UBSan is a zemto_test),
+#   tests_tsan   the programs of the suites labelled "tsan" (likewise),
 #   fuzz_targets every libFuzzer target.
+# The window test programs that the sanitizer stage runs as well join the
+# target tests_san_windows with zemto_sanitized_window_test.
 # What a program needs at run time beyond its libraries (the template
 # database, the platform double, libzemto.so) it names with add_dependencies,
 # so these targets bring it along. Called once, after every folder is read.
 function(zemto_add_stage_targets)
+  get_property(programs GLOBAL PROPERTY ZEMTO_CORE_TESTS)
+  add_custom_target(tests_core)
+  if(programs)
+    add_dependencies(tests_core ${programs})
+  endif()
+  get_property(programs GLOBAL PROPERTY ZEMTO_SAN_WINDOW_TESTS)
+  add_custom_target(tests_san_windows)
+  if(programs)
+    add_dependencies(tests_san_windows ${programs})
+  endif()
   get_property(programs GLOBAL PROPERTY ZEMTO_TSAN_TESTS)
   add_custom_target(tests_tsan)
   if(programs)
@@ -139,6 +155,15 @@ function(zemto_add_stage_targets)
   if(programs)
     add_dependencies(fuzz_targets ${programs})
   endif()
+endfunction()
+
+# zemto_sanitized_window_test(PROGRAM TEST...)
+# The window test program PROGRAM, whose CTest entries are TEST..., also runs
+# in the test command's sanitizer stage: the program joins the target
+# tests_san_windows and its entries get the label "sanwindow".
+function(zemto_sanitized_window_test program)
+  set_property(GLOBAL APPEND PROPERTY ZEMTO_SAN_WINDOW_TESTS ${program})
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS sanwindow)
 endfunction()
 
 # The targets of DIR and of every folder below it.

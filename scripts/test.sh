@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The project's one test command: installs what is missing, then
 #  1. builds everything and runs every test (build/),
-#  2. builds the core again with AddressSanitizer and UBSan and runs its tests (build-san/),
+#  2. builds the core again with AddressSanitizer and UBSan and runs its tests,
+#     and the window tests of the login window, the sign-in roads, the
+#     bordered dialogs and the desktop (build-san/),
 #  3. builds the core with ThreadSanitizer and runs the suites labelled "tsan" (build-tsan/),
 #  4. builds the libFuzzer targets with clang and runs each for a bounded time (build-fuzz/),
 #     starting from its seed corpus in tests/fuzz/seeds/<target>/.
-# Stages 3 and 4 build only the programs they run (targets tests_tsan and
-# fuzz_targets) and what those need: the first stage already builds the whole
-# tree. Stage 2 builds its whole tree: the suites labelled "core" are nearly
-# all of it, and some are programs of their own (the C hosts).
+# Stages 2, 3 and 4 build only the programs they run (targets tests_core,
+# tests_san_windows, tests_tsan and fuzz_targets) and what those need: the
+# first stage already builds the whole tree.
 # The sanitizer stages run each test program as one CTest test, all its cases
 # in one process (ZEMTO_TEST_PER_PROGRAM): a sanitized process costs about a
 # third of a CPU-second to start and end, more than most cases. The first
@@ -50,11 +51,27 @@ if ! (cd build && ctest --output-on-failure -j "$jobs"); then
 fi
 
 echo "== sanitizer build (ASan + UBSan) =="
-cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_TEST_PER_PROGRAM=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
+cmake -S . -B build-san -G Ninja -DZEMTO_SANITIZE=ON -DZEMTO_TEST_PER_PROGRAM=ON -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON \
   "${sanitizer_flags[@]}" > /dev/null
-cmake --build build-san -j "$jobs"
+cmake --build build-san -j "$jobs" --target tests_core tests_san_windows
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L core)
+# The window tests of the login window, the sign-in roads, the bordered
+# dialogs and the desktop, bare and under openbox (label "sanwindow"). The
+# leak check passes by what fontconfig and the web view's JavaScript engine
+# keep for the life of the process; GTK's accessibility bridge, which has no
+# session bus here and leaks while it looks for one, stays out. As in the
+# first stage, a window test that fails is run once more, alone.
+san_windows() {
+  (cd build-san && NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     LSAN_OPTIONS="suppressions=$root/tests/app/support/lsan-toolkit.supp" \
+     ctest --output-on-failure -j "$jobs" -L sanwindow "$@")
+}
+if ! san_windows; then
+  failed=$(cut -d: -f2 build-san/Testing/Temporary/LastTestsFailed.log)
+  san_windows --rerun-failed
+  echo "sanitized window tests that passed when run again: $(echo $failed)"
+fi
 
 echo "== thread sanitizer build (TSan) =="
 cmake -S . -B build-tsan -G Ninja -DZEMTO_TEST_PER_PROGRAM=ON -DZEMTO_GUI=OFF -DZEMTO_BENCH=OFF -DZEMTO_WERROR=ON "${sanitizer_flags[@]}" \
