@@ -18,4 +18,6 @@ function(zemto_c_host name)
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:zemto>
             -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckExports.cmake)
   set_tests_properties(${name}_c_host ${name}_exports PROPERTIES LABELS core TIMEOUT 60)
+  # The exports check reads the library, which the program brings along.
+  set_property(GLOBAL APPEND PROPERTY ZEMTO_CORE_TESTS ${name}_c_host)
 endfunction()
