@@ -11,18 +11,9 @@
 // GTK's own dialogs run GTK's dialog loop, which EndModal cannot end, and
 // GLib counts the loops that run; the toolkit loads both, whose headers the
 // client does not need otherwise.
+#include "GtkToplevels.h"
 extern "C" {
-struct GtkListNode {
-    void* data;
-    GtkListNode* next;
-    GtkListNode* prev;
-};
-GtkListNode* gtk_window_list_toplevels();
-void g_list_free(GtkListNode* list);
 unsigned long gtk_dialog_get_type();
-int g_type_check_instance_is_a(void* instance, unsigned long type);
-int gtk_widget_get_visible(void* widget);
-void gtk_dialog_response(void* dialog, int response);
 int g_main_depth();
 }
 namespace {

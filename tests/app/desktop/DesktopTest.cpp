@@ -43,19 +43,10 @@
 
 // The few GTK functions the test needs to close GTK's own message box and
 // menu; wx gives no handle to either.
+#include "GtkToplevels.h"
 extern "C" {
-struct GtkListNode {
-    void* data;
-    GtkListNode* next;
-    GtkListNode* prev;
-};
-GtkListNode* gtk_window_list_toplevels();
-void g_list_free(GtkListNode* list);
 unsigned long gtk_message_dialog_get_type();
-int g_type_check_instance_is_a(void* instance, unsigned long type);
-int gtk_widget_get_visible(void* widget);
 const char* gtk_window_get_title(void* window);
-void gtk_dialog_response(void* dialog, int response);
 void* gtk_dialog_get_widget_for_response(void* dialog, int response);
 const char* gtk_button_get_label(void* button);
 void gtk_menu_popdown(void* menu);

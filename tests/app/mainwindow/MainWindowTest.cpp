@@ -68,20 +68,11 @@
 // The few GTK functions the takeover cases need to see and answer the
 // toolkit's own dialogs (the web view's print dialog, the file dialog's
 // question whether to replace a file), which wx gives no handle to.
+#include "GtkToplevels.h"
 extern "C" {
-struct GtkListNode {
-    void* data;
-    GtkListNode* next;
-    GtkListNode* prev;
-};
-GtkListNode* gtk_window_list_toplevels();
-void g_list_free(GtkListNode* list);
 unsigned long gtk_dialog_get_type();
 unsigned long gtk_message_dialog_get_type();
 unsigned long gtk_print_unix_dialog_get_type();
-int g_type_check_instance_is_a(void* instance, unsigned long type);
-int gtk_widget_get_visible(void* widget);
-void gtk_dialog_response(void* dialog, int response);
 }
 
 namespace {
