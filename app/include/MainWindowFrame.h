@@ -104,7 +104,9 @@ public:
     // or the tray icon's menu) is ended. The window is destroyed once
     // control is back in the toolkit's main loop, never inside another loop:
     // the code that runs one still uses the dialog, the menu, the web view
-    // and the window when it returns. Nothing of it opens any more.
+    // and the window when it returns. Nothing of it opens any more: its
+    // page's requests, a command queued before as much as a print on the
+    // page's own timer, are refused from the start.
     void retire();
 
 private:

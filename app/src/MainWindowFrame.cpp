@@ -647,6 +647,10 @@ void MainWindowFrame::retire()
     if (m_retired)
         return;
     m_retired = true;
+    // Until it is destroyed the page may still ask for a dialog (a command
+    // queued before this, a print on its own timer): none of the ended
+    // session may open over the login window.
+    m_cloudServer->retire();
     Hide();
     if (m_taskBarIcon) {
         m_taskBarIcon->setActive(false);

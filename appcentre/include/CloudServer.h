@@ -53,7 +53,17 @@ public:
 
     wxWebView* webView() const { return m_webView; }
 
+    // The window that holds the centre has gone for good, ahead of its
+    // destruction: from now on every request of its page is refused, the
+    // commands it posts or had queued already, its new windows and its print
+    // requests alike, so that nothing of the ended session opens. The first
+    // refusal is logged.
+    void retire() { m_retired = true; }
+
 private:
+    // True, and logged the first time, when the page's request is to be
+    // refused because the centre was retired.
+    bool refusedAsRetired();
     void OnScriptMessage(wxWebViewEvent& event);
     void OnJavascriptCall(wxThreadEvent& event);
     void OnWebviewNewWindow(wxWebViewEvent& event);
@@ -66,4 +76,6 @@ private:
     std::string m_userName;
     // The token written into the page at its last build; "" before the first.
     std::string m_pageToken;
+    bool m_retired = false;
+    bool m_retiredRefusalLogged = false;
 };

@@ -6,6 +6,7 @@
 #include "PageText.h"
 #include "UserGlobals.h"
 #include "WebViewNewWindows.h"
+#include "WebViewPrint.h"
 #include "WebViewSurface.h"
 #include "myWebViewHandler.h"
 
@@ -17,6 +18,7 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <iostream>
@@ -60,6 +62,10 @@ CloudServer::CloudServer(wxWindow* parent, wxWindowID id, const wxPoint& positio
     m_webView->Bind(wxEVT_THREAD, &CloudServer::OnJavascriptCall, this);
     m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CloudServer::OnWebviewNewWindow, this);
     routeNewWindowsToEvents(m_webView);
+    // The engine's view may outlive this window by a moment: a request that
+    // comes then is refused too.
+    wxWeakRef<CloudServer> self(this);
+    guardPrintRequests(m_webView, [self] { return self && !self->refusedAsRetired(); });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_webView, 1, wxEXPAND | wxALL, 0);
@@ -167,8 +173,23 @@ void CloudServer::OnOpenWindowUrl(const std::string& url)
         logError("open Browser fail");
 }
 
+bool CloudServer::refusedAsRetired()
+{
+    if (!m_retired)
+        return false;
+    if (!m_retiredRefusalLogged) {
+        m_retiredRefusalLogged = true;
+        // The page's address may carry its secrets: the site alone is named.
+        logWarning("page requests refused, the window's session has ended -> "
+                   + siteForLog(m_webView->GetCurrentURL().utf8_string()));
+    }
+    return true;
+}
+
 void CloudServer::OnScriptMessage(wxWebViewEvent& event)
 {
+    if (refusedAsRetired())
+        return;
     // Any page the view shows can post to the handler; only the generated
     // page of the last build speaks for the user.
     if (!isGeneratedPageUrl(m_webView->GetCurrentURL().utf8_string(), applicationPagePath())) {
@@ -187,6 +208,9 @@ void CloudServer::OnScriptMessage(wxWebViewEvent& event)
 
 void CloudServer::OnJavascriptCall(wxThreadEvent& event)
 {
+    // A command queued before the window was retired arrives after it.
+    if (refusedAsRetired())
+        return;
     const wxAny& payload = PayloadOf::of(event);
     if (!payload.CheckType<PageTexts>())
         return;
@@ -222,6 +246,8 @@ void CloudServer::OnWebviewNewWindow(wxWebViewEvent& event)
     // Any page the view shows may ask for a window, with any address: only
     // a web address is opened, in this view. Its path and query may carry a
     // page's secrets, so the log names the site alone.
+    if (refusedAsRetired())
+        return;
     const std::string url = event.GetURL().utf8_string();
     if (!isBrowserUrl(url)) {
         logWarning("new window refused, not an http or https address");

@@ -300,11 +300,15 @@ void forceLogoutFor(const std::string& loginInfo, const UserState& session)
     if (!g_isLogin || !sameSession(sessionSnapshot(), session))
         return;
 
-    if (const auto sink = threadEventSink())
-        sink->post(EventWindow::Main, kEventOtherClientLogin, 0, "");
+    // The session ends before the window hears of it: the window answers by
+    // showing the login window, whose scan-code poll may start before this
+    // thread runs again, and a poll that still saw the session would end at
+    // once and leave the new code on screen unasked.
     g_isLogin = false;
     _heartbeatStoping = true;
     wakeThreads();
+    if (const auto sink = threadEventSink())
+        sink->post(EventWindow::Main, kEventOtherClientLogin, 0, "");
     waitForThreadEnd();
 }
 

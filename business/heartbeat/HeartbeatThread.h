@@ -46,11 +46,14 @@ void retireHeartbeat();
 // Compares the login count in the login information of a heartbeat reply
 // ("login_count", or "login_count_wexla" on platform 2; absent counts as 0)
 // with the session's. When they differ on a session of client type 0 or 4:
-// posts thread event 1 to the main window, clears g_isLogin, sets
-// _heartbeatStoping, cuts the thread's network wait short and, unless called
-// on the heartbeat thread, waits until the thread has ended. An empty text, a JSON value that is not an object or
-// a count that is not an unsigned integer changes nothing; a text that is not
-// JSON counts as 0. A session that is no longer open is not ended again.
+// clears g_isLogin, sets _heartbeatStoping and cuts the thread's network wait
+// short, then posts thread event 1 to the main window and, unless called on
+// the heartbeat thread, waits until the thread has ended. The session is
+// over before the window is told, so whatever the window starts in answer
+// (the login window's scan-code poll) never sees it open. An empty text, a
+// JSON value that is not an object or a count that is not an unsigned
+// integer changes nothing; a text that is not JSON counts as 0. A session
+// that is no longer open is not ended again.
 void forceLogout(const std::string& loginInfo);
 
 // The sequence number after `current` on the heartbeat thread: 1 to

@@ -10,6 +10,7 @@
 #include "Login.h"
 #include "MainWindowApp.h"
 #include "MainWindowFrame.h"
+#include "ModalCalls.h"
 #include "PersonalInfoDialog.h"
 #include "SystemSetDialog.h"
 #include "ThreadEvents.h"
@@ -36,6 +37,7 @@
 #include <httplib.h>
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/menu.h>
@@ -49,6 +51,7 @@
 #include <wx/uiaction.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
+#include <wx/weakref.h>
 
 #include <sqlite3.h>
 
@@ -1468,6 +1471,134 @@ TEST_F(MainWindow, TakeoverWithADialogOrMenuOpen)
         ::setenv("GLIBC_TUNABLES", before->c_str(), 1);
     else
         ::unsetenv("GLIBC_TUNABLES");
+}
+
+// Between the takeover and its destruction the retired window's page may
+// still ask for a dialog: a save command queued before the takeover, or a
+// print on the page's own timer. Here both arrive while the window waits,
+// held by a loop above the main one that it cannot end (as the toolkit's or
+// the web view's own), whose code may still use the window when it
+// returns. Neither opens anything, one log line tells of the refusals, the
+// window goes once that loop has returned, and a new sign-in makes one main
+// window.
+TEST_F(MainWindow, TakeoverRefusesTheRetiredPagesRequests)
+{
+    showLogin();
+    login_->ShowMainWindow();
+    MainWindowFrame* frame = mainFrame.load();
+    ASSERT_TRUE(frame);
+    settle(frame);
+    wxWebView* view = frame->cloudServer()->webView();
+    ASSERT_TRUE(t::pumpUntil([view] { return view->GetCurrentURL().StartsWith("file:") && !view->IsBusy(); }));
+    const std::string file = g_basePath + "/tmp/retired.txt";
+    t::writeText(file, "saved");
+
+    const wxWeakRef<MainWindowFrame> retired(frame);
+    bool loopEnded = false;
+    bool dialogOpened = false;
+    bool waitingWhenAsked = false;
+    bool aliveWhenLoopReturned = false;
+    bool commandDelivered = false;
+    bool printReturned = false;
+    view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [&](wxWebViewEvent& event) {
+        printReturned = event.GetString() == "printed";
+    });
+
+    // Whatever opens is seen and answered, so that the case ends either way.
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (ModalCalls::instance().any() || !shownToolkitDialogs(gtk_dialog_get_type()).empty()) {
+            dialogOpened = true;
+            ModalCalls::instance().endAll();
+        }
+    });
+    user.Start(50);
+
+    wxGUIEventLoop above;
+    const auto started = std::chrono::steady_clock::now();
+    const auto since = [&started] { return std::chrono::steady_clock::now() - started; };
+    // The steps inside the loop: the takeover at once; the page's requests
+    // once the retired window has waited through a few of its checks for
+    // the main loop; the loop's end once both requests are through and any
+    // dialog has had time to come up.
+    enum class Step { Takeover, Ask, Settle, Done } step = Step::Takeover;
+    std::chrono::steady_clock::duration askedAt{};
+    wxTimer steps;
+    steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        switch (step) {
+        case Step::Takeover:
+            otherClientLogin(frame);
+            step = Step::Ask;
+            break;
+        case Step::Ask:
+            if (mainFrame.load() || since() < std::chrono::milliseconds(400))
+                break;
+            waitingWhenAsked = retired && !retired->IsShown();
+            if (!waitingWhenAsked) {
+                step = Step::Done;
+                break;
+            }
+            {
+                auto* save = new wxThreadEvent(wxEVT_THREAD, zemto::appcentre::kSaveFile);
+                save->SetPayload(zemto::appcentre::PageTexts{file});
+                wxQueueEvent(view, save);
+                // Behind the command in the view's queue.
+                view->CallAfter([&] { commandDelivered = true; });
+                view->RunScriptAsync("window.print(); 'printed'");
+            }
+            askedAt = since();
+            step = Step::Settle;
+            break;
+        case Step::Settle:
+            if ((commandDelivered && printReturned && since() - askedAt > std::chrono::milliseconds(500))
+                || since() > std::chrono::seconds(20))
+                step = Step::Done;
+            break;
+        case Step::Done:
+            break;
+        }
+        if (step == Step::Done && !ModalCalls::instance().any() && above.IsRunning())
+            above.ScheduleExit();
+    });
+    // Started from a callback of the main loop, as a loop above it is.
+    wxTimer enter;
+    enter.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        steps.Start(20);
+        above.Run();
+        steps.Stop();
+        aliveWhenLoopReturned = static_cast<bool>(retired);
+        loopEnded = true;
+    });
+    ::testing::internal::CaptureStdout();
+    enter.StartOnce(1);
+    const bool ended = t::pumpUntil([&] { return loopEnded; }, std::chrono::seconds(30));
+    const bool gone = t::pumpUntil([&] { return !retired; }, std::chrono::seconds(5));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    user.Stop();
+    ASSERT_TRUE(ended);
+
+    EXPECT_TRUE(waitingWhenAsked) << "the retired window waits for the loop above the main one";
+    EXPECT_TRUE(aliveWhenLoopReturned) << "the window is kept while a loop above the main one runs";
+    EXPECT_TRUE(commandDelivered);
+    EXPECT_TRUE(printReturned);
+    EXPECT_FALSE(dialogOpened) << "a dialog of the ended session opened";
+    EXPECT_TRUE(gone) << "the retired window goes once control is back in the main loop";
+    const std::string refused = "page requests refused";
+    const size_t first = log.find(refused);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refused, first + 1), std::string::npos) << "logged once per window:\n" << log;
+    const std::string line = log.substr(first, log.find('\n', first) - first);
+    EXPECT_EQ(line.find("application.html"), std::string::npos) << line;
+    EXPECT_EQ(line.find(g_basePath), std::string::npos) << line;
+    EXPECT_EQ(log.find("retired.txt"), std::string::npos) << log;
+
+    ASSERT_TRUE(t::pumpUntil([] { return login_->IsShownOnScreen(); }));
+    login_->ShowMainWindow();
+    t::pump();
+    int mainWindows = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        mainWindows += dynamic_cast<MainWindowFrame*>(window) ? 1 : 0;
+    EXPECT_EQ(mainWindows, 1);
 }
 
 TEST_F(MainWindow, NoTrayCloseMinimisesAndKeepsTheTaskBar)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +64,49 @@ protected:
     }
 };
 
+// A window that answers a takeover at once: the login window it shows starts
+// the poll of a new scan code while the heartbeat thread that posted the
+// event has not run on, as on a loaded machine where that thread is
+// preempted right after its post. The post returns once the poll has asked
+// about the code or given up on it.
+class LoginShownAtOnce : public t::RecordingSink {
+public:
+    static constexpr const char* kNewCode = "mac-after-takeover";
+
+    std::function<bool()> pollMovedOn;
+
+    void post(zb::EventWindow window, int id, int number, const std::string& text) override
+    {
+        RecordingSink::post(window, id, number, text);
+        if (id != zb::kEventOtherClientLogin)
+            return;
+        zb::listenScanCodeData_01(kNewCode);
+        t::eventually(pollMovedOn, std::chrono::seconds(3));
+    }
+};
+
 } // namespace
+
+TEST_F(ScanCodePollTest, TheCodeShownAfterATakeoverIsAskedAbout)
+{
+    const auto window = std::make_shared<LoginShownAtOnce>();
+    window->pollMovedOn = [this] { return asked(LoginShownAtOnce::kNewCode) > 0 || pollsEnded(); };
+    zb::setThreadEventSink(window);
+    signIn();
+    // A pass every tick; the poll still asks every second.
+    setInterval(10);
+    zb::synchrodata_03();
+    ASSERT_TRUE(platform->waitForRequests("heart_09", 1));
+    platform->withState([](platform_double::PlatformState& s) { return ++s.user.loginCount; });
+
+    ASSERT_TRUE(window->waitForEvents(1));
+    // Below 6000 ms the poll asks at once and then every second; a second
+    // more leaves room for a loaded machine.
+    EXPECT_TRUE(t::eventually([this] { return asked(LoginShownAtOnce::kNewCode) > 0; },
+                              std::chrono::seconds(2)));
+    EXPECT_FALSE(zb::g_isLogin);
+    EXPECT_EQ(zb::detail::runningScanCodePolls(), 1);
+}
 
 TEST_F(ScanCodePollTest, AConfirmedCodeHandsTheUserToTheLoginWindow)
 {
