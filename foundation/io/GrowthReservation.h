@@ -30,12 +30,12 @@ public:
     // from `offset`: 0, or -1 with errno set.
     using Call = int (*)(int fd, off_t offset, off_t length);
 
-    // Reserves room from the file's last block up to `newLength` in the open
-    // file `fd`, whose status before is `before`, without changing its
-    // length. 0, or the errno of a
-    // reservation that failed; a file system that cannot reserve (EOPNOTSUPP,
-    // ENOSYS: ext2, ext3, NFSv3, many FUSE file systems) counts as 0, with
-    // nothing to give back.
+    // Reserves room from the end of the file's last block up to `newLength`
+    // in the open file `fd`, whose status before is `before`, without
+    // changing its length. 0, or the errno of a reservation that failed; a
+    // file system that cannot reserve (EOPNOTSUPP, ENOSYS: ext2, ext3, NFSv3,
+    // many FUSE file systems) counts as 0, with nothing to give back, and so
+    // does a growth within the last block, which needs no reservation.
     int reserve(int fd, const struct stat& before, off_t newLength, Call call);
 
     // Gives back what reserve() added, as said above; errno is kept. Once
