@@ -1,4 +1,5 @@
 #include "io/FileReplacement.h"
+#include "io/FreeRoom.h"
 #include "io/IO.h"
 #include "io/UniqueFd.h"
 
@@ -31,27 +32,15 @@ ReplaceCalls g_calls{&makeTempClosedOnExec, &::rename};
 
 RenameAtCall g_renameAt = &::renameat;
 
-// Reserves room up to `length` without changing the file's length.
-int reserveKeepingLength(int fd, off_t length)
+// Reserves `length` bytes of room from `offset` without changing the file's length.
+int reserveKeepingLength(int fd, off_t offset, off_t length)
 {
-    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
 
 ReserveCall g_reserve = &reserveKeepingLength;
 
-// The free room as the file system counts it once everything written so far
-// is on disk. btrfs lowers its count for written data, and for a reservation,
-// only when it next commits a transaction: read before that, a spool or
-// another file just written, or the growth just reserved, would still look
-// free. The flush costs little on the rare in-place path.
-int countRoomFlushed(int fd, struct statvfs* room)
-{
-    if (::syncfs(fd) != 0)
-        return -1;
-    return ::fstatvfs(fd, room);
-}
-
-RoomCall g_room = &countRoomFlushed;
+RoomCall g_room = &countFreeRoom;
 
 constexpr size_t kCopyBuffer = 64 * 1024;
 
@@ -291,11 +280,12 @@ bool FileReplacement::checkRoom()
 
 // Room reserved for an in-place rewrite's growth stays allocated past the
 // end of the file, unseen in its length. A rewrite that ends before its
-// first byte changed gives it back (GrowthReservation says what it keeps).
+// first byte changed gives it back (GrowthReservation says what it keeps);
+// once a byte was written, the reservation was kept and nothing is given back.
 // errno is kept for the caller.
 void FileReplacement::giveBackReservation()
 {
-    if (!changed_ && fd_ >= 0)
+    if (fd_ >= 0)
         reservation_.giveBack(fd_);
 }
 
@@ -324,7 +314,9 @@ bool FileReplacement::write(const void* data, size_t size)
         // In place: the bytes go over the old ones.
         size_t done = 0;
         while (done < size) {
-            changed_ = true;
+            // From the first byte on, the room reserved for the growth is
+            // the file's: a later failure leaves it with the torn file.
+            reservation_.keep();
             const ssize_t put = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(written_ + done));
             if (put < 0 && errno == EINTR)
                 continue;

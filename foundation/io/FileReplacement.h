@@ -35,26 +35,34 @@ enum class ReplaceResult {
 // changes, the whole new length must be within the file-size limit, room for
 // its growth is reserved (fallocate(2), keeping the file's length) where the
 // file system can reserve, and the free room left, counted once the file
-// system is flushed (btrfs counts written data only once committed), must
-// then hold the whole new length, as a new copy would need, and a margin of
-// 64 KiB or 1% of it for the file system's records: on a copy-on-write file
-// system (btrfs, ZFS, bcachefs, a reflinked xfs file) the bytes written over
-// the old ones take new blocks, and xfs splits its extent records over
-// shared or missing blocks. Otherwise the rewrite is refused (EFBIG, ENOSPC)
-// with the file as it was: its bytes, its times, and its room past the end
-// (only the room this rewrite added is given back; see GrowthReservation).
+// system is flushed where its count lags written data (btrfs; see
+// countFreeRoom), must then hold the whole new length, as a new copy would
+// need, and a margin of 64 KiB or 1% of it for the file system's records: on
+// a copy-on-write file system (btrfs, ZFS, bcachefs, a reflinked xfs file)
+// the bytes written over the old ones take new blocks, and xfs splits its
+// extent records over shared or missing blocks. Otherwise the rewrite is
+// refused (EFBIG, ENOSPC) with the file as it was: its bytes, its holes, its
+// times, and its room past the end (only the room this rewrite added is given
+// back; see GrowthReservation).
 // A copy from a descriptor reads the whole source before the first byte is
 // overwritten (a source of more than a few MiB waits in an unnamed temporary
 // file in $TMPDIR or /tmp, and the free room is counted again once it is
 // written), so a source that fails to read, shrinks or grows meanwhile is
-// refused with the target as it was. What can still tear an in-place
-// rewrite once it began: the process or the machine stopping while the
-// bytes go over the old ones; another writer taking the room between the
-// check and the writes; a quota of the user's smaller than the free room
-// (the check counts the file system's room, and an overwrite on a
-// copy-on-write file system takes quota too); a file system whose records
-// need more than the margin; and a fault of a device (of the target's disk
-// while its bytes are written, or of the spool's while it is read back).
+// refused with the target as it was. What can still leave an in-place rewrite
+// neither old nor whole once it began: another program writing to the file or
+// truncating it meanwhile (nothing locks the file, and commit() still says
+// Ok: a truncation to 0 half-way through leaves zeros before the bytes
+// written after it); a quota smaller than the free room (a user's or group's,
+// or a btrfs qgroup: the check counts the file system's room, and an
+// overwrite on a copy-on-write file system takes quota too); the process or
+// the machine stopping while the bytes go over the old ones; another writer
+// taking the room between the check and the writes; a file system whose
+// records need more than the margin; and a fault of a device (of the target's
+// disk while its bytes are written, or of the spool's while it is read back).
+// The temporary-file path is exposed to none of these: another program's
+// writes meanwhile go to the old file, which the rename replaces whole, and
+// room, quota or a device that fails fails the temporary file's writes before
+// the target is touched.
 //
 // When the length is announced, the content must hold it exactly, in place
 // or through the temporary file: more is refused before it is written, less
@@ -135,7 +143,6 @@ private:
     int fd_ = -1;
     bool inPlace_ = false;  // the target itself is being rewritten
     GrowthReservation reservation_; // in place: the room reserved for the growth
-    bool changed_ = false;  // in place: a byte of the target may have been overwritten
     bool committed_ = false;
     ReplaceResult state_ = ReplaceResult::Ok;
     int error_ = 0;
@@ -168,14 +175,15 @@ RenameAtCall setRenameAtCallForTesting(RenameAtCall call);
 
 // The reservation of an in-place rewrite, so that tests can make it fail or
 // play a file system without fallocate: called as fallocate(2) with
-// FALLOC_FL_KEEP_SIZE, 0 or -1 with errno set. Returns the call in use before.
-using ReserveCall = int (*)(int fd, off_t length);
+// FALLOC_FL_KEEP_SIZE over `length` bytes from `offset`, 0 or -1 with errno
+// set. Returns the call in use before.
+using ReserveCall = int (*)(int fd, off_t offset, off_t length);
 ReserveCall setReserveCallForTesting(ReserveCall call);
 
 // The free room an in-place rewrite counts, so that tests can play a file
-// system whose overwrites take room: called as fstatvfs(2); the default
-// flushes the file system first (syncfs(2)), so that the count holds what
-// was written but not yet committed. Returns the call in use before.
+// system whose overwrites take room: called as fstatvfs(2); the default is
+// countFreeRoom, which flushes first only a file system whose count lags
+// what was written. Returns the call in use before.
 using RoomCall = int (*)(int fd, struct statvfs* room);
 RoomCall setRoomCallForTesting(RoomCall call);
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A private temporary folder for one test or suite, removed with everything
-// in it when the object goes. Its name starts with `prefix`.
+// in it when the object goes. Its name starts with `prefix`; it is made in
+// `parent`, or in the temporary folder ($TMPDIR or /tmp) when none is given.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +13,10 @@ namespace zemto::test {
 
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "zemto-test")
+    explicit TempFolder(const std::string& prefix = "zemto-test", const std::string& parent = {})
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        const std::filesystem::path folder = parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+        std::string pattern = (folder / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;

@@ -4,6 +4,7 @@
 // beside the target, one made in an open folder, or the target itself
 // rewritten in place in a folder that takes no new name).
 #include "io/FileReplacement.h"
+#include "io/FreeRoom.h"
 #include "io/UniqueFd.h"
 
 #include "../../support/FailingWrites.h"
@@ -17,16 +18,21 @@
 #include <functional>
 #include <optional>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -294,7 +300,7 @@ blkcnt_t blocksOf(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_blocks : -1;
 }
 
-int reserveUnsupported(int, off_t)
+int reserveUnsupported(int, off_t, off_t)
 {
     errno = EOPNOTSUPP;
     return -1;
@@ -587,95 +593,152 @@ TEST(FileReplacement, ACopyIsRefusedUnlessItsSourceHoldsTheAnnouncedLength)
     }
 }
 
+// The folders a table of in-place rewrites runs in, whatever $TMPDIR is: a
+// tmpfs, which has no extent map to tell where a file's room past its end
+// lies, and the file system of the build folder (ext4, xfs or btrfs, which
+// tell, and differ in how room past the end is freed).
+std::vector<std::pair<std::string, std::string>> fileSystemsToRunOn()
+{
+    std::vector<std::pair<std::string, std::string>> folders;
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC)
+        folders.emplace_back("on a tmpfs", "/dev/shm");
+    else
+        std::cerr << "note: /dev/shm is no tmpfs here; the table runs on the build folder's file system only\n";
+    folders.emplace_back("on the build folder's file system", ZEMTO_BINARY_DIR);
+    return folders;
+}
+
 // A refused in-place rewrite gives back only the room it reserved itself:
 // the file keeps room it held past its end before (an earlier
-// preallocation), and on a file system that cannot reserve nothing is cut.
-// What another program wrote meanwhile stays, and so do the times its write
-// gave the file; otherwise the file keeps its times, so that a refusal does
-// not look like an edit. Runs on the real file system of the temporary
-// folder (ext4 punches no hole past the end of a file: there the
-// reservation stays beside room the file held).
+// preallocation), its holes stay holes, and on a file system that cannot
+// reserve nothing is cut. What another program wrote meanwhile stays, and so
+// do the times its write gave the file; otherwise the file keeps its times,
+// so that a refusal does not look like an edit. Where a file system may keep
+// the reservation beside room the file held (ext4 punches no hole past the
+// end of a file; tmpfs cannot say where that room lies), the row asks only
+// that the file's own room is kept; elsewhere its blocks are as before.
 TEST(FileReplacement, ARefusedInPlaceCopyGivesBackOnlyTheRoomItReserved)
 {
     // 100,000 bytes, to be rewritten with 200,000 from a source that ends at
     // 150,000.
     constexpr size_t kOldLength = 100'000;
     constexpr size_t kAnnounced = 200'000;
-    const std::string old = textOf(kOldLength, 'a');
     const std::string appended(5'000, '+');
-    std::string overwritten = old;
-    overwritten[10] = '#';
     const struct timespec kOldTimes[2] = {{978'307'200, 0}, {978'307'200, 0}};
     const std::string refused = std::string(std::strerror(EIO)) + ", ";
     enum class Other { Nothing, Appends, Overwrites };
+    enum class Blocks { AsBefore, NoneOfItsOwnTaken };
     const struct {
         const char* name;
         off_t roomHeld;   // the file's own room before, past its end (0: none)
+        bool hole;        // the file has a hole of 56 KiB inside its length
         bool canReserve;
         Other other; // what another program does once the room is reserved
+        Blocks blocks;
         std::string seen;
     } cases[] = {
-        {"no room held", 0, true, Other::Nothing, refused + "old content, times as before, room kept"},
-        {"room held past the new length", 256 * 1024, true, Other::Nothing,
+        {"no room held", 0, false, true, Other::Nothing, Blocks::AsBefore,
+         refused + "old content, times as before, blocks as before"},
+        {"a hole inside, no room held", 0, true, true, Other::Nothing, Blocks::AsBefore,
+         refused + "old content, times as before, blocks as before"},
+        {"room held past the new length", 256 * 1024, false, true, Other::Nothing, Blocks::AsBefore,
+         refused + "old content, times as before, blocks as before"},
+        {"room held short of the new length", 128 * 1024, false, true, Other::Nothing, Blocks::NoneOfItsOwnTaken,
          refused + "old content, times as before, room kept"},
-        {"room held short of the new length", 128 * 1024, true, Other::Nothing,
-         refused + "old content, times as before, room kept"},
-        {"room held, a file system that cannot reserve", 256 * 1024, false, Other::Nothing,
-         refused + "old content, times as before, room kept"},
-        {"another program appends meanwhile", 0, true, Other::Appends,
+        {"a hole inside, room held short of the new length", 128 * 1024, true, true, Other::Nothing,
+         Blocks::NoneOfItsOwnTaken, refused + "old content, times as before, room kept"},
+        {"room held, a file system that cannot reserve", 256 * 1024, false, false, Other::Nothing, Blocks::AsBefore,
+         refused + "old content, times as before, blocks as before"},
+        {"another program appends meanwhile", 0, false, true, Other::Appends, Blocks::NoneOfItsOwnTaken,
          refused + "old content and the appended bytes, times changed, room kept"},
-        {"another program overwrites a byte meanwhile", 0, true, Other::Overwrites,
-         refused + "old content with the byte overwritten, times changed, room kept"},
+        {"another program overwrites a byte meanwhile", 0, false, true, Other::Overwrites, Blocks::AsBefore,
+         refused + "old content with the byte overwritten, times changed, blocks as before"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        t::TempFolder top;
-        const std::string file = top / "set.ini";
-        const std::string source = top / "source";
-        writeText(file, old);
-        writeText(source, textOf(150'000, 'S'));
-        {
+    for (const auto& [fileSystem, parent] : fileSystemsToRunOn()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + fileSystem);
+            t::TempFolder top("zemto-test", parent);
+            const std::string file = top / "set.ini";
+            const std::string source = top / "source";
+            writeText(file, textOf(kOldLength, 'a'));
+            writeText(source, textOf(150'000, 'S'));
             const mivat::io::UniqueFd held(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
             ASSERT_TRUE(c.roomHeld == 0 || ::fallocate(held.get(), FALLOC_FL_KEEP_SIZE, 0, c.roomHeld) == 0);
+            ASSERT_TRUE(!c.hole
+                        || ::fallocate(held.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 8192, 56 * 1024) == 0);
+            // Read before the times are set, as reading sets the access time.
+            const std::string old = readText(file);
             ASSERT_EQ(::futimens(held.get(), kOldTimes), 0);
-        }
-        const blkcnt_t blocks = blocksOf(file);
-        ReplaceResult result;
-        int error;
-        {
-            const InPlace inPlace(c.canReserve ? nullptr : &reserveUnsupported);
-            FileReplacement replacement(file, kAnnounced);
-            if (c.other != Other::Nothing) {
-                // Past the clock's tick, so that the other write's change
-                // time differs from the reservation's on any kernel.
-                ::usleep(20'000);
-                const bool appends = c.other == Other::Appends;
-                const mivat::io::UniqueFd other(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
-                const std::string bytes = appends ? appended : "#";
-                const off_t at = appends ? static_cast<off_t>(kOldLength) : 10;
-                ASSERT_EQ(::pwrite(other.get(), bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+            std::string overwritten = old;
+            overwritten[10] = '#';
+            const blkcnt_t blocks = blocksOf(file);
+            ReplaceResult result;
+            int error;
+            {
+                const InPlace inPlace(c.canReserve ? nullptr : &reserveUnsupported);
+                FileReplacement replacement(file, kAnnounced);
+                if (c.other != Other::Nothing) {
+                    // Past the clock's tick, so that the other write's change
+                    // time differs from the reservation's on any kernel.
+                    ::usleep(20'000);
+                    const bool appends = c.other == Other::Appends;
+                    const mivat::io::UniqueFd other(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+                    const std::string bytes = appends ? appended : "#";
+                    const off_t at = appends ? static_cast<off_t>(kOldLength) : 10;
+                    ASSERT_EQ(::pwrite(other.get(), bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+                }
+                const mivat::io::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+                replacement.copyFrom(in.get());
+                result = replacement.commit();
+                error = replacement.error();
             }
-            const mivat::io::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-            replacement.copyFrom(in.get());
-            result = replacement.commit();
-            error = replacement.error();
+            EXPECT_EQ(result, ReplaceResult::WriteFailed);
+            // Looked at before the file is read, which sets its access time.
+            struct stat info {};
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            const std::string now = readText(file);
+            const bool timesAsBefore = info.st_mtim.tv_sec == kOldTimes[1].tv_sec && info.st_mtim.tv_nsec == 0
+                && info.st_atim.tv_sec == kOldTimes[0].tv_sec && info.st_atim.tv_nsec == 0;
+            std::string seen = std::string(std::strerror(error)) + ", ";
+            seen += now == old                ? "old content"
+                : now == old + appended       ? "old content and the appended bytes"
+                : now == overwritten          ? "old content with the byte overwritten"
+                                              : "cut or torn";
+            seen += timesAsBefore ? ", times as before" : ", times changed";
+            if (c.blocks == Blocks::AsBefore)
+                seen += info.st_blocks == blocks ? ", blocks as before"
+                                                 : ", " + std::to_string(info.st_blocks) + " blocks where there were "
+                                                       + std::to_string(blocks);
+            else
+                seen += info.st_blocks >= blocks ? ", room kept" : ", room cut";
+            EXPECT_EQ(seen, c.seen);
         }
-        EXPECT_EQ(result, ReplaceResult::WriteFailed);
-        // Looked at before the file is read, which sets its access time.
-        struct stat info {};
-        ASSERT_EQ(::stat(file.c_str(), &info), 0);
-        const std::string now = readText(file);
-        const bool timesAsBefore = info.st_mtim.tv_sec == kOldTimes[1].tv_sec && info.st_mtim.tv_nsec == 0
-            && info.st_atim.tv_sec == kOldTimes[0].tv_sec && info.st_atim.tv_nsec == 0;
-        std::string seen = std::string(std::strerror(error)) + ", ";
-        seen += now == old                ? "old content"
-            : now == old + appended       ? "old content and the appended bytes"
-            : now == overwritten          ? "old content with the byte overwritten"
-                                          : "cut or torn";
-        seen += timesAsBefore ? ", times as before" : ", times changed";
-        seen += info.st_blocks >= blocks ? ", room kept" : ", room cut";
-        EXPECT_EQ(seen, c.seen);
     }
+}
+
+// The free room an in-place rewrite counts is flushed first only where the
+// file system counts written data late: btrfs lowers its count at its next
+// commit, and a file system not known is taken to do the same. ext2/3/4,
+// xfs and tmpfs count it at once, and a flush there would only wait for
+// everything else written (seconds, with much written elsewhere).
+TEST(FileReplacement, TheFreeRoomIsFlushedFirstOnlyWhereItsCountLags)
+{
+    const struct {
+        const char* name;
+        unsigned long type;
+        bool flushed;
+    } cases[] = {
+        {"ext2, ext3, ext4", EXT4_SUPER_MAGIC, false},
+        {"xfs", XFS_SUPER_MAGIC, false},
+        {"tmpfs", TMPFS_MAGIC, false},
+        {"btrfs", BTRFS_SUPER_MAGIC, true},
+        {"NFS", NFS_SUPER_MAGIC, true},
+        {"a FUSE file system", 0x65735546, true},
+        {"unknown", 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mivat::io::freeRoomLagsWrites(c.type), c.flushed) << c.name;
 }
 
 // Once committed, a replacement takes nothing more: a write or a second
