@@ -95,7 +95,8 @@ SystemSetDialog::SystemSetDialog(wxWindow* parent, wxWindowID id, const wxString
         // Each of the three rows gives up its share of what is missing.
         const int lineHeight = m_boxes[0]->GetBestSize().y - (overflow + 2) / 3;
         for (wxCheckBox* box : m_boxes)
-            zemto::app::TextLook::fitText(box, box->GetLabel(), wxSize(std::numeric_limits<int>::max() / 2, lineHeight));
+            zemto::app::TextLook::fitText(box, box->GetLabel(),
+                                          wxSize(std::numeric_limits<int>::max() / 2, lineHeight));
     }
     m_frame->nest(contentSizer);
 }

@@ -117,7 +117,8 @@ wxSize TextLook::textRoom(const wxWindow* control)
             wxPoint shift;
             for (const wxWindow* each = parent; each && each != top; each = each->GetParent())
                 shift += each->GetPosition() + each->GetClientAreaOrigin();
-            const wxRect inTop = wxRect(box.GetPosition() + shift, box.GetSize()).Intersect(wxRect(top->GetClientSize()));
+            const wxRect inTop =
+                wxRect(box.GetPosition() + shift, box.GetSize()).Intersect(wxRect(top->GetClientSize()));
             if (!inTop.IsEmpty())
                 box.SetSize(inTop.GetSize());
         }
@@ -197,10 +198,6 @@ int TextLook::fitText(wxWindow* control, const wxString& text, const wxSize& box
         wxCoord width = 0;
         wxCoord height = 0;
         control->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
-        // A control that a layout squeezed to nothing may measure nothing
-        // on GTK; its window measures the same font alike.
-        if ((width == 0 || height == 0) && !text.empty())
-            wxGetTopLevelParent(control)->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
         return std::make_pair(static_cast<int>(width), static_cast<int>(height));
     });
     if (size != start) {

@@ -70,7 +70,8 @@ protected:
         EXPECT_FALSE(texts.empty()) << name;
         for (const t::ShownText& each : texts) {
             const std::string what = name + " " + each.text.utf8_string();
-            const double seen = t::textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
+            const double seen =
+                t::textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
             if (usual.find(what) == usual.end())
                 usual[what] = seen;
             EXPECT_TRUE(t::readsAsWell(seen, usual[what]))

@@ -116,7 +116,8 @@ protected:
         const wxPoint origin = login_->GetScreenPosition();
         for (const t::ShownText& each : t::shownTexts(login_)) {
             const std::string what = state + " " + each.text.utf8_string();
-            const double seen = t::textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
+            const double seen =
+                t::textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
             if (usual.find(what) == usual.end())
                 usual[what] = seen;
             EXPECT_TRUE(t::readsAsWell(seen, usual[what]))
