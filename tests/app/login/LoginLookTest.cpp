@@ -108,11 +108,15 @@ protected:
 
     // Checks each text the window shows now; `usual` holds each text's
     // contrast under the default theme, and is filled on the default row.
+    // On the password page the two boxes must also show the design's white
+    // ground and, once they hold text, a dark text.
     void expectReadable(const t::DesktopLook& look, const std::string& state, std::map<std::string, double>& usual)
     {
         const std::string shot = std::string("look-login-") + look.name + "-" + state + ".png";
         const wxImage picture = t::saveScreenshot(login_, shot);
         ASSERT_TRUE(picture.IsOk()) << shot;
+        if (box(kAccountBoxId)->IsShown())
+            expectWhiteBoxes(picture, look, state);
         const wxPoint origin = login_->GetScreenPosition();
         for (const t::ShownText& each : t::shownTexts(login_)) {
             const std::string what = state + " " + each.text.utf8_string();
@@ -127,20 +131,16 @@ protected:
         }
     }
 
-    // The two text boxes show the design's white ground and dark text.
-    void expectWhiteBoxes(const t::DesktopLook& look, const std::string& state)
+    void expectWhiteBoxes(const wxImage& picture, const t::DesktopLook& look, const std::string& state)
     {
-        const std::string shot = std::string("look-login-") + look.name + "-" + state + "-boxes.png";
-        const wxImage picture = t::saveScreenshot(login_, shot);
-        ASSERT_TRUE(picture.IsOk()) << shot;
         const wxPoint origin = login_->GetScreenPosition();
         for (int id : {kAccountBoxId, kPasswordBoxId}) {
             const wxRect area = wxRect(box(id)->GetScreenPosition() - origin, box(id)->GetSize()).Deflate(3);
             const wxColour middle = t::pixel(picture, area.x + 2, area.y + area.height / 2);
             EXPECT_TRUE(t::near(middle, 255, 255, 255, 10))
                 << look.name << ", " << state << ": box " << id << " ground " << middle.GetAsString().utf8_string();
-            // At the start the boxes may show their hints, grey by design.
-            if (state != "start") {
+            // Before a sign-in the boxes may show their hints, grey by design.
+            if (!box(id)->GetValue().empty()) {
                 EXPECT_GE(t::textContrast(picture, area), 4.5) << look.name << ", " << state << ": box " << id;
             }
         }
@@ -161,10 +161,8 @@ TEST_F(LoginLook, EveryTextReadsAndFitsUnderEachDesktopSetting)
                                        t::unknownThemeLook(), t::missingFontLook(), t::hugeFontLook()}) {
         open(look);
         expectReadable(look, "password-page", usual);
-        expectWhiteBoxes(look, "start");
         failSignIn();
         expectReadable(look, "failed", usual);
-        expectWhiteBoxes(look, "failed");
         click(kScanCodeTabId);
         expectReadable(look, "scan-code-page", usual);
         close();
