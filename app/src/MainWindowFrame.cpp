@@ -41,13 +41,12 @@
 #include <cstdlib>
 #include <vector>
 
-std::atomic<MainWindowFrame*> mainFrame{nullptr};
-
 #ifdef __WXGTK__
-// wx cannot close a popup menu from outside; GTK can. The toolkit loads GTK,
-// whose header the client does not need otherwise.
-extern "C" void gtk_menu_popdown(void* menu);
+// wx cannot close a popup menu from outside; GTK can.
+#include <gtk/gtk.h>
 #endif
+
+std::atomic<MainWindowFrame*> mainFrame{nullptr};
 
 wxBEGIN_EVENT_TABLE(MainWindowFrame, wxFrame)
     EVT_CLOSE(MainWindowFrame::ShortcutKeyClose)
@@ -88,7 +87,7 @@ long mainWindowStyle()
 void closePopupMenu(wxMenu* menu)
 {
 #ifdef __WXGTK__
-    gtk_menu_popdown(menu->m_menu);
+    gtk_menu_popdown(GTK_MENU(menu->m_menu));
 #else
     (void)menu;
 #endif

@@ -51,7 +51,7 @@
 
 // GTK's own close request, the one a window manager's close box makes: wx
 // gives no way to send it.
-extern "C" void gtk_window_close(void* window);
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -770,7 +770,7 @@ TEST_F(LoginFlow, TheCloseBoxIsHeardDuringASignIn)
     pressLogin(kAccount, kPassword);
     ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
     EXPECT_TRUE(busy());
-    gtk_window_close(login_->GetHandle());
+    gtk_window_close(GTK_WINDOW(login_->GetHandle()));
     EXPECT_TRUE(pumpUntil([&] { return closeAsked; }, std::chrono::seconds(5)));
 
     platform_->dropConnections();

@@ -65,15 +65,11 @@
 #include <thread>
 #include <vector>
 
-// The few GTK functions the takeover cases need to see and answer the
-// toolkit's own dialogs (the web view's print dialog, the file dialog's
-// question whether to replace a file), which wx gives no handle to.
-#include "GtkToplevels.h"
-extern "C" {
-unsigned long gtk_dialog_get_type();
-unsigned long gtk_message_dialog_get_type();
-unsigned long gtk_print_unix_dialog_get_type();
-}
+// The takeover cases see and answer the toolkit's own dialogs (the web
+// view's print dialog, the file dialog's question whether to replace a
+// file), which wx gives no handle to, through GTK.
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 namespace {
 
@@ -1236,18 +1232,18 @@ bool shownModal(wxDialog* dialog)
     return dialog && dialog->IsModal() && dialog->IsShownOnScreen();
 }
 
-constexpr int kGtkResponseAccept = -3;
-constexpr int kGtkResponseOk = -5;
+constexpr int kGtkResponseAccept = GTK_RESPONSE_ACCEPT;
+constexpr int kGtkResponseOk = GTK_RESPONSE_OK;
 
 // The toolkit's shown dialogs of a type (gtk_dialog_get_type() for all),
 // whoever opened them.
-std::vector<void*> shownToolkitDialogs(unsigned long type)
+std::vector<GtkDialog*> shownToolkitDialogs(GType type)
 {
-    std::vector<void*> shown;
-    GtkListNode* const toplevels = gtk_window_list_toplevels();
-    for (GtkListNode* node = toplevels; node; node = node->next)
-        if (g_type_check_instance_is_a(node->data, type) && gtk_widget_get_visible(node->data))
-            shown.push_back(node->data);
+    std::vector<GtkDialog*> shown;
+    GList* const toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node; node = node->next)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(node->data, type) && gtk_widget_get_visible(GTK_WIDGET(node->data)))
+            shown.push_back(GTK_DIALOG(node->data));
     g_list_free(toplevels);
     return shown;
 }
@@ -1343,11 +1339,11 @@ const TakeoverCase kTakeoverCases[] = {
          const bool asked = !shownToolkitDialogs(gtk_message_dialog_get_type()).empty();
          auto* dialog = watch.open<wxFileDialog>();
          if (!asked && shownModal(dialog) && ++polls % 10 == 0)
-             gtk_dialog_response(dialog->GetHandle(), kGtkResponseAccept);
+             gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), kGtkResponseAccept);
          return asked;
      },
      [] {
-         for (void* question : shownToolkitDialogs(gtk_message_dialog_get_type()))
+         for (GtkDialog* question : shownToolkitDialogs(gtk_message_dialog_get_type()))
              gtk_dialog_response(question, kGtkResponseAccept);
      }},
     {"web-view-print-dialog",
@@ -1360,7 +1356,7 @@ const TakeoverCase kTakeoverCases[] = {
          return !shownToolkitDialogs(gtk_print_unix_dialog_get_type()).empty();
      },
      [] {
-         for (void* print : shownToolkitDialogs(gtk_print_unix_dialog_get_type()))
+         for (GtkDialog* print : shownToolkitDialogs(gtk_print_unix_dialog_get_type()))
              gtk_dialog_response(print, kGtkResponseOk);
      }},
 };
