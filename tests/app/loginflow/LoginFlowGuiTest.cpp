@@ -35,6 +35,7 @@
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/taskbar.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -697,8 +698,11 @@ TEST_F(LoginFlow, AScanCodeConfirmedOnceASessionIsShownChangesNothing)
     pump();
     EXPECT_EQ(mainFrame.load(), frame);
     EXPECT_TRUE(mainWindowShown());
-    ASSERT_TRUE(frame->taskBarIcon());
-    EXPECT_TRUE(frame->taskBarIcon()->isActive());
+    // The icon exists only where a tray host runs.
+    ASSERT_EQ(frame->taskBarIcon() != nullptr, wxTaskBarIcon::IsAvailable());
+    if (frame->taskBarIcon()) {
+        EXPECT_TRUE(frame->taskBarIcon()->isActive());
+    }
     EXPECT_FALSE(login_->IsShown());
     EXPECT_TRUE(zb::g_isLogin);
     EXPECT_EQ(requestsOf("heart_08"), syncs);

@@ -302,7 +302,8 @@ TEST_F(MainWindow, FrameTopBarAndApplicationCentre)
     // Below the bar: the application centre, filling the rest of the window.
     ASSERT_TRUE(frame->cloudServer());
     EXPECT_TRUE(frame->cloudServer()->IsShownOnScreen());
-    EXPECT_EQ(frame->cloudServer()->GetParent()->GetRect(), wxRect(0, 46, 1160, 720 - 46));
+    const wxSize client = frame->GetClientSize();
+    EXPECT_EQ(frame->cloudServer()->GetParent()->GetRect(), wxRect(0, 46, client.x, client.y - 46));
     auto* splitter = dynamic_cast<wxSplitterWindow*>(wxWindow::FindWindowByName("splitter", frame));
     ASSERT_TRUE(splitter);
     EXPECT_FALSE(splitter->IsShown());
@@ -321,9 +322,12 @@ TEST_F(MainWindow, FrameTopBarAndApplicationCentre)
     t::pumpUntil([view] { return view->GetCurrentURL().Contains("application.html") && !view->IsBusy(); });
     // The view paints the page a little later, in its own process; the
     // picture is for review, so a page still unpainted is no failure.
+    // The window's inside: a window manager adds its own title bar around it,
+    // and a compositing manager paints the screen that is taken.
     wxImage shot;
     for (int attempt = 0; attempt < 15; ++attempt) {
-        shot = t::saveScreenshot(frame, "main-window.png");
+        frame->Raise();
+        shot = t::saveScreenshot(wxRect(frame->ClientToScreen(wxPoint(0, 0)), client), "main-window.png");
         if (!shot.IsOk() || !t::near(t::pixel(shot, 600, 400), 220, 48, 60))
             break;
     }
