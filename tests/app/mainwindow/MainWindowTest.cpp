@@ -57,6 +57,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -1102,6 +1103,58 @@ TEST_F(MainWindow, AboutBoxEndsOnACloseRequestToo)
     EXPECT_TRUE(t::pumpUntil([&] { return closed; }, std::chrono::seconds(10)));
     t::pump();
     EXPECT_FALSE(t::topLevel<AboutDialog>());
+}
+
+// As a Wayland client (the run named "wayland"): the personal popup opens
+// without the toolkit's grab after showing, which GTK warns about at every
+// opening (the run fails on the warning), and a press on the main window puts
+// it away as the grab's click elsewhere would; the About box is borderless
+// for the compositor too, which would otherwise draw a blank title bar of
+// its own around it (sway's tree names the border it draws).
+TEST_F(MainWindow, OnWaylandThePopupAndTheAboutBoxAreTheirOwn)
+{
+    const char* wm = std::getenv("ZEMTO_TEST_WM");
+    if (!wm || std::string(wm) != "wayland")
+        GTEST_SKIP() << "for the run as a Wayland client";
+    MainWindowFrame* frame = openMainWindow();
+    auto* head = t::byId<wxGenericStaticBitmap>(frame, kHeadImageId);
+    PersonalInfoDialog* popup = frame->personalInfo();
+    for (int round = 0; round < 2; ++round) {
+        t::sendMouse(head, wxEVT_LEFT_DOWN, wxPoint(10, 10), true);
+        ASSERT_TRUE(t::pumpUntil([popup] { return popup->IsShown(); })) << "round " << round;
+        t::pump();
+        t::sendMouse(frame->cloudServer(), wxEVT_LEFT_DOWN, wxPoint(300, 300), true);
+        EXPECT_TRUE(t::pumpUntil([popup] { return !popup->IsShown(); }, std::chrono::seconds(3)))
+            << "a press elsewhere puts it away, round " << round;
+    }
+
+    std::string borders;
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
+    frame->CallAfter([&] {
+        AboutDialog* about = t::topLevel<AboutDialog>();
+        if (!about)
+            return;
+        t::pump();
+        // The border sway gives each floating window of this process: the
+        // dialogs float, the main window is tiled.
+        const std::string command = "swaymsg -t get_tree | python3 -c 'import json, sys\n"
+                                    "def walk(n, floating):\n"
+                                    "    if floating and n.get(\"pid\") == " + std::to_string(::getpid()) +
+                                    ": print(n[\"border\"])\n"
+                                    "    for c in n.get(\"nodes\", []): walk(c, floating)\n"
+                                    "    for c in n.get(\"floating_nodes\", []): walk(c, True)\n"
+                                    "walk(json.load(sys.stdin), False)'";
+        FILE* tree = ::popen(command.c_str(), "r");
+        char line[64];
+        while (tree && std::fgets(line, sizeof line, tree))
+            borders += line;
+        if (tree)
+            ::pclose(tree);
+        about->EndModal(wxID_CANCEL);
+    });
+    EXPECT_TRUE(t::pumpUntil([&] { return !t::topLevel<AboutDialog>(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(borders, "csd\n") << "the compositor draws no title bar around the About box";
 }
 
 TEST_F(MainWindow, HeadPictureIsDownloadedAndCutRound)

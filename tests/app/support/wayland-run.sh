@@ -3,8 +3,9 @@
 # wlroots' headless backend, drawing with pixman, without input devices but
 # with a seat, as a desktop has) and stops the compositor after it.
 # Usage: wayland-run.sh <scratch folder> <command> [arguments...]
-# The command runs with WAYLAND_DISPLAY and XDG_RUNTIME_DIR set, DISPLAY unset
-# and GDK_BACKEND=wayland. Ends with the command's status, or with 77 (a
+# The command runs with WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK (the
+# compositor's control socket, for swaymsg) set, DISPLAY unset and
+# GDK_BACKEND=wayland. Ends with the command's status, or with 77 (a
 # skip for ctest) after saying why when no compositor can run here.
 #
 # sway refuses to run as root: run by root, it runs as the unprivileged user
@@ -45,7 +46,12 @@ if [ -z "$socket" ]; then
   echo "the compositor's output:"; cat "$scratch/sway.log"
   skip "the headless Wayland compositor did not start"
 fi
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" GDK_BACKEND=wayland "$@"
+# Its control socket, for swaymsg in the tests.
+ipc=
+for each in "$runtime"/sway-ipc.*.sock; do
+  [ -S "$each" ] && ipc=$each
+done
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc" GDK_BACKEND=wayland "$@"
 status=$?
 kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null
 exit $status
