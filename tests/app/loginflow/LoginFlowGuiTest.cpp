@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -140,7 +141,12 @@ protected:
     // by itself can bring it keys: no click, and no pointer-follows-focus.
     void open()
     {
-        user_.MouseMove(5, 5);
+        // By the X server itself: the toolkit's simulator asks GTK for the
+        // scale of a window it does not have here, which GTK reports as a
+        // critical. A Wayland client cannot move the pointer at all.
+        if (!std::getenv("WAYLAND_DISPLAY") || std::getenv("DISPLAY")) {
+            EXPECT_EQ(std::system("xdotool mousemove 5 5"), 0);
+        }
         login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
                            loginFrameStyle());
         SetPositon(login_);
