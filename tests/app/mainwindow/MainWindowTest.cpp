@@ -62,6 +62,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1105,12 +1106,46 @@ TEST_F(MainWindow, AboutBoxEndsOnACloseRequestToo)
     EXPECT_FALSE(t::topLevel<AboutDialog>());
 }
 
+// What a shell command prints, run on a thread of its own while this one
+// pumps: a compositor command may wait on this client's answer.
+std::string outputOf(const std::string& command)
+{
+    std::string output;
+    bool done = false;
+    std::thread run([&] {
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char chunk[256];
+            size_t got;
+            while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+                output.append(chunk, got);
+            ::pclose(pipe);
+        }
+        done = true;
+    });
+    t::pumpUntil([&] { return done; }, std::chrono::seconds(10));
+    run.join();
+    return output;
+}
+
+// The border and place sway gives each floating window of this process, one
+// line each ("csd 412 300"): the dialogs float, the main window is tiled.
+std::string floatingWindows()
+{
+    return outputOf("swaymsg -t get_tree | python3 -c 'import json, sys\n"
+                    "def walk(n, floating):\n"
+                    "    if floating and n.get(\"pid\") == " + std::to_string(::getpid()) +
+                    ": print(n[\"border\"], n[\"rect\"][\"x\"], n[\"rect\"][\"y\"])\n"
+                    "    for c in n.get(\"nodes\", []): walk(c, floating)\n"
+                    "    for c in n.get(\"floating_nodes\", []): walk(c, True)\n"
+                    "walk(json.load(sys.stdin), False)'");
+}
+
 // As a Wayland client (the run named "wayland"): the personal popup opens
 // without the toolkit's grab after showing, which GTK warns about at every
 // opening (the run fails on the warning), and a press on the main window puts
-// it away as the grab's click elsewhere would; the About box is borderless
+// it away as the grab's click elsewhere would. The About box is borderless
 // for the compositor too, which would otherwise draw a blank title bar of
-// its own around it (sway's tree names the border it draws).
+// its own around it.
 TEST_F(MainWindow, OnWaylandThePopupAndTheAboutBoxAreTheirOwn)
 {
     const char* wm = std::getenv("ZEMTO_TEST_WM");
@@ -1128,7 +1163,7 @@ TEST_F(MainWindow, OnWaylandThePopupAndTheAboutBoxAreTheirOwn)
             << "a press elsewhere puts it away, round " << round;
     }
 
-    std::string borders;
+    std::string before;
     wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
     frame->GetEventHandler()->ProcessEvent(open);
     frame->CallAfter([&] {
@@ -1136,25 +1171,18 @@ TEST_F(MainWindow, OnWaylandThePopupAndTheAboutBoxAreTheirOwn)
         if (!about)
             return;
         t::pump();
-        // The border sway gives each floating window of this process: the
-        // dialogs float, the main window is tiled.
-        const std::string command = "swaymsg -t get_tree | python3 -c 'import json, sys\n"
-                                    "def walk(n, floating):\n"
-                                    "    if floating and n.get(\"pid\") == " + std::to_string(::getpid()) +
-                                    ": print(n[\"border\"])\n"
-                                    "    for c in n.get(\"nodes\", []): walk(c, floating)\n"
-                                    "    for c in n.get(\"floating_nodes\", []): walk(c, True)\n"
-                                    "walk(json.load(sys.stdin), False)'";
-        FILE* tree = ::popen(command.c_str(), "r");
-        char line[64];
-        while (tree && std::fgets(line, sizeof line, tree))
-            borders += line;
-        if (tree)
-            ::pclose(tree);
+        before = floatingWindows();
         about->EndModal(wxID_CANCEL);
     });
     EXPECT_TRUE(t::pumpUntil([&] { return !t::topLevel<AboutDialog>(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(borders, "csd\n") << "the compositor draws no title bar around the About box";
+    // One floating window, the About box.
+    std::istringstream windows(before);
+    std::string line;
+    std::string border;
+    ASSERT_TRUE(std::getline(windows, line)) << before;
+    EXPECT_FALSE(std::getline(windows, border)) << before;
+    std::istringstream(line) >> border;
+    EXPECT_EQ(border, "csd") << "the compositor draws no title bar around the About box";
 }
 
 TEST_F(MainWindow, HeadPictureIsDownloadedAndCutRound)
