@@ -77,14 +77,17 @@ void announceOwnDecorations(GtkWidget* widget, gpointer)
 }
 #endif
 
-// Takes the decorations off a dialog not yet shown: GTK keeps what a window
-// has when it is first shown, and wx only records a later style change.
-void makeUndecorated(wxDialog* dialog)
+// Takes the toolkit's decorations off a dialog not yet shown (when
+// `undecorate`; GTK keeps what a window has when it is first shown, and wx
+// only records a later style change), and keeps a Wayland compositor from
+// adding its own.
+void frameOnlyByItself(wxDialog* dialog, bool undecorate)
 {
     GtkWidget* widget = dialog->GetHandle();
     if (!widget || !GTK_IS_WINDOW(widget))
         return;
-    gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
+    if (undecorate)
+        gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
 #ifdef GDK_WINDOWING_WAYLAND
     if (gtk_widget_get_realized(widget))
         announceOwnDecorations(widget, nullptr);
@@ -122,12 +125,11 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     if (options.limits)
         m_limits = *options.limits;
     ModalCalls::instance(); // registered before the first ShowModal
-    if (options.forceBorderNone) {
+    if (options.forceBorderNone)
         dialog->SetWindowStyle(wxBORDER_NONE);
 #ifdef __WXGTK__
-        makeUndecorated(dialog);
+    frameOnlyByItself(dialog, options.forceBorderNone);
 #endif
-    }
     dialog->SetBackgroundColour(wxColour(225, 225, 225));
     if (options.dialogSize != wxDefaultSize)
         dialog->SetSize(options.dialogSize);
