@@ -25,7 +25,8 @@ inline constexpr int kBorderlessCloseId = 1002;
 // draw a two-tone border, a 20 x 20 close button (id 1002) in the content
 // window whose image lights up under the pointer, and dragging by the content
 // area (its labels included) within bounds around the place where the dialog
-// was shown.
+// was shown. On Wayland, where a client cannot move its windows, the drag is
+// the compositor's own window move.
 //
 // The close button only sends its button event; the dialog decides what
 // closing means (endDialog below).
@@ -55,8 +56,9 @@ public:
         // less this amount. A dialog that passes its first move here keeps
         // its bounds around the position its opener created it at.
         wxPoint anchorShift = wxPoint(0, 0);
-        // Replace the window style by wxBORDER_NONE after creation (only
-        // cosmetic on GTK, which fixes decorations at creation).
+        // Make the dialog undecorated (wxBORDER_NONE) before it is first
+        // shown, whatever style it was created with; on Wayland it also tells
+        // the compositor that it draws no title bar of its own.
         bool forceBorderNone = false;
         // The keyboard handling described above. Off, Escape and Enter get
         // the toolkit's handling only.
@@ -114,6 +116,9 @@ public:
     static bool press(wxWindow* button);
 
 private:
+    // Hands a drag to the toolkit's own window move where the client cannot
+    // move its windows itself; false where it can.
+    bool moveByToolkit();
     void OnMouseLeftDown(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     void OnMouseLeftUp(wxMouseEvent& event);

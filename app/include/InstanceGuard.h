@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zemto::app {
 
@@ -8,7 +9,10 @@ namespace zemto::app {
 // exclusive lock on "<folder>/client.lock" for its whole life and listens on
 // the local socket "<folder>/client.sock"; a later start on the same folder
 // finds the lock taken, asks the running client through the socket to bring
-// its window to the front, and ends without touching the folder.
+// its window to the front, and ends without touching the folder. The request
+// carries the later start's activation token, one line, so that the running
+// client may take the focus on the user's behalf: a strict compositor refuses
+// activation to a client that asks from its own last input.
 //
 // The lock is an flock(2) lock: the kernel drops it when the holder ends, in
 // whatever way, so a crashed client never blocks the next start. The file
@@ -30,12 +34,27 @@ public:
     bool primary() const { return m_primary; }
 
     // For the folder's client: whether a later start asked for the window
-    // since the last call. Never waits.
-    bool takeShowRequest();
+    // since the last call. `token`, when given, receives the activation
+    // token of the latest request that carried one (empty when none did),
+    // with which the window may take the focus from the launcher. Waits at
+    // most a moment for a request's token, never for the peer otherwise.
+    bool takeShowRequest(std::string* token = nullptr);
 
     // For a later start: asks the folder's client to bring its window to the
-    // front; false when it could not be reached.
-    bool askToShow() const;
+    // front, handing over `token`, this start's activation token from its
+    // launcher (launcherToken()); false when the client could not be reached.
+    bool askToShow(std::string_view token = {}) const;
+
+    // The activation token the launcher gave this process: XDG_ACTIVATION_TOKEN
+    // on Wayland, DESKTOP_STARTUP_ID on X11; empty when there is none or it
+    // is not a token (activationToken()).
+    static std::string launcherToken();
+
+    // The token at the start of `received`, a request's bytes up to its
+    // newline: 1 to kMaxTokenLength printable ASCII characters without
+    // blanks, as every launcher makes them; anything else is no token.
+    static std::string activationToken(std::string_view received);
+    static constexpr size_t kMaxTokenLength = 256;
 
     static std::string lockPath(const std::string& folder);
     static std::string socketPath(const std::string& folder);

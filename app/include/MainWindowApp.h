@@ -5,6 +5,7 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <string>
 
 class Login;
 class wxCloseEvent;
@@ -38,7 +39,9 @@ public:
     // Brings the client's current window to the front: the main window once
     // signed in (also when the tray or a minimise put it away), else the
     // login window.
-    void presentCurrentWindow();
+    // Brings the current window to the front, with the activation token of
+    // the start that asked, if it had one.
+    void presentCurrentWindow(const std::string& token = {});
 
 private:
     // Thread event 1: the session was taken over on another terminal. The main

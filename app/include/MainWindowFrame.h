@@ -123,6 +123,8 @@ private:
     void initAddressMenu();
     void ConnectEvents();
     // A page button (1005, 1006) with its light bar below it in `column`.
+    // The tray icon, where the desktop has a tray.
+    void createTrayIcon();
     myFocusButton* createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light);
     // The keyboard's way through the window (see the class comment).
     void setUpKeyboard();

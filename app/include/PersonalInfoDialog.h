@@ -3,6 +3,7 @@
 #include <wx/popupwin.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class wxStaticText;
@@ -28,6 +29,9 @@ public:
     // Dismiss() calls nothing.
     void setOnDismiss(std::function<void()> onDismiss) { m_onDismiss = std::move(onDismiss); }
 
+    // On Wayland without the toolkit's pointer grab (below).
+    bool Show(bool show = true) override;
+
 protected:
     void OnDismiss() override;
 
@@ -40,6 +44,14 @@ private:
     // Mouse events on the popup itself go no further.
     void OnMouseEvent(wxMouseEvent& event);
     void OnClose(wxCloseEvent& event);
+
+    // On Wayland a popup is shown and grabs the pointer in one request; the
+    // toolkit shows it first and grabs after, which GTK warns about at every
+    // opening. There the popup shows without a grab, and a press on any other
+    // window of the client puts it away instead, seen by an event filter
+    // before the window it is meant for.
+    class PressElsewhere;
+    std::unique_ptr<PressElsewhere> m_pressElsewhere;
 
     wxStaticText* m_nameLine = nullptr;
     wxStaticText* m_captionLine = nullptr;

@@ -16,6 +16,13 @@
 
 #include <algorithm>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+#endif
+
 namespace {
 
 // A panel rather than a plain window: it hands the focus on to its controls
@@ -43,6 +50,53 @@ bool entersDefault(wxWindow* control)
         return !box->HasFlag(wxTE_MULTILINE) && !box->HasFlag(wxTE_PROCESS_ENTER);
     return dynamic_cast<wxChoice*>(control) || dynamic_cast<wxCheckBox*>(control);
 }
+
+#ifdef __WXGTK__
+// Whether the dialog is on a Wayland display, where a client cannot place
+// its windows: Move() does nothing there, and the compositor moves a window
+// only on the client's request at a press (begin-move-drag).
+bool onWayland(wxDialog* dialog)
+{
+#ifdef GDK_WINDOWING_WAYLAND
+    GtkWidget* widget = dialog->GetHandle();
+    return widget && GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(widget));
+#else
+    (void)dialog;
+    return false;
+#endif
+}
+
+#ifdef GDK_WINDOWING_WAYLAND
+// A Wayland compositor draws a title bar of its own (here a blank one, the
+// dialogs having no title) around a window whose client does not say that
+// it decorates itself; a borderless dialog says so before it is first shown.
+void announceOwnDecorations(GtkWidget* widget, gpointer)
+{
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window && GDK_IS_WAYLAND_WINDOW(window))
+        gdk_wayland_window_announce_csd(window);
+}
+#endif
+
+// Takes the toolkit's decorations off a dialog not yet shown (when
+// `undecorate`; GTK keeps what a window has when it is first shown, and wx
+// only records a later style change), and keeps a Wayland compositor from
+// adding its own.
+void frameOnlyByItself(wxDialog* dialog, bool undecorate)
+{
+    GtkWidget* widget = dialog->GetHandle();
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    if (undecorate)
+        gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
+#ifdef GDK_WINDOWING_WAYLAND
+    if (gtk_widget_get_realized(widget))
+        announceOwnDecorations(widget, nullptr);
+    else
+        g_signal_connect_after(widget, "realize", G_CALLBACK(announceOwnDecorations), nullptr);
+#endif
+}
+#endif
 
 // The About and settings dialogs: 480 x 250, moved by (210, 200) from where
 // they were created.
@@ -74,6 +128,9 @@ BorderlessFrame::BorderlessFrame(wxDialog* dialog, const Options& options, const
     ModalCalls::instance(); // registered before the first ShowModal
     if (options.forceBorderNone)
         dialog->SetWindowStyle(wxBORDER_NONE);
+#ifdef __WXGTK__
+    frameOnlyByItself(dialog, options.forceBorderNone);
+#endif
     dialog->SetBackgroundColour(wxColour(225, 225, 225));
     if (options.dialogSize != wxDefaultSize)
         dialog->SetSize(options.dialogSize);
@@ -303,8 +360,39 @@ wxPoint BorderlessFrame::pointerOnScreen(const wxMouseEvent& event) const
     return (source ? source : m_content)->ClientToScreen(event.GetPosition());
 }
 
+bool BorderlessFrame::moveByToolkit()
+{
+#ifdef __WXGTK__
+    // Only for a real press: the toolkit's move needs the press's own event,
+    // which the compositor checks against the pointer's last input.
+    if (!onWayland(m_dialog))
+        return false;
+    GdkEvent* press = gtk_get_current_event();
+    if (!press)
+        return false;
+    guint button = 0;
+    double x = 0;
+    double y = 0;
+    const bool pressed = gdk_event_get_button(press, &button) && gdk_event_get_root_coords(press, &x, &y);
+    const guint32 time = gdk_event_get_time(press);
+    gdk_event_free(press);
+    if (!pressed)
+        return false;
+    gtk_window_begin_move_drag(GTK_WINDOW(m_dialog->GetHandle()), static_cast<gint>(button), static_cast<gint>(x),
+                               static_cast<gint>(y), time);
+    return true;
+#else
+    return false;
+#endif
+}
+
 void BorderlessFrame::OnMouseLeftDown(wxMouseEvent& event)
 {
+    // Where the client cannot move its own window (Wayland) the compositor
+    // follows the pointer itself; it knows the screen, the client does not
+    // even know where the dialog is, so no bounds apply there.
+    if (moveByToolkit())
+        return;
     if (!m_content->HasCapture())
         m_content->CaptureMouse();
     m_drag.press(pointerOnScreen(event), m_dialog->GetPosition());

@@ -1,9 +1,12 @@
 #include "InstanceGuard.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -30,6 +33,34 @@ void closeQuietly(int& fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// How long the running client waits for a request's line once it has taken
+// the connection. The later start writes it right after connecting, so it is
+// nearly always there already; the bound keeps a peer that connects and
+// says nothing from holding the window's loop.
+constexpr int kRequestWaitMs = 100;
+
+// Reads what a request sent, at most a token's length and its newline.
+std::string readRequest(int peer)
+{
+    std::string received;
+    char buffer[InstanceGuard::kMaxTokenLength + 2];
+    pollfd waiting{peer, POLLIN, 0};
+    while (received.size() < sizeof buffer && received.find('\n') == std::string::npos) {
+        const int ready = ::poll(&waiting, 1, kRequestWaitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t got = ::recv(peer, buffer, sizeof buffer - received.size(), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        received.append(buffer, static_cast<size_t>(got));
+    }
+    return received;
 }
 
 } // namespace
@@ -91,12 +122,34 @@ InstanceGuard::~InstanceGuard()
     closeQuietly(m_lockFd);
 }
 
-bool InstanceGuard::takeShowRequest()
+std::string InstanceGuard::activationToken(std::string_view received)
+{
+    const std::string_view line = received.substr(0, received.find('\n'));
+    if (line.empty() || line.size() > kMaxTokenLength)
+        return {};
+    for (const char c : line)
+        if (c <= ' ' || c > '~')
+            return {};
+    return std::string(line);
+}
+
+std::string InstanceGuard::launcherToken()
+{
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return activationToken(value);
+    }
+    return {};
+}
+
+bool InstanceGuard::takeShowRequest(std::string* token)
 {
     if (m_listenFd < 0)
         return false;
-    // A request is the connection itself; its content is not read. Every
-    // waiting connection is taken, so that a burst of starts raises once.
+    // A request is the connection; the line it sends is its token, if any.
+    // Every waiting connection is taken, so that a burst of starts raises
+    // once, with the latest token (the launcher's newest).
     bool asked = false;
     for (;;) {
         const int peer = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -105,12 +158,19 @@ bool InstanceGuard::takeShowRequest()
                 continue;
             return asked;
         }
+        if (token) {
+            if (!asked)
+                token->clear();
+            std::string received = activationToken(readRequest(peer));
+            if (!received.empty())
+                *token = std::move(received);
+        }
         ::close(peer);
         asked = true;
     }
 }
 
-bool InstanceGuard::askToShow() const
+bool InstanceGuard::askToShow(std::string_view token) const
 {
     sockaddr_un address;
     if (!socketAddress(m_socketPath, address))
@@ -121,6 +181,12 @@ bool InstanceGuard::askToShow() const
     if (fd < 0)
         return false;
     const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (connected == 0 && !activationToken(token).empty()) {
+        // A fresh local connection takes a line this short whole; a token
+        // that cannot be sent leaves the request without one.
+        const std::string line = activationToken(token) + "\n";
+        (void)!::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     ::close(fd);
     return connected == 0;
 }

@@ -18,8 +18,13 @@
 
 #include <curl/curl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <exception>
 #include <iostream>
+#include <string>
 
 wxString g_currentappPath;
 std::atomic<Login*> loginFrame{nullptr};
@@ -116,13 +121,35 @@ void MainWindowApp::MultipleLogin(wxThreadEvent&)
     login->Raise();
 }
 
-void MainWindowApp::presentCurrentWindow()
+namespace {
+
+// Hands the later start's activation token to the toolkit for `window`, so
+// that the next presentation of it activates it with the launcher's right to
+// the focus (Wayland's activation, X11's startup notification and user time)
+// rather than with this client's own last input, which a strict compositor
+// refuses.
+void presentWithToken(wxWindow* window, const std::string& token)
+{
+#ifdef __WXGTK__
+    if (!token.empty() && window->GetHandle() && GTK_IS_WINDOW(window->GetHandle()))
+        gtk_window_set_startup_id(GTK_WINDOW(window->GetHandle()), token.c_str());
+#else
+    (void)window;
+    (void)token;
+#endif
+}
+
+} // namespace
+
+void MainWindowApp::presentCurrentWindow(const std::string& token)
 {
     if (MainWindowFrame* frame = mainFrame.load()) {
+        presentWithToken(frame, token);
         frame->bringBack();
         return;
     }
     if (Login* login = loginFrame.load()) {
+        presentWithToken(login, token);
         login->Show();
         login->Iconize(false);
         login->Raise();
@@ -131,9 +158,12 @@ void MainWindowApp::presentCurrentWindow()
 
 void MainWindowApp::OnInstanceTimer(wxTimerEvent&)
 {
-    if (instanceGuard && instanceGuard->takeShowRequest()) {
-        zemto::app::logInfo("another start on this data folder asked for the window");
-        presentCurrentWindow();
+    std::string token;
+    if (instanceGuard && instanceGuard->takeShowRequest(&token)) {
+        zemto::app::logInfo(token.empty() ? std::string("another start on this data folder asked for the window")
+                                          : "another start on this data folder asked for the window, activation "
+                                            "token " + token);
+        presentCurrentWindow(token);
     }
 }
 

@@ -41,13 +41,12 @@
 #include <cstdlib>
 #include <vector>
 
-std::atomic<MainWindowFrame*> mainFrame{nullptr};
-
 #ifdef __WXGTK__
-// wx cannot close a popup menu from outside; GTK can. The toolkit loads GTK,
-// whose header the client does not need otherwise.
-extern "C" void gtk_menu_popdown(void* menu);
+// wx cannot close a popup menu from outside; GTK can.
+#include <gtk/gtk.h>
 #endif
+
+std::atomic<MainWindowFrame*> mainFrame{nullptr};
 
 wxBEGIN_EVENT_TABLE(MainWindowFrame, wxFrame)
     EVT_CLOSE(MainWindowFrame::ShortcutKeyClose)
@@ -88,7 +87,7 @@ long mainWindowStyle()
 void closePopupMenu(wxMenu* menu)
 {
 #ifdef __WXGTK__
-    gtk_menu_popdown(menu->m_menu);
+    gtk_menu_popdown(GTK_MENU(menu->m_menu));
 #else
     (void)menu;
 #endif
@@ -201,10 +200,13 @@ void MainWindowFrame::LoadHeadImage()
 
 myFocusButton* MainWindowFrame::createPageButton(int id, const char* label, const wxBitmap& idle, wxPanel*& light)
 {
-    auto* button = new myFocusButton;
-    button->SetBackgroundStyle(wxBG_STYLE_TRANSPARENT);
-    button->Create(this, id, utf8(label), wxDefaultPosition, wxSize(m_buttonUnit.x * 2 + 10, m_buttonUnit.y),
-                   wxBORDER_NONE);
+    // The button takes the bar's colour rather than a transparent
+    // background: on GTK a transparent child gives the whole window an alpha
+    // channel, which a compositing manager shows as a black bar, and its
+    // paint runs before the child has a window of its own (GTK criticals).
+    auto* button = new myFocusButton(this, id, utf8(label), wxDefaultPosition,
+                                     wxSize(m_buttonUnit.x * 2 + 10, m_buttonUnit.y), wxBORDER_NONE);
+    button->SetBackgroundColour(m_baseColour);
     setButtonImage(button, idle);
     button->SetForegroundColour(m_idleTextColour);
     light = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(10, 4), wxTAB_TRAVERSAL | wxBORDER_NONE);
@@ -265,6 +267,20 @@ void MainWindowFrame::initAll()
     m_appCentrePanel->SetCanFocus(false);
     m_cloudServer->SetCanFocus(false);
 
+    createTrayIcon();
+
+    logInfo("initAll() end...");
+}
+
+void MainWindowFrame::createTrayIcon()
+{
+    // Only where a tray host runs: on Wayland and on an X11 desktop without
+    // one, the icon would show nowhere and GTK reports its setting as a
+    // critical. Without it the close box minimises (OnClose's rule).
+    if (!wxTaskBarIcon::IsAvailable()) {
+        logInfo("no tray on this desktop: the main window stays in the task bar");
+        return;
+    }
     m_taskBarIcon = new myTaskBarIcon(wxTBI_CUSTOM_STATUSITEM);
     m_taskBarIcon->setActive(true);
     wxIcon icon;
@@ -275,8 +291,6 @@ void MainWindowFrame::initAll()
     if (!icon.IsOk() || !m_taskBarIcon->SetIcon(icon, utf8(zemto::app::trayTooltip(g_zemtoId))))
         zemto::app::logError("Set TaskBarIcon Fail!");
     m_taskBarIcon->setOwner(this);
-
-    logInfo("initAll() end...");
 }
 
 void MainWindowFrame::restoreFromTray()
@@ -748,7 +762,9 @@ void MainWindowFrame::ShortcutKeyClose(wxCloseEvent&)
 {
     // The request is neither vetoed nor passed on: the window is never
     // destroyed this way.
-    switch (zemto::app::closeActionFor(IsShown(), wxTaskBarIcon::IsAvailable())) {
+    // A window without its icon must not hide: a tray host that came up
+    // after the window was built holds no icon of it to bring it back.
+    switch (zemto::app::closeActionFor(IsShown(), m_taskBarIcon && wxTaskBarIcon::IsAvailable())) {
     case zemto::app::CloseAction::Hide:
         Hide();
         m_hiddenByClose = true;

@@ -9,16 +9,8 @@
 
 #ifdef __WXGTK__
 // GTK's own dialogs run GTK's dialog loop, which EndModal cannot end, and
-// GLib counts the loops that run; the toolkit loads both, whose headers the
-// client does not need otherwise.
-#include "GtkToplevels.h"
-extern "C" {
-unsigned long gtk_dialog_get_type();
-int g_main_depth();
-}
-namespace {
-constexpr int kGtkResponseDeleteEvent = -4; // what the close box answers
-} // namespace
+// GLib counts the loops that run.
+#include <gtk/gtk.h>
 #endif
 
 namespace {
@@ -73,7 +65,7 @@ void ModalCalls::endAll()
         }
 #ifdef __WXGTK__
         if (dynamic_cast<wxMessageDialog*>(dialog) && dialog->GetHandle())
-            gtk_dialog_response(dialog->GetHandle(), kGtkResponseDeleteEvent);
+            gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_DELETE_EVENT);
 #endif
     }
 }
@@ -83,20 +75,20 @@ void ModalCalls::answerOtherDialogs()
 #ifdef __WXGTK__
     // Collected first: an answer may destroy its dialog, and with it the
     // toolkit's list.
-    std::vector<void*> others;
-    GtkListNode* const toplevels = gtk_window_list_toplevels();
-    for (GtkListNode* node = toplevels; node; node = node->next) {
-        void* const window = node->data;
-        if (!g_type_check_instance_is_a(window, gtk_dialog_get_type()) || !gtk_widget_get_visible(window))
+    std::vector<GtkDialog*> others;
+    GList* const toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node; node = node->next) {
+        GtkWidget* const window = GTK_WIDGET(node->data);
+        if (!GTK_IS_DIALOG(window) || !gtk_widget_get_visible(window))
             continue;
         const bool ours = std::any_of(m_dialogs.begin(), m_dialogs.end(),
                                       [window](wxDialog* dialog) { return dialog->GetHandle() == window; });
         if (!ours)
-            others.push_back(window);
+            others.push_back(GTK_DIALOG(window));
     }
     g_list_free(toplevels);
-    for (void* dialog : others)
-        gtk_dialog_response(dialog, kGtkResponseDeleteEvent);
+    for (GtkDialog* dialog : others)
+        gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
 #endif
 }
 

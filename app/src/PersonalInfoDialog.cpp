@@ -4,10 +4,18 @@
 #include "LoginForm.h"
 #include "TextLook.h"
 
+#include <wx/eventfilter.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+#endif
 
 wxBEGIN_EVENT_TABLE(PersonalInfoDialog, wxPopupTransientWindow)
     EVT_CLOSE(PersonalInfoDialog::OnClose)
@@ -25,7 +33,47 @@ PersonalInfoDialog::PersonalInfoDialog(wxWindow* parent, int style)
     zemto::app::TextLook::paintTexts(this);
 }
 
+class PersonalInfoDialog::PressElsewhere : public wxEventFilter {
+public:
+    explicit PressElsewhere(PersonalInfoDialog* popup) : m_popup(popup) { wxEvtHandler::AddFilter(this); }
+    ~PressElsewhere() override { wxEvtHandler::RemoveFilter(this); }
+    PressElsewhere(const PressElsewhere&) = delete;
+    PressElsewhere& operator=(const PressElsewhere&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN)
+            return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!m_popup->IsShown() || !window || window == m_popup || m_popup->IsDescendant(window))
+            return Event_Skip;
+        // As with the grab, the press that puts the popup away does nothing
+        // else.
+        m_popup->DismissAndNotify();
+        return Event_Processed;
+    }
+
+private:
+    PersonalInfoDialog* m_popup;
+};
+
 PersonalInfoDialog::~PersonalInfoDialog() = default;
+
+bool PersonalInfoDialog::Show(bool show)
+{
+#if defined(__WXGTK__) && defined(GDK_WINDOWING_WAYLAND)
+    GtkWidget* widget = GetHandle();
+    if (widget && GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(widget))) {
+        // Kept until the popup goes: a press that dismisses it runs inside
+        // the filter.
+        if (show && !m_pressElsewhere)
+            m_pressElsewhere = std::make_unique<PressElsewhere>(this);
+        return wxPopupWindow::Show(show);
+    }
+#endif
+    return wxPopupTransientWindow::Show(show);
+}
 
 void PersonalInfoDialog::initControls()
 {

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     // running client before the toolkit or any file of the folder is touched.
     zemto::app::InstanceGuard guard(GetSandboxPath());
     if (!guard.primary()) {
-        const bool shown = guard.askToShow();
+        const bool shown = guard.askToShow(zemto::app::InstanceGuard::launcherToken());
         zemto::app::logInfo(shown ? "the client is already running on this data folder: its window was brought to "
                                     "the front"
                                   : "the client is already running on this data folder");

@@ -4,12 +4,8 @@
 #include "myButton.h"
 
 #ifdef __WXGTK3__
-// The two GTK calls the button makes itself; the toolkit's header declares
-// the provider type, and the toolkit loads GTK.
-extern "C" {
-GtkCssProvider* gtk_css_provider_new();
-void g_object_unref(void* object);
-}
+// The button's own style sheet is a GTK style provider.
+#include <gtk/gtk.h>
 #endif
 
 myFocusButton::myFocusButton()

@@ -41,21 +41,13 @@
 #include <memory>
 #include <string>
 
-// The few GTK functions the test needs to close GTK's own message box and
-// menu; wx gives no handle to either.
-#include "GtkToplevels.h"
-extern "C" {
-unsigned long gtk_message_dialog_get_type();
-const char* gtk_window_get_title(void* window);
-void* gtk_dialog_get_widget_for_response(void* dialog, int response);
-const char* gtk_button_get_label(void* button);
-void gtk_menu_popdown(void* menu);
-}
+// GTK's own message box and menu, which wx gives no handle to, are closed
+// through GTK.
+#include <gtk/gtk.h>
 
 namespace {
 
 namespace t = zemto::test;
-constexpr int kGtkResponseOk = -5;
 
 const wxSize kLoginClientSize(364, 395);
 
@@ -109,14 +101,13 @@ int redBlockPixels(const wxImage& shot, const wxRect& area)
 }
 
 // The GTK window of the open message box, if one is shown.
-void* messageBox()
+GtkDialog* messageBox()
 {
-    void* found = nullptr;
-    GtkListNode* windows = gtk_window_list_toplevels();
-    for (GtkListNode* each = windows; each; each = each->next)
-        if (g_type_check_instance_is_a(each->data, gtk_message_dialog_get_type()) &&
-            gtk_widget_get_visible(each->data))
-            found = each->data;
+    GtkDialog* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next)
+        if (GTK_IS_MESSAGE_DIALOG(each->data) && gtk_widget_get_visible(GTK_WIDGET(each->data)))
+            found = GTK_DIALOG(each->data);
     g_list_free(windows);
     return found;
 }
@@ -351,17 +342,19 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
         // modal call returns.
         wxTimer rescue;
         rescue.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (void* box = messageBox()) {
+            if (GtkDialog* box = messageBox()) {
                 boxOutlivedEscape = true;
-                gtk_dialog_response(box, kGtkResponseOk);
+                gtk_dialog_response(box, GTK_RESPONSE_OK);
             }
         });
         about->CallAfter([&] {
-            if (void* box = messageBox()) {
+            if (GtkDialog* box = messageBox()) {
                 boxSeen = true;
-                caption = gtk_window_get_title(box) ? gtk_window_get_title(box) : "";
-                void* ok = gtk_dialog_get_widget_for_response(box, kGtkResponseOk);
-                button = ok && gtk_button_get_label(ok) ? gtk_button_get_label(ok) : "";
+                const char* const title = gtk_window_get_title(GTK_WINDOW(box));
+                caption = title ? title : "";
+                GtkWidget* ok = gtk_dialog_get_widget_for_response(box, GTK_RESPONSE_OK);
+                const char* const label = ok ? gtk_button_get_label(GTK_BUTTON(ok)) : nullptr;
+                button = label ? label : "";
                 t::saveScreenshot(about->GetScreenRect(), shotName("desktop-about-version-box"));
                 user.MouseMove(middle);
                 user.Char(WXK_ESCAPE);
@@ -448,7 +441,7 @@ TEST_F(Desktop, ApplicationPageStaysCleanAfterMenusAndDialogs)
         t::pump();
         t::saveScreenshot(frame->GetScreenRect(), shotName("desktop-menu"));
         popped = true;
-        gtk_menu_popdown(frame->mainMenu()->m_menu);
+        gtk_menu_popdown(GTK_MENU(frame->mainMenu()->m_menu));
     });
     wxCommandEvent settings(wxEVT_BUTTON, kSettingsButtonId);
     frame->GetEventHandler()->ProcessEvent(settings);

@@ -182,7 +182,10 @@ protected:
     void open(const std::string& config)
     {
         useConfig(config);
-        user_.MouseMove(5, 5);
+        // By the X server itself: the toolkit's simulator asks GTK for the
+        // scale of a window it does not have here, which GTK reports as a
+        // critical.
+        ASSERT_EQ(std::system("xdotool mousemove 5 5"), 0);
         login_ = new Login(nullptr, wxID_ANY, wxString::FromUTF8("用户登录"), wxDefaultPosition, wxSize(364, 400),
                            loginFrameStyle());
         login_->showAtStart();

@@ -35,6 +35,7 @@
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/taskbar.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -51,7 +53,7 @@
 
 // GTK's own close request, the one a window manager's close box makes: wx
 // gives no way to send it.
-extern "C" void gtk_window_close(void* window);
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -139,7 +141,12 @@ protected:
     // by itself can bring it keys: no click, and no pointer-follows-focus.
     void open()
     {
-        user_.MouseMove(5, 5);
+        // By the X server itself: the toolkit's simulator asks GTK for the
+        // scale of a window it does not have here, which GTK reports as a
+        // critical. A Wayland client cannot move the pointer at all.
+        if (!std::getenv("WAYLAND_DISPLAY") || std::getenv("DISPLAY")) {
+            EXPECT_EQ(std::system("xdotool mousemove 5 5"), 0);
+        }
         login_ = new Login(nullptr, wxID_ANY, utf8("用户登录"), wxDefaultPosition, wxSize(364, 400),
                            loginFrameStyle());
         SetPositon(login_);
@@ -697,8 +704,11 @@ TEST_F(LoginFlow, AScanCodeConfirmedOnceASessionIsShownChangesNothing)
     pump();
     EXPECT_EQ(mainFrame.load(), frame);
     EXPECT_TRUE(mainWindowShown());
-    ASSERT_TRUE(frame->taskBarIcon());
-    EXPECT_TRUE(frame->taskBarIcon()->isActive());
+    // The icon exists only where a tray host runs.
+    ASSERT_EQ(frame->taskBarIcon() != nullptr, wxTaskBarIcon::IsAvailable());
+    if (frame->taskBarIcon()) {
+        EXPECT_TRUE(frame->taskBarIcon()->isActive());
+    }
     EXPECT_FALSE(login_->IsShown());
     EXPECT_TRUE(zb::g_isLogin);
     EXPECT_EQ(requestsOf("heart_08"), syncs);
@@ -770,7 +780,7 @@ TEST_F(LoginFlow, TheCloseBoxIsHeardDuringASignIn)
     pressLogin(kAccount, kPassword);
     ASSERT_TRUE(platform_->waitForRequests("login_01", before + 1));
     EXPECT_TRUE(busy());
-    gtk_window_close(login_->GetHandle());
+    gtk_window_close(GTK_WINDOW(login_->GetHandle()));
     EXPECT_TRUE(pumpUntil([&] { return closeAsked; }, std::chrono::seconds(5)));
 
     platform_->dropConnections();

@@ -60,23 +60,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The few GTK functions the takeover cases need to see and answer the
-// toolkit's own dialogs (the web view's print dialog, the file dialog's
-// question whether to replace a file), which wx gives no handle to.
-#include "GtkToplevels.h"
-extern "C" {
-unsigned long gtk_dialog_get_type();
-unsigned long gtk_message_dialog_get_type();
-unsigned long gtk_print_unix_dialog_get_type();
-}
+// The takeover cases see and answer the toolkit's own dialogs (the web
+// view's print dialog, the file dialog's question whether to replace a
+// file), which wx gives no handle to, through GTK.
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 namespace {
 
@@ -309,7 +307,8 @@ TEST_F(MainWindow, FrameTopBarAndApplicationCentre)
     // Below the bar: the application centre, filling the rest of the window.
     ASSERT_TRUE(frame->cloudServer());
     EXPECT_TRUE(frame->cloudServer()->IsShownOnScreen());
-    EXPECT_EQ(frame->cloudServer()->GetParent()->GetRect(), wxRect(0, 46, 1160, 720 - 46));
+    const wxSize client = frame->GetClientSize();
+    EXPECT_EQ(frame->cloudServer()->GetParent()->GetRect(), wxRect(0, 46, client.x, client.y - 46));
     auto* splitter = dynamic_cast<wxSplitterWindow*>(wxWindow::FindWindowByName("splitter", frame));
     ASSERT_TRUE(splitter);
     EXPECT_FALSE(splitter->IsShown());
@@ -328,9 +327,12 @@ TEST_F(MainWindow, FrameTopBarAndApplicationCentre)
     t::pumpUntil([view] { return view->GetCurrentURL().Contains("application.html") && !view->IsBusy(); });
     // The view paints the page a little later, in its own process; the
     // picture is for review, so a page still unpainted is no failure.
+    // The window's inside: a window manager adds its own title bar around it,
+    // and a compositing manager paints the screen that is taken.
     wxImage shot;
     for (int attempt = 0; attempt < 15; ++attempt) {
-        shot = t::saveScreenshot(frame, "main-window.png");
+        frame->Raise();
+        shot = t::saveScreenshot(wxRect(frame->ClientToScreen(wxPoint(0, 0)), client), "main-window.png");
         if (!shot.IsOk() || !t::near(t::pixel(shot, 600, 400), 220, 48, 60))
             break;
     }
@@ -1107,6 +1109,85 @@ TEST_F(MainWindow, AboutBoxEndsOnACloseRequestToo)
     EXPECT_FALSE(t::topLevel<AboutDialog>());
 }
 
+// What a shell command prints, run on a thread of its own while this one
+// pumps: a compositor command may wait on this client's answer.
+std::string outputOf(const std::string& command)
+{
+    std::string output;
+    bool done = false;
+    std::thread run([&] {
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char chunk[256];
+            size_t got;
+            while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+                output.append(chunk, got);
+            ::pclose(pipe);
+        }
+        done = true;
+    });
+    t::pumpUntil([&] { return done; }, std::chrono::seconds(10));
+    run.join();
+    return output;
+}
+
+// The border and place sway gives each floating window of this process, one
+// line each ("csd 412 300"): the dialogs float, the main window is tiled.
+std::string floatingWindows()
+{
+    return outputOf("swaymsg -t get_tree | python3 -c 'import json, sys\n"
+                    "def walk(n, floating):\n"
+                    "    if floating and n.get(\"pid\") == " + std::to_string(::getpid()) +
+                    ": print(n[\"border\"], n[\"rect\"][\"x\"], n[\"rect\"][\"y\"])\n"
+                    "    for c in n.get(\"nodes\", []): walk(c, floating)\n"
+                    "    for c in n.get(\"floating_nodes\", []): walk(c, True)\n"
+                    "walk(json.load(sys.stdin), False)'");
+}
+
+// As a Wayland client (the run named "wayland"): the personal popup opens
+// without the toolkit's grab after showing, which GTK warns about at every
+// opening (the run fails on the warning), and a press on the main window puts
+// it away as the grab's click elsewhere would. The About box is borderless
+// for the compositor too, which would otherwise draw a blank title bar of
+// its own around it.
+TEST_F(MainWindow, OnWaylandThePopupAndTheAboutBoxAreTheirOwn)
+{
+    const char* wm = std::getenv("ZEMTO_TEST_WM");
+    if (!wm || std::string(wm) != "wayland")
+        GTEST_SKIP() << "for the run as a Wayland client";
+    MainWindowFrame* frame = openMainWindow();
+    auto* head = t::byId<wxGenericStaticBitmap>(frame, kHeadImageId);
+    PersonalInfoDialog* popup = frame->personalInfo();
+    for (int round = 0; round < 2; ++round) {
+        t::sendMouse(head, wxEVT_LEFT_DOWN, wxPoint(10, 10), true);
+        ASSERT_TRUE(t::pumpUntil([popup] { return popup->IsShown(); })) << "round " << round;
+        t::pump();
+        t::sendMouse(frame->cloudServer(), wxEVT_LEFT_DOWN, wxPoint(300, 300), true);
+        EXPECT_TRUE(t::pumpUntil([popup] { return !popup->IsShown(); }, std::chrono::seconds(3)))
+            << "a press elsewhere puts it away, round " << round;
+    }
+
+    std::string before;
+    wxCommandEvent open(wxEVT_MENU, kMenuAboutId);
+    frame->GetEventHandler()->ProcessEvent(open);
+    frame->CallAfter([&] {
+        AboutDialog* about = t::topLevel<AboutDialog>();
+        if (!about)
+            return;
+        t::pump();
+        before = floatingWindows();
+        about->EndModal(wxID_CANCEL);
+    });
+    EXPECT_TRUE(t::pumpUntil([&] { return !t::topLevel<AboutDialog>(); }, std::chrono::seconds(10)));
+    // One floating window, the About box.
+    std::istringstream windows(before);
+    std::string line;
+    std::string border;
+    ASSERT_TRUE(std::getline(windows, line)) << before;
+    EXPECT_FALSE(std::getline(windows, border)) << before;
+    std::istringstream(line) >> border;
+    EXPECT_EQ(border, "csd") << "the compositor draws no title bar around the About box";
+}
+
 TEST_F(MainWindow, HeadPictureIsDownloadedAndCutRound)
 {
     const wxSize size(36, 36);
@@ -1239,18 +1320,18 @@ bool shownModal(wxDialog* dialog)
     return dialog && dialog->IsModal() && dialog->IsShownOnScreen();
 }
 
-constexpr int kGtkResponseAccept = -3;
-constexpr int kGtkResponseOk = -5;
+constexpr int kGtkResponseAccept = GTK_RESPONSE_ACCEPT;
+constexpr int kGtkResponseOk = GTK_RESPONSE_OK;
 
 // The toolkit's shown dialogs of a type (gtk_dialog_get_type() for all),
 // whoever opened them.
-std::vector<void*> shownToolkitDialogs(unsigned long type)
+std::vector<GtkDialog*> shownToolkitDialogs(GType type)
 {
-    std::vector<void*> shown;
-    GtkListNode* const toplevels = gtk_window_list_toplevels();
-    for (GtkListNode* node = toplevels; node; node = node->next)
-        if (g_type_check_instance_is_a(node->data, type) && gtk_widget_get_visible(node->data))
-            shown.push_back(node->data);
+    std::vector<GtkDialog*> shown;
+    GList* const toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node; node = node->next)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(node->data, type) && gtk_widget_get_visible(GTK_WIDGET(node->data)))
+            shown.push_back(GTK_DIALOG(node->data));
     g_list_free(toplevels);
     return shown;
 }
@@ -1346,11 +1427,11 @@ const TakeoverCase kTakeoverCases[] = {
          const bool asked = !shownToolkitDialogs(gtk_message_dialog_get_type()).empty();
          auto* dialog = watch.open<wxFileDialog>();
          if (!asked && shownModal(dialog) && ++polls % 10 == 0)
-             gtk_dialog_response(dialog->GetHandle(), kGtkResponseAccept);
+             gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), kGtkResponseAccept);
          return asked;
      },
      [] {
-         for (void* question : shownToolkitDialogs(gtk_message_dialog_get_type()))
+         for (GtkDialog* question : shownToolkitDialogs(gtk_message_dialog_get_type()))
              gtk_dialog_response(question, kGtkResponseAccept);
      }},
     {"web-view-print-dialog",
@@ -1363,7 +1444,7 @@ const TakeoverCase kTakeoverCases[] = {
          return !shownToolkitDialogs(gtk_print_unix_dialog_get_type()).empty();
      },
      [] {
-         for (void* print : shownToolkitDialogs(gtk_print_unix_dialog_get_type()))
+         for (GtkDialog* print : shownToolkitDialogs(gtk_print_unix_dialog_get_type()))
              gtk_dialog_response(print, kGtkResponseOk);
      }},
 };

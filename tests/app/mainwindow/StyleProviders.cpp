@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
-// GTK's own types, opaque here: the test needs no GTK headers.
+// GTK's own types, opaque here: the definitions below replace GTK's functions
+// by symbol name and reach GTK's own through dlsym, so they are declared
+// apart from GTK's header rather than against it.
 struct GtkStyleContextOpaque;
 struct GtkStyleProviderOpaque;
 

@@ -1,6 +1,6 @@
 // One client per data folder: the lock, the hand-over to the running client,
 // what a crashed client or a child process leaves behind, and a lock file
-// that may only be read.
+// that may only be read, and the activation token a later start hands over.
 #include "InstanceGuard.h"
 
 #include "../support/AppTestSupport.h"
@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +90,88 @@ TEST_F(InstanceGuardTest, OneClientPerFolderAndALaterStartAsksForTheWindow)
     EXPECT_FALSE(t::exists(InstanceGuard::socketPath(folder())));
     const InstanceGuard next(folder());
     EXPECT_TRUE(next.primary());
+}
+
+// The later start's activation token reaches the running client, which may
+// take the focus with it; of a burst of starts the latest token counts, and a
+// request without one clears the one before.
+TEST_F(InstanceGuardTest, TheLaterStartsActivationTokenReachesTheClient)
+{
+    InstanceGuard first(folder());
+    ASSERT_TRUE(first.primary());
+    const InstanceGuard second(folder());
+    std::string token = "left over";
+
+    ASSERT_TRUE(second.askToShow("wl-token-1"));
+    EXPECT_TRUE(first.takeShowRequest(&token));
+    EXPECT_EQ(token, "wl-token-1");
+
+    ASSERT_TRUE(second.askToShow("older"));
+    ASSERT_TRUE(second.askToShow("launcher_TIME4242"));
+    EXPECT_TRUE(first.takeShowRequest(&token));
+    EXPECT_EQ(token, "launcher_TIME4242");
+
+    ASSERT_TRUE(second.askToShow());
+    EXPECT_TRUE(first.takeShowRequest(&token));
+    EXPECT_EQ(token, "") << "a request without a token";
+
+    // A token that is no token is not sent at all.
+    ASSERT_TRUE(second.askToShow("two words"));
+    EXPECT_TRUE(first.takeShowRequest(&token));
+    EXPECT_EQ(token, "");
+    EXPECT_FALSE(first.takeShowRequest(&token));
+}
+
+// A peer that connects and sends a line of its own making: the client takes
+// only a token-shaped first line, and one that says nothing holds the window's
+// loop only for a moment.
+TEST_F(InstanceGuardTest, OnlyATokenShapedLineIsTaken)
+{
+    struct Case {
+        std::string sent;
+        std::string taken;
+    };
+    const std::string longest(InstanceGuard::kMaxTokenLength, 't');
+    const Case cases[] = {
+        {"abc-123_TIME5\n", "abc-123_TIME5"},
+        {"abc\nsecond line\n", "abc"},
+        {"no-newline", "no-newline"},
+        {longest + "\n", longest},
+        {longest + "t\n", ""},
+        {"tab\there\n", ""},
+        {"caf\xc3\xa9\n", ""},
+        {"\n", ""},
+        {std::string("nul\0x\n", 6), ""},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(InstanceGuard::activationToken(each.sent), each.taken) << each.sent;
+    }
+
+    InstanceGuard first(folder());
+    ASSERT_TRUE(first.primary());
+    auto connectRaw = [this] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = InstanceGuard::socketPath(folder());
+        std::memcpy(address.sun_path, path.data(), path.size());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    std::string token;
+    const int junk = connectRaw();
+    const std::string line = longest + longest + "\n";
+    ASSERT_EQ(::write(junk, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_TRUE(first.takeShowRequest(&token));
+    EXPECT_EQ(token, "");
+    ::close(junk);
+
+    const int silent = connectRaw();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(first.takeShowRequest(&token));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_EQ(token, "");
+    ::close(silent);
 }
 
 TEST_F(InstanceGuardTest, ACrashedClientLeavesTheFolderFreeAndItsSocketIsReplaced)
