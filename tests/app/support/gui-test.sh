@@ -16,8 +16,7 @@
 # The run fails when the toolkit reported a critical or a warning on the
 # program's standard error, even if every test passed: such a report means a
 # call on a widget in the wrong state, whose effect (a window not painted, a
-# colour lost) the tests may not see. The lines are printed at the end. With
-# ZEMTO_TOOLKIT_REPORTS=known they are printed without failing the run.
+# colour lost) the tests may not see. The lines are printed at the end.
 set -uo pipefail
 xvfb=$1
 tray=$2
@@ -77,15 +76,8 @@ wait $! 2>/dev/null
 
 toolkit='(Gtk|Gdk|GLib|GLib-GObject|GLib-GIO|GdkPixbuf|Pango)-(CRITICAL|WARNING)'
 if grep -qE "$toolkit" "$scratch/stderr.log"; then
-  if [ "${ZEMTO_TOOLKIT_REPORTS:-}" = known ]; then
-    # A run whose program has known reports not yet mended (its test says
-    # which) lists them without failing.
-    echo "NOTE: known toolkit reports of this program on standard error:" >&2
-    grep -E "$toolkit" "$scratch/stderr.log" >&2
-  else
-    echo "FAILED: the toolkit reported criticals or warnings on standard error:" >&2
-    grep -E "$toolkit" "$scratch/stderr.log" >&2
-    [ "$status" -ne 0 ] || status=1
-  fi
+  echo "FAILED: the toolkit reported criticals or warnings on standard error:" >&2
+  grep -E "$toolkit" "$scratch/stderr.log" >&2
+  [ "$status" -ne 0 ] || status=1
 fi
 exit $status
