@@ -1,6 +1,6 @@
 #include "MyCustomListRenderer.h"
 
-#include "MainWindowApp.h"
+#include "ResourceBitmap.h"
 
 #include <wx/control.h>
 #include <wx/dc.h>
@@ -17,8 +17,7 @@ namespace {
 
 wxBitmap loadIcon(const char* relative)
 {
-    wxLogNull quiet;
-    const wxImage image(g_currentappPath + wxString::FromUTF8(relative), wxBITMAP_TYPE_PNG);
+    const wxImage image = zemto::app::resourceImage(wxString::FromUTF8(relative), wxBITMAP_TYPE_PNG);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 

@@ -1,11 +1,10 @@
 #include "MyCustomRenderer.h"
 
 #include "AddressRows.h"
-#include "MainWindowApp.h"
+#include "ResourceBitmap.h"
 
 #include <wx/dc.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/textctrl.h>
 
 #include <iostream>
@@ -125,8 +124,7 @@ bool MyCustomRenderer::Render(wxRect rect, wxDC* dc, int)
     const wxString path = iconPath(m_image);
     if (!path.empty()) {
         textStart = x + 25;
-        wxLogNull quiet;
-        const wxImage image(g_currentappPath + path, wxBITMAP_TYPE_PNG);
+        const wxImage image = zemto::app::resourceImage(path, wxBITMAP_TYPE_PNG);
         if (image.IsOk())
             dc->DrawBitmap(wxBitmap(image), x + 5, y + (h - image.GetHeight()) / 2, true);
     }

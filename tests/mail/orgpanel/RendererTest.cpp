@@ -11,6 +11,9 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <filesystem>
+#include <string>
+
 namespace {
 
 using namespace zemto::test;
@@ -94,8 +97,12 @@ TEST(ListRenderer, ShortRowDrawsEmptyAndBadgeIsStroked)
     EXPECT_TRUE(colourNear(full, 2, 24, 0, 255, 0));
     // Nothing inside the badge is filled.
     EXPECT_TRUE(near(pixel(full, 10, 12), 255, 255, 255, 0));
-    full.SaveFile(wxString::FromUTF8(std::string(ZEMTO_BINARY_DIR) + "/screenshots/mail-list-row.png"),
-                  wxBITMAP_TYPE_PNG);
+    // The folder may not exist yet when this suite runs on its own: a save
+    // that fails logs an error, which the toolkit shows in a message box at
+    // exit and the program waits there.
+    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    full.SaveFile(wxString::FromUTF8(folder + "/mail-list-row.png"), wxBITMAP_TYPE_PNG);
 
     EXPECT_FALSE(renderer.SetValue(wxVariant(texts({"a", "b", "c"}))));
     EXPECT_TRUE(allWhite(renderRow(renderer)));
