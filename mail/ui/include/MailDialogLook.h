@@ -71,6 +71,14 @@ wxString wrapLines(const wxString& text, int width, const std::function<int(cons
 // down to its left or top edge.
 wxPoint keepInside(const wxRect& window, const wxRect& area);
 
+// Makes the texts of the mail window `top` readable under any desktop
+// setting, once its controls exist: each text on a ground the client paints
+// takes its colour from that ground (TextLook), and each text that does not
+// fit its control under the desktop font (a larger one than the design's)
+// is set in a smaller point size until it does. Texts that fit, as at the
+// default font, keep their size.
+void settleTexts(wxWindow* top);
+
 // A UTF-8 text as a toolkit string.
 inline wxString utf8(const char* text)
 {

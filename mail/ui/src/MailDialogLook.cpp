@@ -1,6 +1,13 @@
 #include "MailDialogLook.h"
 
+#include "TextLook.h"
 #include "myButton.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <wx/arrstr.h>
 #include <wx/sizer.h>
@@ -94,6 +101,89 @@ wxSizer* confirmRow(wxWindow* confirm, wxWindow* cancel, int flags)
     row->Add(cancel, 0, flags | wxALL, 5);
     row->AddSpacer(5);
     return row;
+}
+
+namespace {
+
+// What a text box draws above and below its text.
+constexpr int kTextBoxPadding = 10;
+
+// The extent of `text`, line by line, in `control`'s font.
+wxSize extentOf(const wxWindow* control, const wxString& text)
+{
+    wxSize extent;
+    for (const wxString& line : wxSplit(text, '\n', '\0')) {
+        const wxSize each = control->GetTextExtent(line.empty() ? wxString("W") : line);
+        extent.x = std::max(extent.x, line.empty() ? 0 : each.x);
+        extent.y += each.y;
+    }
+    return extent;
+}
+
+// The text `control` shows and whether its width counts: a text box is as
+// wide as the design made it and scrolls its text, only its height must
+// hold the text; empty where the control shows no text of its own.
+wxString shownText(wxWindow* control, bool& widthCounts)
+{
+    widthCounts = true;
+    if (dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxCheckBox*>(control) ||
+        dynamic_cast<wxRadioButton*>(control))
+        return control->GetLabel();
+    if (auto* choice = dynamic_cast<wxChoice*>(control))
+        return choice->GetStringSelection().empty() && choice->GetCount() ? choice->GetString(0)
+                                                                         : choice->GetStringSelection();
+    widthCounts = false;
+    if (auto* box = dynamic_cast<wxTextCtrl*>(control); box && !box->IsMultiLine())
+        return box->GetValue().empty() ? wxString("0") : box->GetValue();
+    return wxString();
+}
+
+void fitTree(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        bool widthCounts = true;
+        const wxString text = shownText(child, widthCounts);
+        // The box the design gives the control (its minimal size, which the
+        // sizers keep), else the size it has.
+        wxSize box = child->GetMinSize();
+        if (box.x <= 0 || box.y <= 0)
+            box = child->GetSize();
+        if (!text.empty() && box.x > 0 && box.y > 0) {
+            // What the control draws around its text (a check mark, a
+            // choice's arrow, a box's frame) stays; the rest of its box is
+            // the text's room. A text box keeps a few pixels of frame even
+            // where the toolkit's best size leaves none.
+            const wxSize best = child->GetBestSize();
+            const wxSize extent = extentOf(child, text);
+            if (dynamic_cast<wxTextCtrl*>(child)) {
+                // A text box draws its text between a frame and padding of
+                // about ten pixels (as at the default font), or not at all:
+                // a smaller font does not help a box lower than that, it
+                // grows instead, and its window with it where it has room.
+                const int needed = extent.y + kTextBoxPadding;
+                if (box.y < needed)
+                    child->SetMinSize(wxSize(child->GetMinSize().x, needed));
+                fitTree(child);
+                continue;
+            }
+            const wxSize around(std::max(0, best.x - extent.x), std::max(0, best.y - extent.y));
+            const bool cut = (widthCounts && extent.x + around.x > box.x) || extent.y + around.y > box.y;
+            const wxSize room(widthCounts ? box.x - around.x : extent.x + 1000, box.y - around.y);
+            if (cut && room.x > 0 && room.y > 0)
+                zemto::app::TextLook::fitText(child, text, room);
+        }
+        fitTree(child);
+    }
+}
+
+} // namespace
+
+void settleTexts(wxWindow* top)
+{
+    zemto::app::TextLook::paintTexts(top);
+    fitTree(top);
 }
 
 wxPoint keepInside(const wxRect& window, const wxRect& area)

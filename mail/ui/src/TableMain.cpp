@@ -93,6 +93,13 @@ TableDialog::TableDialog(wxWindow* parent, const wxString& title)
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizer(column);
     Layout();
+    zemto::mail::settleTexts(this);
+    // Under a larger desktop font the boxes need more room than the usual
+    // size gives: the dialog grows to hold them, never shrinks.
+    wxSize size = GetSize();
+    size.IncTo(GetBestSize());
+    SetSize(size);
+    Layout();
 }
 
 TableDialog::~TableDialog() = default;

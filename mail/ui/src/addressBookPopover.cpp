@@ -1,6 +1,8 @@
 #include "addressBookPopover.h"
 
+#include "ButtonGeometry.h"
 #include "MailDialogLook.h"
+#include "TextLook.h"
 #include "myButton.h"
 
 #include <wx/button.h>
@@ -63,6 +65,9 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
     m_cancelButton = new myButton(m_content, kCancelId, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 0);
     m_cancelButton->m_label = wxString::FromUTF8("取消");
     m_cancelButton->SetBackgroundColour(m_windowColour);
+    // The caption lies on the button's grey fill, not on the theme's window
+    // colour the corners take: its colour goes with the fill.
+    m_cancelButton->SetForegroundColour(zemto::app::TextLook::textOn(zemto::app::lookFill(0, m_windowColour)));
 
     m_titleRow = new wxBoxSizer(wxHORIZONTAL);
     m_buttonRow = new wxBoxSizer(wxHORIZONTAL);
@@ -104,6 +109,7 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
         final = wxSize(500, 320);
     SetSize(final);
     Layout();
+    zemto::mail::settleTexts(this);
     CenterOnParent();
 }
 
