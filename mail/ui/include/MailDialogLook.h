@@ -79,6 +79,13 @@ wxPoint keepInside(const wxRect& window, const wxRect& area);
 // default font, keep their size.
 void settleTexts(wxWindow* top);
 
+// Where the `column` of a window of fixed size needs more height than its
+// `content` window has (the text boxes are taller under a larger desktop
+// font), the text boxes' font is lowered until the column fits, so that
+// nothing below them (the buttons) is pushed out of the window. A column
+// that fits, as at the default font, is left as it is.
+void fitColumn(wxWindow* content, wxSizer* column);
+
 // A UTF-8 text as a toolkit string.
 inline wxString utf8(const char* text)
 {

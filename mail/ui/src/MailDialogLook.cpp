@@ -3,6 +3,7 @@
 #include "TextLook.h"
 #include "myButton.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -107,6 +108,10 @@ namespace {
 
 // What a text box draws above and below its text.
 constexpr int kTextBoxPadding = 10;
+// The smallest point size a text box is lowered to.
+constexpr int kSmallestPoints = 7;
+// What a native button draws around its caption, at least.
+const wxSize kButtonFrame(4, 2);
 
 // The extent of `text`, line by line, in `control`'s font.
 wxSize extentOf(const wxWindow* control, const wxString& text)
@@ -127,7 +132,7 @@ wxString shownText(wxWindow* control, bool& widthCounts)
 {
     widthCounts = true;
     if (dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxCheckBox*>(control) ||
-        dynamic_cast<wxRadioButton*>(control))
+        dynamic_cast<wxRadioButton*>(control) || dynamic_cast<wxButton*>(control))
         return control->GetLabel();
     if (auto* choice = dynamic_cast<wxChoice*>(control))
         return choice->GetStringSelection().empty() && choice->GetCount() ? choice->GetString(0)
@@ -157,6 +162,15 @@ void fitTree(wxWindow* window)
             // where the toolkit's best size leaves none.
             const wxSize best = child->GetBestSize();
             const wxSize extent = extentOf(child, text);
+            if (dynamic_cast<wxButton*>(child)) {
+                // A native button's caption needs a few pixels of frame
+                // around it; where the box leaves fewer, it grows.
+                const wxSize needed = extent + kButtonFrame;
+                if (box.x < needed.x || box.y < needed.y)
+                    child->SetMinSize(wxSize(std::max(box.x, needed.x + kButtonFrame.x),
+                                             std::max(box.y, needed.y + kButtonFrame.y)));
+                continue;
+            }
             if (dynamic_cast<wxTextCtrl*>(child)) {
                 // A text box draws its text between a frame and padding of
                 // about ten pixels (as at the default font), or not at all:
@@ -179,6 +193,30 @@ void fitTree(wxWindow* window)
 }
 
 } // namespace
+
+void fitColumn(wxWindow* content, wxSizer* column)
+{
+    // The text boxes' fonts go down a point at a time; their height follows
+    // from their text, as the toolkit measures a restyled box only later.
+    for (int round = 0; round < 12 && column->CalcMin().y > content->GetClientSize().y; ++round) {
+        bool lowered = false;
+        for (wxWindow* child : content->GetChildren()) {
+            auto* box = dynamic_cast<wxTextCtrl*>(child);
+            if (!box || box->IsMultiLine())
+                continue;
+            wxFont font = box->GetFont();
+            if (font.GetPointSize() <= kSmallestPoints)
+                continue;
+            font.SetPointSize(font.GetPointSize() - 1);
+            box->SetFont(font);
+            box->SetMinSize(wxSize(box->GetMinSize().x, box->GetTextExtent("W").y + kTextBoxPadding));
+            lowered = true;
+        }
+        if (!lowered)
+            break;
+    }
+    content->Layout();
+}
 
 void settleTexts(wxWindow* top)
 {

@@ -1,8 +1,11 @@
 #include "MyCustomRenderer.h"
 
 #include "AddressRows.h"
+#include "ButtonGeometry.h"
 #include "ResourceBitmap.h"
+#include "TextLook.h"
 
+#include <wx/dataview.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -110,10 +113,24 @@ void MyCustomRenderer::AddThreeDot(wxRect& out, wxString& text, wxDC* dc, const 
     out = wxRect(reference.x, 0, size.x, size.y);
 }
 
+wxColour MyCustomRenderer::readableColour() const
+{
+    // The view keeps the theme's ground, dark under a dark theme: a row
+    // colour that does not read on it (the usual black) gives way to the
+    // text that does.
+    const wxDataViewCtrl* view = GetOwner() ? GetOwner()->GetOwner() : nullptr;
+    if (!view)
+        return m_colour;
+    const wxColour ground = view->GetBackgroundColour();
+    if (!ground.IsOk() || zemto::app::contrastRatio(m_colour, ground) >= 3.0)
+        return m_colour;
+    return zemto::app::TextLook::textOn(ground);
+}
+
 bool MyCustomRenderer::Render(wxRect rect, wxDC* dc, int)
 {
     const int x = rect.x, y = rect.y, h = rect.height;
-    wxDCTextColourChanger colour(*dc, m_selected ? *wxWHITE : m_colour);
+    wxDCTextColourChanger colour(*dc, m_selected ? *wxWHITE : readableColour());
     wxFont font = dc->GetFont();
     if (m_fontSize > 0)
         font.SetPointSize(m_fontSize);

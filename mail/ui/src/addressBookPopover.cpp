@@ -110,6 +110,7 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
     SetSize(final);
     Layout();
     zemto::mail::settleTexts(this);
+    zemto::mail::fitColumn(m_content, m_panelColumn);
     CenterOnParent();
 }
 

@@ -80,17 +80,39 @@ inline void checkTextsUnderLooks(const std::vector<LookWindow>& windows, const s
             ASSERT_TRUE(window);
             pumpUntil([&] { return window->IsShownOnScreen(); }, std::chrono::seconds(10));
             pump();
-            const wxImage shot = saveScreenshot(
-                window, look_detail::fileSafe(std::string("mail-look-") + row.name + "-" + look.name + ".png"));
-            ASSERT_TRUE(shot.IsOk());
             std::vector<ShownText> texts = shownTexts(window);
             look_detail::collectDrawnTexts(window, texts);
             const wxPoint corner = window->GetScreenPosition();
-            for (const ShownText& text : texts) {
-                const std::string key = std::string(row.name) + ": " + text.text.utf8_string();
-                wxRect area = text.screenArea;
-                area.Offset(-corner);
-                const double contrast = textContrast(shot, area);
+            const auto keyOf = [&](const ShownText& text) {
+                return std::string(row.name) + ": " + text.text.utf8_string();
+            };
+            // The contrast of each text in a screenshot; taken again for a
+            // few seconds while a text does not read, as the screen may lag
+            // behind the window's painting.
+            std::vector<double> contrasts;
+            const auto allRead = [&] {
+                for (size_t i = 0; i < texts.size(); ++i)
+                    if (!readsAsWell(contrasts[i], usual.count(keyOf(texts[i])) ? usual[keyOf(texts[i])] : 4.5))
+                        return false;
+                return true;
+            };
+            const auto measure = [&] {
+                const wxImage shot = saveScreenshot(
+                    window, look_detail::fileSafe(std::string("mail-look-") + row.name + "-" + look.name + ".png"));
+                contrasts.clear();
+                for (const ShownText& text : texts) {
+                    wxRect area = text.screenArea;
+                    area.Offset(-corner);
+                    contrasts.push_back(shot.IsOk() ? textContrast(shot, area) : 1.0);
+                }
+                return isDefault || allRead();
+            };
+            if (!measure())
+                pumpUntil(measure, std::chrono::seconds(3));
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const ShownText& text = texts[i];
+                const std::string key = keyOf(text);
+                const double contrast = contrasts[i];
                 if (isDefault) {
                     usual[key] = contrast;
                 } else {
@@ -98,9 +120,13 @@ inline void checkTextsUnderLooks(const std::vector<LookWindow>& windows, const s
                     EXPECT_TRUE(readsAsWell(contrast, before))
                         << key << ": contrast " << contrast << " on its ground, " << before << " by default";
                 }
-                // A painted button draws its caption at a fixed place in the
-                // design's font: its box is the design's, not the text's.
-                if (!dynamic_cast<myButton*>(text.control)) {
+                if (auto* box = dynamic_cast<wxTextCtrl*>(text.control)) {
+                    // A text box scrolls a text wider than itself; its
+                    // height must hold the text.
+                    EXPECT_LE(textExtent(box, text.text).y, textRoom(box).y) << key << ": text lower than its box";
+                } else if (!dynamic_cast<myButton*>(text.control)) {
+                    // A painted button draws its caption at a fixed place
+                    // in the design's font: its box is the design's.
                     EXPECT_EQ(extentFault(text.control, text.text), "") << key;
                 }
                 // A choice lower than the toolkit needs for its text shows
