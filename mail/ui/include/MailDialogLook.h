@@ -86,6 +86,11 @@ void settleTexts(wxWindow* top);
 // that fits, as at the default font, is left as it is.
 void fitColumn(wxWindow* content, wxSizer* column);
 
+// The colour a list or tree row of the mail windows draws its text in:
+// `wanted` where it reads on the ground of `view` (the theme's, dark under a
+// dark theme), else the text colour that does. Without a view, `wanted`.
+wxColour readableOnView(const wxColour& wanted, const wxWindow* view);
+
 // A UTF-8 text as a toolkit string.
 inline wxString utf8(const char* text)
 {

@@ -1,5 +1,6 @@
 #include "MailDialogLook.h"
 
+#include "ButtonGeometry.h"
 #include "TextLook.h"
 #include "myButton.h"
 
@@ -216,6 +217,16 @@ void fitColumn(wxWindow* content, wxSizer* column)
             break;
     }
     content->Layout();
+}
+
+wxColour readableOnView(const wxColour& wanted, const wxWindow* view)
+{
+    if (!view)
+        return wanted;
+    const wxColour ground = view->GetBackgroundColour();
+    if (!ground.IsOk() || zemto::app::contrastRatio(wanted, ground) >= 3.0)
+        return wanted;
+    return zemto::app::TextLook::textOn(ground);
 }
 
 void settleTexts(wxWindow* top)

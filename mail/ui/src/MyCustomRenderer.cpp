@@ -1,9 +1,8 @@
 #include "MyCustomRenderer.h"
 
 #include "AddressRows.h"
-#include "ButtonGeometry.h"
+#include "MailDialogLook.h"
 #include "ResourceBitmap.h"
-#include "TextLook.h"
 
 #include <wx/dataview.h>
 #include <wx/dc.h>
@@ -118,13 +117,7 @@ wxColour MyCustomRenderer::readableColour() const
     // The view keeps the theme's ground, dark under a dark theme: a row
     // colour that does not read on it (the usual black) gives way to the
     // text that does.
-    const wxDataViewCtrl* view = GetOwner() ? GetOwner()->GetOwner() : nullptr;
-    if (!view)
-        return m_colour;
-    const wxColour ground = view->GetBackgroundColour();
-    if (!ground.IsOk() || zemto::app::contrastRatio(m_colour, ground) >= 3.0)
-        return m_colour;
-    return zemto::app::TextLook::textOn(ground);
+    return zemto::mail::readableOnView(m_colour, GetOwner() ? GetOwner()->GetOwner() : nullptr);
 }
 
 bool MyCustomRenderer::Render(wxRect rect, wxDC* dc, int)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/dataview.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -42,13 +43,23 @@ inline std::string fileSafe(std::string text)
     return text;
 }
 
-// The painted buttons (their caption is drawn, not a label) and the
-// choices (their selection) below `top`, as shown texts.
+// The painted buttons (their caption is drawn, not a label), the choices
+// (their selection) and the lists (their rows) below `top`, as shown texts.
 inline void collectDrawnTexts(wxWindow* top, std::vector<ShownText>& out)
 {
     for (wxWindow* child : top->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown())
             continue;
+        if (dynamic_cast<wxDataViewCtrl*>(child)) {
+            // The rows of a list, as one text: the lower half of the view,
+            // clear of its header and its frame.
+            wxRect rows = child->GetScreenRect();
+            rows.y += rows.height / 2;
+            rows.height = rows.height / 2 - 3;
+            rows.Deflate(3, 0);
+            out.push_back({child, "rows", rows});
+            continue;
+        }
         if (auto* button = dynamic_cast<myButton*>(child); button && !button->m_label.empty())
             out.push_back({child, button->m_label, child->GetScreenRect()});
         else if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !choice->GetStringSelection().empty())
@@ -124,9 +135,10 @@ inline void checkTextsUnderLooks(const std::vector<LookWindow>& windows, const s
                     // A text box scrolls a text wider than itself; its
                     // height must hold the text.
                     EXPECT_LE(textExtent(box, text.text).y, textRoom(box).y) << key << ": text lower than its box";
-                } else if (!dynamic_cast<myButton*>(text.control)) {
+                } else if (!dynamic_cast<myButton*>(text.control) && !dynamic_cast<wxDataViewCtrl*>(text.control)) {
                     // A painted button draws its caption at a fixed place
-                    // in the design's font: its box is the design's.
+                    // in the design's font: its box is the design's. A
+                    // list's rows are drawn by its renderers.
                     EXPECT_EQ(extentFault(text.control, text.text), "") << key;
                 }
                 // A choice lower than the toolkit needs for its text shows
