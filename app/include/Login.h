@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 #include <wx/arrstr.h>
+#include <wx/font.h>
 #include <wx/frame.h>
 
 #include <cstdint>
@@ -224,6 +225,8 @@ private:
     wxCheckBox* m_rememberBox = nullptr;
     wxStaticText* m_rememberLabel = nullptr;
     wxStaticText* m_errorLine = nullptr;
+    // The error line's own font, from which each notice is fitted to the line.
+    wxFont m_errorLineFont;
     std::string m_scanCode;
     std::string m_mac;
     uint64_t m_scanCodeTime = 0;

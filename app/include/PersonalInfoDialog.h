@@ -34,6 +34,8 @@ protected:
 private:
     void initControls();
     void MyLayout();
+    // Gives the three texts a font at which they fit the popup's fixed size.
+    void fitLines();
 
     // Mouse events on the popup itself go no further.
     void OnMouseEvent(wxMouseEvent& event);

@@ -60,6 +60,28 @@ public:
     // until `text` fits inside `box` (both directions); never raises it.
     // Returns the point size chosen.
     static int fitText(wxWindow* control, const wxString& text, const wxSize& box);
+
+    // The room a control leaves its text: its box less what it draws around
+    // the text (a check box's mark, a text box's frame), cut to the part of
+    // the box that lies inside its parent, and a line's spacing taller (a
+    // text's line box is a few pixels taller than its glyphs, which may run
+    // into the gap around the control without being cut).
+    static wxSize textRoom(const wxWindow* control);
+
+    // The text a control shows: a label's, a button's, a text box's content
+    // (or its hint while it is empty).
+    static wxString shownText(const wxWindow* control);
+
+    // For a window of fixed size under a larger desktop font: every shown
+    // control below `top` whose text passes its room gets a smaller font
+    // (fitText) until it fits, and `top` is laid out again. Controls whose
+    // text fits keep their font, so at the default font nothing changes.
+    // Returns whether any font was lowered.
+    static bool fitTexts(wxWindow* top);
+
+    // Pixels by which a line box may pass a control's box with its glyphs
+    // still whole.
+    static constexpr int kLineSpacing = 4;
 };
 
 } // namespace zemto::app

@@ -3,6 +3,7 @@
 #include "MainWindowApp.h"
 #include "ModalCalls.h"
 #include "ResourceBitmap.h"
+#include "TextLook.h"
 #include "myButton.h"
 
 #include <wx/button.h>
@@ -152,6 +153,11 @@ void BorderlessFrame::nest(wxSizer* contentSizer)
     nestOne(m_outer, m_middle, m_fillDialog);
     nestOne(m_dialog, m_outer, m_fillDialog);
     m_dialog->Layout();
+    // The frame paints its own light grounds: the texts on them take the
+    // dark text, not a dark theme's near-white, and a text that a larger
+    // desktop font would cut gets a smaller font.
+    zemto::app::TextLook::paintTexts(m_dialog);
+    zemto::app::TextLook::fitTexts(m_dialog);
     // The close button sits first in the title row but is the last stop of
     // Tab: the dialog's own controls come before it.
     const wxWindowList& controls = m_content->GetChildren();

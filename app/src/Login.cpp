@@ -10,6 +10,7 @@
 #include "MainWindowFrame.h"
 #include "QRCodeGenerator.h"
 #include "RememberedAccount.h"
+#include "TextLook.h"
 #include "ThreadEvents.h"
 #include "UserGlobals.h"
 #include "WindowPlacement.h"
@@ -288,6 +289,12 @@ void Login::createControls()
     m_horizontalRule = new wxStaticLine(m_formPanel, wxID_ANY, wxDefaultPosition, wxSize(247, 1), wxLI_HORIZONTAL);
     m_verticalRule = new wxStaticLine(m_formPanel, wxID_ANY, wxDefaultPosition, wxSize(1, 15), wxLI_VERTICAL);
 
+    // The boxes are white with dark text in every state, and the texts on
+    // the white form that have no colour of their own (the remember label)
+    // take the dark text: a dark desktop theme would give them its near-white.
+    SetControlsColour();
+    m_errorLineFont = m_errorLine->GetFont();
+
     updateLoginButton();
 }
 
@@ -355,12 +362,21 @@ void Login::layoutControls()
     m_formSizer->Add(bottomRow, 0);
     m_formPanel->SetSizer(m_formSizer);
 
+    SetSizer(frameSizer);
+    fixSize();
+    Layout();
+    // The window's size is fixed, and so are the sizes of the tabs, the
+    // boxes and the button: under a larger desktop font, a text that would
+    // be cut there gets a smaller font instead. (The links and the remember
+    // label have a font of their own size.)
+    using zemto::app::TextLook;
+    for (wxWindow* control : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox,
+                                                    m_loginButton})
+        TextLook::fitText(control, TextLook::shownText(control), TextLook::textRoom(control));
+
     // The form keeps the size of the password page on the scan-code page
     // too, where the controls it hides leave it less to hold.
     m_formSizer->SetMinSize(m_formSizer->GetMinSize());
-
-    SetSizer(frameSizer);
-    fixSize();
     Layout();
 }
 
@@ -442,12 +458,21 @@ void Login::RememberAccountAndPassword(std::string& account, std::string& passwo
 void Login::SeterrorLabel(const wxString& text)
 {
     m_errorLine->SetLabel(text);
+    if (m_errorLineFont.IsOk())
+        m_errorLine->SetFont(m_errorLineFont);
     placeNotice();
     // Setting a label resizes the control to its text; laying out its own row
     // again puts it back into its slot, where the text is centred. Apart from
     // placeNotice's move on the scan-code page, the form keeps its place.
-    if (wxSizer* row = m_errorLine->GetContainingSizer())
+    if (wxSizer* row = m_errorLine->GetContainingSizer()) {
         row->Layout();
+        // The line is as high as the default font's text: a larger desktop
+        // font would push the notice under the account box.
+        if (!text.empty() && zemto::app::TextLook::fitText(m_errorLine, text,
+                                                           zemto::app::TextLook::textRoom(m_errorLine)) !=
+                                 m_errorLineFont.GetPointSize())
+            row->Layout();
+    }
 }
 
 void Login::placeNotice()
@@ -475,10 +500,17 @@ void Login::placeNotice()
 
 void Login::SetControlsColour()
 {
-    for (wxWindow* window : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_accountBox, m_passwordBox,
-                                                   m_registerLink, m_resetLink, m_formPanel, this})
+    using zemto::app::TextLook;
+    for (wxWindow* window : std::vector<wxWindow*>{m_scanCodeTab, m_passwordTab, m_registerLink, m_resetLink})
         window->SetBackgroundColour(kWhite);
+    for (wxWindow* window : std::vector<wxWindow*>{m_formPanel, this})
+        TextLook::paint(window, kWhite);
+    // Ground and text together: a white box keeping a dark theme's white
+    // text would hide what the user typed.
+    TextLook::paintTextBox(m_accountBox, kWhite);
+    TextLook::paintTextBox(m_passwordBox, kWhite);
     setCheckBoxBackground(m_rememberBox);
+    TextLook::paintTexts(this);
 }
 
 void Login::updateLoginButton()

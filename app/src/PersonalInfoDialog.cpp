@@ -1,9 +1,13 @@
 #include "PersonalInfoDialog.h"
 
 #include "AppLog.h"
+#include "LoginForm.h"
+#include "TextLook.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 wxBEGIN_EVENT_TABLE(PersonalInfoDialog, wxPopupTransientWindow)
     EVT_CLOSE(PersonalInfoDialog::OnClose)
@@ -17,6 +21,8 @@ PersonalInfoDialog::PersonalInfoDialog(wxWindow* parent, int style)
     SetBackgroundColour(wxColour(212, 212, 212));
     initControls();
     MyLayout();
+    // Dark text on the white panel whatever the desktop theme.
+    zemto::app::TextLook::paintTexts(this);
 }
 
 PersonalInfoDialog::~PersonalInfoDialog() = default;
@@ -59,6 +65,35 @@ void PersonalInfoDialog::MyLayout()
 void PersonalInfoDialog::SetName(const wxString& name)
 {
     m_nameLine->SetLabel(name);
+    fitLines();
+}
+
+void PersonalInfoDialog::fitLines()
+{
+    // The name and the account number are set just before the popup shows.
+    // Its size is fixed, so under a larger desktop font the three texts
+    // share a smaller one, at which both lines fit: the account line's
+    // caption and number side by side, the lines one above the other.
+    wxFont font = m_nameLine->GetFont();
+    const int start = font.GetPointSize();
+    const wxSize popup = GetClientSize();
+    const int size = zemto::app::fittingPointSize(start, popup.x + 1,
+                                                  popup.y + zemto::app::TextLook::kLineSpacing + 1, [&](int points) {
+        font.SetPointSize(points);
+        wxCoord nameWidth = 0, nameHeight = 0, captionWidth = 0, idWidth = 0, idHeight = 0;
+        GetTextExtent(m_nameLine->GetLabel(), &nameWidth, &nameHeight, nullptr, nullptr, &font);
+        GetTextExtent(m_captionLine->GetLabel(), &captionWidth, &idHeight, nullptr, nullptr, &font);
+        GetTextExtent(m_idLine->GetLabel(), &idWidth, nullptr, nullptr, nullptr, &font);
+        // The frame's pixel on each side, the 8-pixel indent, the 5 pixels
+        // above the name and the 3 between the lines.
+        return std::make_pair(2 + 8 + std::max(nameWidth, captionWidth + idWidth), 2 + 5 + nameHeight + 3 + idHeight);
+    });
+    if (size != start) {
+        font.SetPointSize(size);
+        for (wxStaticText* line : {m_nameLine, m_captionLine, m_idLine})
+            line->SetFont(font);
+    }
+    Layout();
 }
 
 void PersonalInfoDialog::OnDismiss()

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "DialogRules.h"
 #include "SystemSettings.h"
+#include "TextLook.h"
 #include "myButton.h"
 
 #include "database/CreateDB.h"
@@ -16,6 +17,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <limits>
 
 wxBEGIN_EVENT_TABLE(SystemSetDialog, wxDialog)
     EVT_CLOSE(SystemSetDialog::OnClose)
@@ -86,6 +88,15 @@ SystemSetDialog::SystemSetDialog(wxWindow* parent, wxWindowID id, const wxString
         const int cut = std::min(std::max(overflow, 0), height);
         spacer->AssignSpacer(wxSize(0, height - cut));
         overflow -= cut;
+    }
+    if (overflow > 0) {
+        // Still too tall (a large desktop font): the check boxes' labels get
+        // a smaller font until the buttons stand inside the bottom edge.
+        // Each of the three rows gives up its share of what is missing.
+        const int lineHeight = m_boxes[0]->GetBestSize().y - (overflow + 2) / 3;
+        for (wxCheckBox* box : m_boxes)
+            zemto::app::TextLook::fitText(box, box->GetLabel(),
+                                          wxSize(std::numeric_limits<int>::max() / 2, lineHeight));
     }
     m_frame->nest(contentSizer);
 }

@@ -23,6 +23,7 @@
 // (which brings GTK's headers and libraries through pkg-config).
 
 #include "ButtonGeometry.h"
+#include "myButton.h"
 
 #include <gtk/gtk.h>
 
@@ -35,6 +36,7 @@
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -186,16 +188,29 @@ inline wxSize textRoom(const wxWindow* control)
 // parent's client area (which cuts it).
 inline std::string extentFault(const wxWindow* control, const wxString& text)
 {
-    const wxSize extent = textExtent(control, text);
+    // The rounded buttons paint their caption in a font of their own, not
+    // the desktop's: only their place is checked.
+    const auto* painted = dynamic_cast<const myButton*>(control);
+    const bool ownFont = painted && (painted->look() == static_cast<int>(ButtonLook::Grey) ||
+                                     painted->look() == static_cast<int>(ButtonLook::Orange));
+    const wxSize extent = ownFont ? wxSize() : textExtent(control, text);
     const wxSize room = textRoom(control);
     std::string fault;
-    if (extent.x > room.x || extent.y > room.y)
+    // A line box is a few pixels taller than its glyphs, which may run into
+    // the gap around the control without being cut.
+    const int lineSpacing = 4;
+    if (extent.x > room.x || extent.y > room.y + lineSpacing)
         fault = "text " + std::to_string(extent.x) + "x" + std::to_string(extent.y) + " in room " +
                 std::to_string(room.x) + "x" + std::to_string(room.y);
     if (const wxWindow* parent = control->GetParent(); parent && !control->IsTopLevel()) {
         const wxRect box = control->GetRect();
         if (!wxRect(parent->GetClientSize()).Contains(box))
             fault += (fault.empty() ? "" : "; ") + std::string("control partly outside its parent");
+    }
+    if (const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(control)); top && top != control) {
+        const wxRect box(top->ScreenToClient(control->GetScreenPosition()), control->GetSize());
+        if (!wxRect(top->GetClientSize()).Contains(box))
+            fault += (fault.empty() ? "" : "; ") + std::string("control partly outside its window");
     }
     return fault;
 }
@@ -220,6 +235,8 @@ inline void collectTexts(wxWindow* top, std::vector<ShownText>& out)
         wxString text;
         if (auto* box = dynamic_cast<wxTextCtrl*>(child))
             text = box->GetValue();
+        else if (auto* painted = dynamic_cast<myButton*>(child))
+            text = painted->m_label; // painted by the button itself
         else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child) ||
                  dynamic_cast<wxButton*>(child) || child->GetClassInfo()->IsKindOf(wxCLASSINFO(wxControl)))
             text = child->GetLabel();
