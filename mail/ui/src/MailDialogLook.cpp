@@ -164,12 +164,11 @@ void fitTree(wxWindow* window)
             const wxSize best = child->GetBestSize();
             const wxSize extent = extentOf(child, text);
             if (dynamic_cast<wxButton*>(child)) {
-                // A native button's caption needs a few pixels of frame
-                // around it; where the box leaves fewer, it grows.
-                const wxSize needed = extent + kButtonFrame;
+                // A native button's caption needs a few pixels of frame on
+                // each side; where the box leaves fewer, it grows.
+                const wxSize needed = extent + kButtonFrame + kButtonFrame;
                 if (box.x < needed.x || box.y < needed.y)
-                    child->SetMinSize(wxSize(std::max(box.x, needed.x + kButtonFrame.x),
-                                             std::max(box.y, needed.y + kButtonFrame.y)));
+                    child->SetMinSize(wxSize(std::max(box.x, needed.x), std::max(box.y, needed.y)));
                 continue;
             }
             if (dynamic_cast<wxTextCtrl*>(child)) {
@@ -197,20 +196,23 @@ void fitTree(wxWindow* window)
 
 void fitColumn(wxWindow* content, wxSizer* column)
 {
-    // The text boxes' fonts go down a point at a time; their height follows
-    // from their text, as the toolkit measures a restyled box only later.
+    // The text boxes' and labels' fonts go down a point at a time; their
+    // height follows from their text, as the toolkit measures a restyled
+    // control only later.
     for (int round = 0; round < 12 && column->CalcMin().y > content->GetClientSize().y; ++round) {
         bool lowered = false;
         for (wxWindow* child : content->GetChildren()) {
             auto* box = dynamic_cast<wxTextCtrl*>(child);
-            if (!box || box->IsMultiLine())
+            auto* label = dynamic_cast<wxStaticText*>(child);
+            if ((!box && !label) || (box && box->IsMultiLine()))
                 continue;
-            wxFont font = box->GetFont();
+            wxFont font = child->GetFont();
             if (font.GetPointSize() <= kSmallestPoints)
                 continue;
             font.SetPointSize(font.GetPointSize() - 1);
-            box->SetFont(font);
-            box->SetMinSize(wxSize(box->GetMinSize().x, box->GetTextExtent("W").y + kTextBoxPadding));
+            child->SetFont(font);
+            const int height = child->GetTextExtent("W").y + (box ? kTextBoxPadding : 0);
+            child->SetMinSize(wxSize(box ? box->GetMinSize().x : -1, height));
             lowered = true;
         }
         if (!lowered)

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -139,7 +140,9 @@ wxSizer* addressBookPopover::addRow(const wxString& label, wxWindow* field, int 
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* text = new wxStaticText(m_content, wxID_ANY, label);
-    text->SetMinSize(wxSize(-1, kLabelHeight));
+    // The design's label height, or the text's where a larger desktop font
+    // needs more: the row is as tall as its field then anyway.
+    text->SetMinSize(wxSize(-1, std::max(kLabelHeight, text->GetBestSize().y)));
     row->AddSpacer(margin);
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL);
     row->AddSpacer(gap);
