@@ -95,10 +95,12 @@ TableDialog::TableDialog(wxWindow* parent, const wxString& title)
     Layout();
     zemto::mail::settleTexts(this);
     // Under a larger desktop font the boxes need more room than the usual
-    // size gives: the dialog grows to hold them, never shrinks.
-    wxSize size = GetSize();
-    size.IncTo(GetBestSize());
-    SetSize(size);
+    // size gives: the dialog's inside grows to hold them (its frame, which
+    // a window manager adds, aside), never shrinks.
+    wxSize client = GetClientSize();
+    client.IncTo(GetSizer()->CalcMin());
+    if (client != GetClientSize())
+        SetClientSize(client);
     Layout();
 }
 

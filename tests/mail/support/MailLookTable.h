@@ -16,6 +16,7 @@
 
 #include <wx/choice.h>
 #include <wx/dataview.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -135,6 +136,12 @@ inline void checkTextsUnderLooks(const std::vector<LookWindow>& windows, const s
                     // A text box scrolls a text wider than itself; its
                     // height must hold the text.
                     EXPECT_LE(textExtent(box, text.text).y, textRoom(box).y) << key << ": text lower than its box";
+                } else if (dynamic_cast<wxStaticBox*>(text.control)) {
+                    // A static box's label: its text against its room. Its
+                    // place is not checked: under a window manager the
+                    // toolkit reports a box a few pixels larger than it
+                    // draws it.
+                    EXPECT_LE(textExtent(text.control, text.text).x, text.control->GetSize().x) << key;
                 } else if (!dynamic_cast<myButton*>(text.control) && !dynamic_cast<wxDataViewCtrl*>(text.control)) {
                     // A painted button draws its caption at a fixed place
                     // in the design's font: its box is the design's. A
