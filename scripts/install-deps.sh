@@ -10,6 +10,7 @@ packages=(
   libtinyxml2-dev libqrencode-dev libcpp-httplib-dev libpcre2-dev libsqlite3-dev sqlite3
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev
   xvfb xauth x11-utils xdotool openbox xcompmgr sway zbar-tools trayer python3 imagemagick fonts-droid-fallback chromium
+  locales
 )
 
 missing=()

@@ -71,6 +71,26 @@ wxString wrapLines(const wxString& text, int width, const std::function<int(cons
 // down to its left or top edge.
 wxPoint keepInside(const wxRect& window, const wxRect& area);
 
+// Makes the texts of the mail window `top` readable under any desktop
+// setting, once its controls exist: each text on a ground the client paints
+// takes its colour from that ground (TextLook), and each text that does not
+// fit its control under the desktop font (a larger one than the design's)
+// is set in a smaller point size until it does. Texts that fit, as at the
+// default font, keep their size.
+void settleTexts(wxWindow* top);
+
+// Where the `column` of a window of fixed size needs more height than its
+// `content` window has (the text boxes are taller under a larger desktop
+// font), the text boxes' font is lowered until the column fits, so that
+// nothing below them (the buttons) is pushed out of the window. A column
+// that fits, as at the default font, is left as it is.
+void fitColumn(wxWindow* content, wxSizer* column);
+
+// The colour a list or tree row of the mail windows draws its text in:
+// `wanted` where it reads on the ground of `view` (the theme's, dark under a
+// dark theme), else the text colour that does. Without a view, `wanted`.
+wxColour readableOnView(const wxColour& wanted, const wxWindow* view);
+
 // A UTF-8 text as a toolkit string.
 inline wxString utf8(const char* text)
 {

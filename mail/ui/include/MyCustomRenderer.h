@@ -33,6 +33,10 @@ public:
     const wxColour& colour() const { return m_colour; }
 
 private:
+    // The row's colour, or the text colour that reads on the view's ground
+    // where the row's does not.
+    wxColour readableColour() const;
+
     wxString m_title;
     wxString m_number;
     long m_image = 17;

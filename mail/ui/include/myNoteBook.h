@@ -95,6 +95,11 @@ private:
     void OnBtnServer(wxCommandEvent& event);
     void OnCheckRecvMail(wxCommandEvent& event);
     void OnCtrlValueChange(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    // The server page's rows of a label and a choice share a fixed width:
+    // where a larger desktop font leaves the choice narrower than its text
+    // (only "…" shows), the label's text is set smaller to give it room.
+    void fitChoiceRows();
 
     wxSize m_labelSize{80, 20};
     wxSize m_textSize{200, 30};
@@ -128,6 +133,8 @@ private:
     wxTextCtrl* m_sendPort = nullptr;
     wxCheckBox* m_starttls = nullptr;
     wxChoice* m_retention = nullptr;
+    wxStaticText* m_retentionLabel = nullptr;
+    wxStaticText* m_verifyLabel = nullptr;
     wxChoice* m_verify = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -68,6 +68,7 @@ ChangeMapDialog::ChangeMapDialog(wxWindow* parent, wxWindowID id, const wxString
     // the screen's corner.
     if (pos == wxDefaultPosition && parent)
         CentreOnParent();
+    zemto::mail::settleTexts(this);
 }
 
 ChangeMapDialog::~ChangeMapDialog() = default;

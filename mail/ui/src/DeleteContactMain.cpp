@@ -63,6 +63,7 @@ DeleteContactDialog::DeleteContactDialog(wxWindow* parent, wxWindowID id, const 
     column->AddSpacer(5);
     m_frame->nest(column);
     m_frame->setDefaultButton(m_yesButton);
+    zemto::mail::settleTexts(this);
     m_questionArea = std::make_unique<zemto::mail::QuestionArea>(this, *m_frame, m_question, column);
 }
 

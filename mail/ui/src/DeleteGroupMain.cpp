@@ -62,6 +62,7 @@ DeleteGroupDialog::DeleteGroupDialog(wxWindow* parent, wxWindowID id, const wxSt
     column->AddSpacer(5);
     m_frame->nest(column);
     m_frame->setDefaultButton(m_okButton);
+    zemto::mail::settleTexts(this);
 }
 
 DeleteGroupDialog::~DeleteGroupDialog() = default;

@@ -68,6 +68,7 @@ EditGroupDialog::EditGroupDialog(wxWindow* parent, wxWindowID id, const wxString
     m_frame->nest(column);
     m_frame->setDefaultButton(m_okButton);
     m_text->SetFocus();
+    zemto::mail::settleTexts(this);
 }
 
 EditGroupDialog::~EditGroupDialog() = default;

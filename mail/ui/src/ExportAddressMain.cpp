@@ -82,6 +82,7 @@ ExportAddressDialog::ExportAddressDialog(wxWindow* parent, wxWindowID id, const 
     m_frame->nest(column);
     m_frame->setDefaultButton(m_ok);
     m_pathBox->SetFocus();
+    zemto::mail::settleTexts(this);
 }
 
 ExportAddressDialog::~ExportAddressDialog() = default;

@@ -124,6 +124,7 @@ LoadAddressDialog::LoadAddressDialog(wxWindow* parent, wxWindowID id, const wxSt
 
     showPage(false);
     m_pathBox->SetFocus();
+    zemto::mail::settleTexts(this);
 }
 
 LoadAddressDialog::~LoadAddressDialog() = default;

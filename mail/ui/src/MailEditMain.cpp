@@ -77,6 +77,7 @@ void HintDialog::initLayout()
     column->Add(buttonRow, 0, wxEXPAND | wxALL, 5);
     m_frame->nest(column);
     m_frame->setDefaultButton(m_sureButton);
+    zemto::mail::settleTexts(this);
     m_questionArea = std::make_unique<zemto::mail::QuestionArea>(this, *m_frame, m_notice, column);
 }
 

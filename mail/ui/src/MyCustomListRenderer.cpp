@@ -1,8 +1,10 @@
 #include "MyCustomListRenderer.h"
 
-#include "MainWindowApp.h"
+#include "MailDialogLook.h"
+#include "ResourceBitmap.h"
 
 #include <wx/control.h>
+#include <wx/dataview.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -17,8 +19,7 @@ namespace {
 
 wxBitmap loadIcon(const char* relative)
 {
-    wxLogNull quiet;
-    const wxImage image(g_currentappPath + wxString::FromUTF8(relative), wxBITMAP_TYPE_PNG);
+    const wxImage image = zemto::app::resourceImage(wxString::FromUTF8(relative), wxBITMAP_TYPE_PNG);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
@@ -145,7 +146,10 @@ void MyCustomListRenderer::drawText(wxDC* dc, const wxString& text, const wxRect
 bool MyCustomListRenderer::Render(wxRect rect, wxDC* dc, int)
 {
     const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-    wxDCTextColourChanger colour(*dc, m_white ? *wxWHITE : *wxBLACK);
+    // Black on the view's ground where it reads there; the theme's ground
+    // may be dark.
+    wxDCTextColourChanger colour(
+        *dc, m_white ? *wxWHITE : zemto::mail::readableOnView(*wxBLACK, GetOwner() ? GetOwner()->GetOwner() : nullptr));
     wxDCFontChanger font(*dc, wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
                                      m_bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, "微软雅黑"));
     const bool badge = !m_badge.empty();

@@ -1,11 +1,12 @@
 #include "MyCustomRenderer.h"
 
 #include "AddressRows.h"
-#include "MainWindowApp.h"
+#include "MailDialogLook.h"
+#include "ResourceBitmap.h"
 
+#include <wx/dataview.h>
 #include <wx/dc.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/textctrl.h>
 
 #include <iostream>
@@ -111,10 +112,18 @@ void MyCustomRenderer::AddThreeDot(wxRect& out, wxString& text, wxDC* dc, const 
     out = wxRect(reference.x, 0, size.x, size.y);
 }
 
+wxColour MyCustomRenderer::readableColour() const
+{
+    // The view keeps the theme's ground, dark under a dark theme: a row
+    // colour that does not read on it (the usual black) gives way to the
+    // text that does.
+    return zemto::mail::readableOnView(m_colour, GetOwner() ? GetOwner()->GetOwner() : nullptr);
+}
+
 bool MyCustomRenderer::Render(wxRect rect, wxDC* dc, int)
 {
     const int x = rect.x, y = rect.y, h = rect.height;
-    wxDCTextColourChanger colour(*dc, m_selected ? *wxWHITE : m_colour);
+    wxDCTextColourChanger colour(*dc, m_selected ? *wxWHITE : readableColour());
     wxFont font = dc->GetFont();
     if (m_fontSize > 0)
         font.SetPointSize(m_fontSize);
@@ -125,8 +134,7 @@ bool MyCustomRenderer::Render(wxRect rect, wxDC* dc, int)
     const wxString path = iconPath(m_image);
     if (!path.empty()) {
         textStart = x + 25;
-        wxLogNull quiet;
-        const wxImage image(g_currentappPath + path, wxBITMAP_TYPE_PNG);
+        const wxImage image = zemto::app::resourceImage(path, wxBITMAP_TYPE_PNG);
         if (image.IsOk())
             dc->DrawBitmap(wxBitmap(image), x + 5, y + (h - image.GetHeight()) / 2, true);
     }

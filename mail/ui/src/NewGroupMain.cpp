@@ -76,6 +76,7 @@ NewGroupDialog::NewGroupDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_column->Show(m_error, false);
     content->Layout();
     m_text->SetFocus();
+    zemto::mail::settleTexts(this);
 }
 
 NewGroupDialog::~NewGroupDialog() = default;

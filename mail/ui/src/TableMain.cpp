@@ -93,6 +93,15 @@ TableDialog::TableDialog(wxWindow* parent, const wxString& title)
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizer(column);
     Layout();
+    zemto::mail::settleTexts(this);
+    // Under a larger desktop font the boxes need more room than the usual
+    // size gives: the dialog's inside grows to hold them (its frame, which
+    // a window manager adds, aside), never shrinks.
+    wxSize client = GetClientSize();
+    client.IncTo(GetSizer()->CalcMin());
+    if (client != GetClientSize())
+        SetClientSize(client);
+    Layout();
 }
 
 TableDialog::~TableDialog() = default;

@@ -57,6 +57,7 @@ WarningDialog::WarningDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     // the screen's corner.
     if (pos == wxDefaultPosition && parent)
         CentreOnParent();
+    zemto::mail::settleTexts(this);
 }
 
 WarningDialog::~WarningDialog() = default;

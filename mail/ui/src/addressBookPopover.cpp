@@ -1,6 +1,8 @@
 #include "addressBookPopover.h"
 
+#include "ButtonGeometry.h"
 #include "MailDialogLook.h"
+#include "TextLook.h"
 #include "myButton.h"
 
 #include <wx/button.h>
@@ -10,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -63,6 +66,9 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
     m_cancelButton = new myButton(m_content, kCancelId, wxEmptyString, wxDefaultPosition, wxSize(70, 25), 0, 0);
     m_cancelButton->m_label = wxString::FromUTF8("取消");
     m_cancelButton->SetBackgroundColour(m_windowColour);
+    // The caption lies on the button's grey fill, not on the theme's window
+    // colour the corners take: its colour goes with the fill.
+    m_cancelButton->SetForegroundColour(zemto::app::TextLook::textOn(zemto::app::lookFill(0, m_windowColour)));
 
     m_titleRow = new wxBoxSizer(wxHORIZONTAL);
     m_buttonRow = new wxBoxSizer(wxHORIZONTAL);
@@ -104,6 +110,8 @@ addressBookPopover::addressBookPopover(wxWindow* parent, wxWindowID id, const wx
         final = wxSize(500, 320);
     SetSize(final);
     Layout();
+    zemto::mail::settleTexts(this);
+    zemto::mail::fitColumn(m_content, m_panelColumn);
     CenterOnParent();
 }
 
@@ -132,7 +140,9 @@ wxSizer* addressBookPopover::addRow(const wxString& label, wxWindow* field, int 
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* text = new wxStaticText(m_content, wxID_ANY, label);
-    text->SetMinSize(wxSize(-1, kLabelHeight));
+    // The design's label height, or the text's where a larger desktop font
+    // needs more: the row is as tall as its field then anyway.
+    text->SetMinSize(wxSize(-1, std::max(kLabelHeight, text->GetBestSize().y)));
     row->AddSpacer(margin);
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL);
     row->AddSpacer(gap);

@@ -3,6 +3,7 @@
 #include "AccountFields.h"
 #include "MailDialogLook.h"
 #include "MyEvent.h"
+#include "TextLook.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -67,6 +68,8 @@ myNoteBook::myNoteBook(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     if (mode == 0)
         ShowServerCtrl(false);
     Layout();
+    zemto::mail::settleTexts(this);
+    Bind(wxEVT_SIZE, &myNoteBook::OnSize, this);
 }
 
 myNoteBook::~myNoteBook() = default;
@@ -171,12 +174,14 @@ void myNoteBook::buildAccountPage()
     tlsRow->AddStretchSpacer(1);
     auto* retentionRow = new wxBoxSizer(wxHORIZONTAL);
     retentionRow->AddSpacer(60);
-    retentionRow->Add(new wxStaticText(box, wxID_ANY, utf8("服务器备份:邮件收取后,在服务器上")), 0, wxALL, b);
+    m_retentionLabel = new wxStaticText(box, wxID_ANY, utf8("服务器备份:邮件收取后,在服务器上"));
+    retentionRow->Add(m_retentionLabel, 0, wxALL, b);
     retentionRow->Add(m_retention, 1, wxALL, b);
     retentionRow->AddSpacer(80);
     auto* verifyRow = new wxBoxSizer(wxHORIZONTAL);
     verifyRow->AddSpacer(60);
-    verifyRow->Add(new wxStaticText(box, wxID_ANY, utf8("发送服务器身份验证:")), 0, wxALL, b);
+    m_verifyLabel = new wxStaticText(box, wxID_ANY, utf8("发送服务器身份验证:"));
+    verifyRow->Add(m_verifyLabel, 0, wxALL, b);
     verifyRow->Add(m_verify, 1, wxALL, b);
     verifyRow->AddSpacer(80);
     m_serverRows = {typeRow, accountRow, recvServerRow, sendServerRow, tlsRow, retentionRow, verifyRow};
@@ -282,6 +287,36 @@ void myNoteBook::OnBtnServer(wxCommandEvent&)
     ShowServerCtrl(true);
     m_boxSizer->Layout();
     Layout();
+    fitChoiceRows();
+}
+
+void myNoteBook::OnSize(wxSizeEvent&)
+{
+    Layout();
+    fitChoiceRows();
+}
+
+void myNoteBook::fitChoiceRows()
+{
+    if (!m_retention)
+        return;
+    bool fitted = false;
+    for (const auto& [label, choice] : {std::make_pair(m_retentionLabel, m_retention),
+                                        std::make_pair(m_verifyLabel, m_verify)}) {
+        if (!choice->IsShown())
+            continue;
+        const int missing = choice->GetBestSize().x - choice->GetSize().x;
+        const wxSize room(label->GetSize().x - missing, label->GetSize().y);
+        if (missing <= 0 || room.x <= 0)
+            continue;
+        zemto::app::TextLook::fitText(label, label->GetLabel(), room);
+        // The toolkit measures the label in its new font only once it has
+        // restyled it: its room is the text's extent in that font.
+        label->SetMinSize(label->GetTextExtent(label->GetLabel()));
+        fitted = true;
+    }
+    if (fitted)
+        Layout();
 }
 
 void myNoteBook::OnCheckRecvMail(wxCommandEvent&)

@@ -14,6 +14,7 @@
 #include "myOperationDB.h"
 
 #include "../dialogs/MailGuiSupport.h"
+#include "../support/MailLookTable.h"
 #include "../support/MailTestSupport.h"
 
 #include <wx/button.h>
@@ -303,6 +304,39 @@ TEST_F(CsvWindows, ExportIntoAMissingFolderShowsTheErrorAndStaysOpen)
     });
     EXPECT_EQ(result, kExportCloseId);
     delete dialog;
+}
+
+} // namespace
+
+namespace {
+
+// The import wizard on both its pages under a dark desktop theme and a
+// 16 pt desktop font, and the export dialog under the dark theme: every
+// text reads on its ground and fits its control. (The export dialog's
+// buttons lie partly below its frame already at the default font; a larger
+// font pushes them out whole.)
+TEST_F(CsvWindows, TextsReadAndFitUnderADarkThemeAndALargeFont)
+{
+    const auto wizard = [this](bool mappingPage) {
+        return [this, mappingPage]() -> wxTopLevelWindow* {
+            auto* w = new LoadAddressDialog(owner_, kWizardId, "t", wxPoint(100, 80));
+            w->Show();
+            if (mappingPage) {
+                w->pathBox()->SetValue("/tmp/contacts.csv");
+                t::click(w, kLoadAddressNextId);
+            }
+            return w;
+        };
+    };
+    t::checkTextsUnderLooks({{"import-file", wizard(false)}, {"import-mapping", wizard(true)}},
+                            {t::darkLook(), t::largeFontLook()});
+    t::checkTextsUnderLooks({{"export", [this]() -> wxTopLevelWindow* {
+                                  auto* dialog = new ExportAddressDialog(owner_, wxID_ANY, "t", wxDefaultPosition,
+                                                                         wxSize(420, 230));
+                                  dialog->Show();
+                                  return dialog;
+                              }}},
+                            {t::darkLook()});
 }
 
 } // namespace

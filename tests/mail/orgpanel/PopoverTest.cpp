@@ -1,6 +1,7 @@
 #include "addressBookPopover.h"
 
 #include "OrgGuiSupport.h"
+#include "../support/MailLookTable.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -212,6 +213,29 @@ TEST_F(Popover, CloseButtonPicturesAndDrag)
     EXPECT_EQ(form->GetPosition(), start + wxPoint(1500, 900));
     form->Destroy();
     pump();
+}
+
+} // namespace
+
+namespace {
+
+// The contact, employee and department forms under a dark desktop theme and
+// a 16 pt desktop font: labels, fields and the painted 确定 and 取消 read on
+// their grounds and fit their boxes.
+TEST_F(Popover, TextsReadAndFitUnderADarkThemeAndALargeFont)
+{
+    const auto form = [this](int type, const char* title) {
+        return [this, type, title]() -> wxTopLevelWindow* {
+            auto* popover = new addressBookPopover(parent, wxID_ANY, wxString::FromUTF8(title), type);
+            popover->Show();
+            return popover;
+        };
+    };
+    checkTextsUnderLooks({{"department", form(3, "添加子部门")},
+                          {"contact", form(5, "编辑联系人")},
+                          {"employee", form(7, "编辑联系人")},
+                          {"new-employee", form(8, "添加员工")}},
+                         {darkLook(), largeFontLook()});
 }
 
 } // namespace

@@ -7,9 +7,16 @@
 
 #include "OrgGuiSupport.h"
 
+#include "../../app/support/DesktopLook.h"
+
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -94,8 +101,12 @@ TEST(ListRenderer, ShortRowDrawsEmptyAndBadgeIsStroked)
     EXPECT_TRUE(colourNear(full, 2, 24, 0, 255, 0));
     // Nothing inside the badge is filled.
     EXPECT_TRUE(near(pixel(full, 10, 12), 255, 255, 255, 0));
-    full.SaveFile(wxString::FromUTF8(std::string(ZEMTO_BINARY_DIR) + "/screenshots/mail-list-row.png"),
-                  wxBITMAP_TYPE_PNG);
+    // The folder may not exist yet when this suite runs on its own: a save
+    // that fails logs an error, which the toolkit shows in a message box at
+    // exit and the program waits there.
+    const std::string folder = std::string(ZEMTO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    full.SaveFile(wxString::FromUTF8(folder + "/mail-list-row.png"), wxBITMAP_TYPE_PNG);
 
     EXPECT_FALSE(renderer.SetValue(wxVariant(texts({"a", "b", "c"}))));
     EXPECT_TRUE(allWhite(renderRow(renderer)));
@@ -303,6 +314,57 @@ TEST(AddressList, RefreshesFromTheMirrorAndAppendsMailContacts)
     EXPECT_EQ(list->GetDataid(0), -1);
     EXPECT_EQ(NewAddressList::GetUserNameHead("James"), "Ja");
     frame->Destroy();
+    pump();
+}
+
+} // namespace
+
+namespace {
+
+// The mail-folder tree keeps the theme's ground: under a dark theme its
+// rows must not stay black on it. Rows without icons or children, so that
+// only their titles stand out from the view's ground.
+TEST(TreeLooks, RowsReadOnTheViewsGround)
+{
+    std::map<std::string, double> usual;
+    for (const DesktopLook& look : {defaultLook(), darkLook()}) {
+        SCOPED_TRACE(look.name);
+        applyLook(look);
+        pump();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "tree", wxPoint(0, 0), wxSize(420, 200));
+        auto* tree = new wxDataViewCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 180), wxDV_NO_HEADER);
+        auto* model = new MyNewTreeModel;
+        const wxDataViewItem root(model->GetRootNode());
+        const std::vector<wxDataViewItem> rows = {model->AppendItem(root, wxString::FromUTF8("收件箱"), 17, 0),
+                                                  model->AppendItem(root, "me@zemto.test", 17, 0)};
+        tree->AssociateModel(model);
+        model->DecRef();
+        tree->AppendColumn(new wxDataViewColumn("tree", new MyCustomRenderer, 0, 300));
+        frame->Show();
+        pumpUntil([&] { return frame->IsShownOnScreen(); });
+        tree->Expand(root);
+        tree->UnselectAll();
+        pump();
+        ASSERT_GT(tree->GetItemRect(rows.back()).height, 0) << "the rows are shown";
+        const wxImage shot = saveScreenshot(frame, std::string("mail-tree-") + (look.dark ? "dark" : "default") + ".png");
+        ASSERT_TRUE(shot.IsOk());
+        // The rows below the account's own (which has an icon and an
+        // expander).
+        wxRect area = tree->GetScreenRect();
+        area.Offset(-frame->GetScreenPosition());
+        const int below = tree->GetItemRect(root).GetBottom() + 2;
+        area.y += below;
+        area.height -= below;
+        const double contrast = textContrast(shot, area);
+        if (!look.dark)
+            usual["tree"] = contrast;
+        else
+            EXPECT_TRUE(readsAsWell(contrast, usual["tree"]))
+                << "rows at contrast " << contrast << ", " << usual["tree"] << " by default";
+        frame->Destroy();
+        pump();
+    }
+    applyLook(defaultLook());
     pump();
 }
 
