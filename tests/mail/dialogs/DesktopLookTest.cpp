@@ -41,11 +41,17 @@ std::function<wxTopLevelWindow*()> shown(std::function<D*()> make)
 std::function<wxTopLevelWindow*()> accountPanel(int type, bool servers)
 {
     return [type, servers] {
+        // The frame is shown and framed before the panel goes in: while a
+        // window manager frames a window the toolkit lays it out once at a
+        // client area of 1 x 1, and the panel's buttons would be given
+        // less than their smallest size, which GTK reports.
         auto* frame = new wxFrame(nullptr, wxID_ANY, "settings", wxPoint(0, 0), wxSize(560, 420));
-        auto* book = new myNoteBook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "book", type);
+        frame->Show();
+        t::pump();
+        auto* book = new myNoteBook(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0, "book", type);
+        frame->Layout();
         if (servers)
             t::click(book, kNoteBookServerTabId);
-        frame->Show();
         return frame;
     };
 }
