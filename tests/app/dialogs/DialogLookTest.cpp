@@ -65,19 +65,11 @@ protected:
         const std::string shot = "look-" + name + "-" + look.name + ".png";
         const wxImage picture = t::saveScreenshot(window, shot);
         ASSERT_TRUE(picture.IsOk()) << shot;
-        const wxPoint origin = window->GetScreenPosition();
         const auto texts = t::shownTexts(window);
         EXPECT_FALSE(texts.empty()) << name;
         for (const t::ShownText& each : texts) {
             const std::string what = name + " " + each.text.utf8_string();
-            const double seen =
-                t::textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
-            if (usual.find(what) == usual.end())
-                usual[what] = seen;
-            EXPECT_TRUE(t::readsAsWell(seen, usual[what]))
-                << look.name << ", " << what << ": contrast " << seen << " against " << usual[what]
-                << " under the default theme (" << shot << ")";
-            EXPECT_EQ(t::extentFault(each.control, each.text), "") << look.name << ", " << what;
+            t::expectTextReadsAndFits(picture, window, each, what, look, shot, usual);
             // Whole inside the window: a control past the window's edge is cut.
             const wxRect inWindow(window->ScreenToClient(each.control->GetScreenPosition()),
                                   each.control->GetSize());

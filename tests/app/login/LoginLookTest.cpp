@@ -117,18 +117,9 @@ protected:
         ASSERT_TRUE(picture.IsOk()) << shot;
         if (box(kAccountBoxId)->IsShown())
             expectWhiteBoxes(picture, look, state);
-        const wxPoint origin = login_->GetScreenPosition();
-        for (const t::ShownText& each : t::shownTexts(login_)) {
-            const std::string what = state + " " + each.text.utf8_string();
-            const double seen =
-                t::textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
-            if (usual.find(what) == usual.end())
-                usual[what] = seen;
-            EXPECT_TRUE(t::readsAsWell(seen, usual[what]))
-                << look.name << ", " << what << ": contrast " << seen << " against " << usual[what]
-                << " under the default theme (" << shot << ")";
-            EXPECT_EQ(t::extentFault(each.control, each.text), "") << look.name << ", " << what;
-        }
+        for (const t::ShownText& each : t::shownTexts(login_))
+            t::expectTextReadsAndFits(picture, login_, each, state + " " + each.text.utf8_string(), look, shot,
+                                      usual);
     }
 
     void expectWhiteBoxes(const wxImage& picture, const t::DesktopLook& look, const std::string& state)

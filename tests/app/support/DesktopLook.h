@@ -25,6 +25,7 @@
 #include "ButtonGeometry.h"
 #include "myButton.h"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <wx/bitmap.h>
@@ -259,6 +260,25 @@ inline std::vector<ShownText> shownTexts(wxWindow* top)
     std::vector<ShownText> texts;
     collectTexts(top, texts);
     return texts;
+}
+
+// Checks one shown text of `window` on its screenshot `picture` (saved as
+// `shot`) under `look`: its contrast reads as well as under the default
+// setting, whose figure `usual` keeps by `what` (the first look measured
+// sets it), and its extent fits its control.
+inline void expectTextReadsAndFits(const wxImage& picture, const wxWindow* window, const ShownText& each,
+                                   const std::string& what, const DesktopLook& look, const std::string& shot,
+                                   std::map<std::string, double>& usual)
+{
+    const wxPoint origin = window->GetScreenPosition();
+    const double seen =
+        textContrast(picture, wxRect(each.screenArea.GetPosition() - origin, each.screenArea.GetSize()));
+    if (usual.find(what) == usual.end())
+        usual[what] = seen;
+    EXPECT_TRUE(readsAsWell(seen, usual[what]))
+        << look.name << ", " << what << ": contrast " << seen << " against " << usual[what]
+        << " under the default theme (" << shot << ")";
+    EXPECT_EQ(extentFault(each.control, each.text), "") << look.name << ", " << what;
 }
 
 } // namespace zemto::test
