@@ -243,11 +243,11 @@ void CloudServer::OnJavascriptCall(wxThreadEvent& event)
 
 void CloudServer::OnWebviewNewWindow(wxWebViewEvent& event)
 {
+    if (refusedAsRetired())
+        return;
     // Any page the view shows may ask for a window, with any address: only
     // a web address is opened, in this view. Its path and query may carry a
     // page's secrets, so the log names the site alone.
-    if (refusedAsRetired())
-        return;
     const std::string url = event.GetURL().utf8_string();
     if (!isBrowserUrl(url)) {
         logWarning("new window refused, not an http or https address");

@@ -83,6 +83,16 @@ void wakeThreads()
     wakeThreadsLocked();
 }
 
+// Ends the session for every thread that looks: the login flag goes, the
+// heartbeat is told to stop and its waiting threads are woken to see it.
+// Anything that then tells a window comes after this.
+void endSession()
+{
+    g_isLogin = false;
+    _heartbeatStoping = true;
+    wakeThreads();
+}
+
 void waitForThreadEnd()
 {
     if (onHeartbeatThread)
@@ -250,9 +260,7 @@ void synchrodata_02()
 
 void shutdownHeartbeat()
 {
-    g_isLogin = false;
-    _heartbeatStoping = true;
-    wakeThreads();
+    endSession();
     waitForThreadEnd();
 }
 
@@ -304,9 +312,7 @@ void forceLogoutFor(const std::string& loginInfo, const UserState& session)
     // showing the login window, whose scan-code poll may start before this
     // thread runs again, and a poll that still saw the session would end at
     // once and leave the new code on screen unasked.
-    g_isLogin = false;
-    _heartbeatStoping = true;
-    wakeThreads();
+    endSession();
     if (const auto sink = threadEventSink())
         sink->post(EventWindow::Main, kEventOtherClientLogin, 0, "");
     waitForThreadEnd();

@@ -77,10 +77,16 @@ bool holdsMoreThanItsData(int fd, const struct stat& status)
     bool more = false;
     off_t at = 0;
     for (int pieces = 0; at < status.st_size; ++pieces) {
-        const off_t start = pieces < kMostPieces ? ::lseek(fd, at, SEEK_DATA) : -1;
-        if (start < 0 && pieces < kMostPieces && errno == ENXIO)
-            break; // no data from `at` to the end
-        const off_t end = start < 0 ? -1 : ::lseek(fd, start, SEEK_HOLE);
+        if (pieces == kMostPieces) {
+            more = true;
+            break;
+        }
+        const off_t start = ::lseek(fd, at, SEEK_DATA);
+        if (start < 0) {
+            more = errno != ENXIO; // ENXIO: no data from `at` to the end
+            break;
+        }
+        const off_t end = ::lseek(fd, start, SEEK_HOLE);
         if (end < 0) {
             more = true;
             break;

@@ -15,21 +15,11 @@
 #include <iostream>
 #include <memory>
 
-namespace {
-
-wxBitmap loadIcon(const char* relative)
-{
-    const wxImage image = zemto::app::resourceImage(wxString::FromUTF8(relative), wxBITMAP_TYPE_PNG);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
-}
-
-} // namespace
-
 MyCustomListRenderer::MyCustomListRenderer()
     : wxDataViewCustomRenderer("arrstring", wxDATAVIEW_CELL_EDITABLE, 0)
 {
-    m_attachmentIcon = loadIcon("image/subInterFace/mailHestoryImage/带附件.png");
-    m_sentIcon = loadIcon("image/subInterFace/mailHestoryImage/已发送.png");
+    m_attachmentIcon = zemto::app::resourceBitmap("image/subInterFace/mailHestoryImage/带附件.png");
+    m_sentIcon = zemto::app::resourceBitmap("image/subInterFace/mailHestoryImage/已发送.png");
 }
 
 bool MyCustomListRenderer::SetValue(const wxVariant& value)
